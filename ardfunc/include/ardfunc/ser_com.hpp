@@ -1,0 +1,32 @@
+// The port seam: the only way the library reaches a serial line.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+namespace ardfunc {
+
+using byte = std::uint8_t;
+using frame = std::vector<byte>;
+
+// The serial layer itself failed (device gone, write refused). It ends the
+// operation at once; the library shows no box for it and retries nothing,
+// so the calling program decides how to tell the user.
+class serial_error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class ser_com {
+public:
+    virtual ~ser_com() = default;
+    // Writes one whole request frame in a single call; throws serial_error.
+    virtual void write(const frame& send_d) = 0;
+    // Waits at most the port's read time-out for one byte; nothing on time-out.
+    // Throws serial_error.
+    virtual std::optional<byte> read_byte() = 0;
+};
+
+}  // namespace ardfunc

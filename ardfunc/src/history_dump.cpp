@@ -1,0 +1,83 @@
+#include "ardfunc/history_dump.hpp"
+
+#include <ctime>
+#include <vector>
+
+#include "ardfunc/history_file.hpp"
+#include "ardfunc/history_log_store.hpp"
+#include "ardfunc/message_boxes.hpp"
+#include "ardfunc/reply.hpp"
+#include "ardfunc/wire_values.hpp"
+
+namespace ardfunc {
+
+namespace {
+
+// The record number travels in one byte.
+constexpr long long max_records = 256;
+
+frame request(bool slave, byte step, byte k) {
+    if (slave) return {13, step, k};
+    return {13, step, k, 0, 0, 0, 0};
+}
+
+long long floor_div(long long a, long long b) {
+    const long long q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+std::nullopt_t failed(const char* why) {
+    show_warning("Failed", std::string("Dump history has failed. ") + why);
+    return std::nullopt;
+}
+
+std::tm local_now() {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    return local;
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> dump_history_into(ser_com& ser_com, bool slave,
+                                                       const std::filesystem::path& folder) {
+    ser_com.write(request(slave, 0, 0));
+    const reply position = read_from_master(ser_com);
+    if (!position) return failed("No response.");
+    const frame& p = *position;
+    if (p.size() != 4 || p[0] != 3 || p[3] != 250) return failed("Wrong massage.");
+    const long long his_point = int_recalc(p[1], p[2]);
+    const long long his_msg_count = floor_div(his_point - (slave ? 4 : 44), 16);
+    if (his_msg_count > max_records) return failed("Wrong massage.");
+
+    std::vector<history_record> buf_fullhis;
+    const int total = his_msg_count > 0 ? static_cast<int>(his_msg_count) : 0;
+    if (total > 0) current_message_boxes().progress(0, total);
+    for (int k = 0; k < total; ++k) {
+        ser_com.write(request(slave, 1, static_cast<byte>(k)));
+        const reply resp_masg = read_from_master(ser_com);
+        // Without a box here nobody could tell that no log was written.
+        if (!resp_masg) return failed("No response.");
+        const frame& r = *resp_masg;
+        if (r.size() != 18 || r[0] != 17 || r[17] != 250) return failed("Wrong massage.");
+        history_record chank;
+        std::copy(r.begin() + 1, r.end() - 1, chank.begin());
+        buf_fullhis.push_back(chank);
+        current_message_boxes().progress(k + 1, total);
+    }
+
+    std::filesystem::path log;
+    try {
+        log = save_history_log(folder, local_now(), buf_fullhis);
+    } catch (const log_write_error& e) {
+        show_warning("Failed", std::string("Dump history has failed. Can't write ") + e.what() + ".");
+        return std::nullopt;
+    }
+    show_information("Success", "History log dumped.");
+    return log;
+}
+
+int dump_history(ser_com& ser_com, bool slave) { return dump_history_into(ser_com, slave, {}) ? 0 : 1; }
+
+}  // namespace ardfunc

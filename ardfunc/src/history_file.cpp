@@ -1,0 +1,71 @@
+#include "ardfunc/history_file.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+
+#include "ardfunc/wire_values.hpp"
+
+namespace ardfunc {
+
+std::string history_float_text(double value) {
+    if (std::isnan(value)) return "nan";
+    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+    // Fixed notation with a precision rounds the exact binary value, ties to
+    // even, which is what the log promises; reading it back gives the double
+    // nearest to that hundredth.
+    char buf[400];
+    auto rounded_end = std::to_chars(buf, buf + sizeof buf, value, std::chars_format::fixed, 2).ptr;
+    double rounded = 0.0;
+    std::from_chars(buf, rounded_end, rounded);
+    const bool positional = std::fabs(rounded) < 1e16;
+    auto end = std::to_chars(buf, buf + sizeof buf, rounded,
+                             positional ? std::chars_format::fixed : std::chars_format::scientific)
+                   .ptr;
+    std::string text(buf, end);
+    if (positional && text.find('.') == std::string::npos) text += ".0";
+    return text;
+}
+
+namespace {
+
+std::string n(long long v) { return std::to_string(v); }
+
+double float_at(const history_record& r, std::size_t i) { return byte_to_float({r[i], r[i + 1], r[i + 2], r[i + 3]}); }
+
+long long int16_at(const history_record& r, std::size_t i) { return int_recalc(r[i], r[i + 1]); }
+
+}  // namespace
+
+void wirte_history_file(std::ostream& file, const std::vector<history_record>& data) {
+    long long number = 1;
+    for (const history_record& chank : data) {
+        std::string line = n(number++) + " " + n(chank[0]) + "-" + n(chank[1]) + "-" + n(chank[2]) + " " +
+                           n(chank[3]) + ":" + n(chank[4]) + " ";
+        switch (chank[5]) {
+            case 0: line += " LOCKOUT ISSUED: " + n(chank[6]) + ".\r\n"; break;
+            case 1: line += " WATERED POD " + n(chank[6]) + " WITH " + n(int16_at(chank, 7)) + " mL OF WATER.\r\n"; break;
+            case 2: line += " WATERING OF POD " + n(chank[6]) + " HAS FAILED.\r\n"; break;
+            case 3:
+                line += " SENSORS OF SLAVE " + n(chank[6]) + ": LIGHT: " + n(chank[7]) +
+                        " LUX, AIR TEMPERATURE: " + history_float_text(float_at(chank, 8)) +
+                        " C, AIR HUMIDITY: " + history_float_text(float_at(chank, 12)) + " %.\r\n";
+                break;
+            case 4:
+                line += " SENSORS OF POD " + n(chank[6]) + ": SOIL TEMPERATURE: " +
+                        history_float_text(float_at(chank, 7)) + " C, SOIL MOIST: " + n(int16_at(chank, 11)) +
+                        ".\r\n";
+                break;
+            default: break;  // unknown types get no sentence, not even a line end
+        }
+        file << line;
+    }
+}
+
+std::string history_log_stem(const std::tm& local_time) {
+    char stamp[64];
+    std::strftime(stamp, sizeof stamp, "%d-%m-%Y %H-%M", &local_time);
+    return std::string("histoy log ") + stamp;
+}
+
+}  // namespace ardfunc

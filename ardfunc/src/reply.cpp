@@ -1,0 +1,51 @@
+#include "ardfunc/reply.hpp"
+
+#include "ardfunc/message_boxes.hpp"
+
+namespace ardfunc {
+
+namespace {
+constexpr byte end_marker = 250;
+}
+
+reply read_from_master(ser_com& ser_com) {
+    frame buf;
+    const std::optional<byte> length = ser_com.read_byte();
+    if (!length) {
+        show_warning("Warring", "no response");
+        return std::nullopt;
+    }
+    if (*length == 0) {
+        show_warning("Warring", "zero length massage");
+        return std::nullopt;
+    }
+    buf.push_back(*length);
+    // Every announced byte gets its own read, even after a time-out: the
+    // rest of a reply may still arrive within a later read's time-out.
+    for (int i = 0; i < *length; ++i) {
+        if (const std::optional<byte> b = ser_com.read_byte()) buf.push_back(*b);
+    }
+    if (buf.back() != end_marker) {
+        show_warning("Warring", "Corrupt massage from master " + std::to_string(buf.size()) + ".");
+    }
+    return buf;
+}
+
+bool is_acknowledgement(const reply& buf) { return buf && *buf == frame{2, 55, 250}; }
+
+void acknowledged_command(ser_com& ser_com, const frame& send_d, const std::string& success_text,
+                          const std::string& failure_text) {
+    ser_com.write(send_d);
+    if (is_acknowledgement(read_from_master(ser_com))) {
+        show_information("Success", success_text);
+    } else {
+        show_warning("Failed", failure_text);
+    }
+}
+
+reply query(ser_com& ser_com, const frame& send_d) {
+    ser_com.write(send_d);
+    return read_from_master(ser_com);
+}
+
+}  // namespace ardfunc

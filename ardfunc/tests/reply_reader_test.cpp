@@ -1,0 +1,76 @@
+#include <gtest/gtest.h>
+
+#include "ardfunc/reply.hpp"
+#include "support/recording_boxes.hpp"
+#include "support/scripted_port.hpp"
+
+using namespace ardfunc;
+using namespace test_support;
+
+namespace {
+
+struct reader_case {
+    const char* name;
+    std::vector<byte> input;  // then silence
+    reply expected;
+    std::vector<box> boxes;
+    int reads;
+    bool acknowledged;
+};
+
+std::vector<reader_case> reader_cases() {
+    return {
+        {"acknowledgement", {2, 55, 250}, frame{2, 55, 250}, {}, 3, true},
+        {"wrong end marker", {2, 55, 251}, frame{2, 55, 251}, {warning("Warring", "Corrupt massage from master 3.")}, 3, false},
+        {"empty payload", {1, 250}, frame{1, 250}, {}, 2, false},
+        {"longer than an ack", {3, 55, 250, 0}, frame{3, 55, 250, 0}, {warning("Warring", "Corrupt massage from master 4.")}, 4, false},
+        {"short then silence", {2, 55}, frame{2, 55}, {warning("Warring", "Corrupt massage from master 2.")}, 3, false},
+        {"short ending in 250", {3, 250}, frame{3, 250}, {}, 4, false},
+        {"length 250 then silence", {250}, frame{250}, {}, 251, false},
+        {"length 255 then silence", {255}, frame{255}, {warning("Warring", "Corrupt massage from master 1.")}, 256, false},
+        {"no byte", {}, std::nullopt, {warning("Warring", "no response")}, 1, false},
+        {"length 0", {0}, std::nullopt, {warning("Warring", "zero length massage")}, 1, false},
+    };
+}
+
+}  // namespace
+
+TEST(ReplyReader, Cases) {
+    for (const reader_case& c : reader_cases()) {
+        SCOPED_TRACE(c.name);
+        recording_boxes boxes;
+        scripted_port port;
+        port.bytes(c.input);
+        const reply got = read_from_master(port);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(boxes.shown, c.boxes);
+        EXPECT_EQ(port.reads, c.reads);
+        EXPECT_EQ(is_acknowledgement(got), c.acknowledged);
+    }
+}
+
+TEST(ReplyReader, BytesBeyondTheAnnouncedLengthStartTheNextReply) {
+    recording_boxes boxes;
+    scripted_port port;
+    port.bytes({2, 55, 250, 1, 250});
+    EXPECT_EQ(read_from_master(port), (frame{2, 55, 250}));
+    EXPECT_EQ(port.unread(), 2u);
+    EXPECT_EQ(read_from_master(port), (frame{1, 250}));
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(ReplyReader, ATimedOutByteIsSkippedAndTheRestStillRead) {
+    recording_boxes boxes;
+    scripted_port port;
+    port.bytes({2}).silent().bytes({250});
+    EXPECT_EQ(read_from_master(port), (frame{2, 250}));
+    EXPECT_EQ(port.reads, 3);
+}
+
+TEST(ReplyReader, SerialFailureEndsTheReadWithoutABox) {
+    recording_boxes boxes;
+    scripted_port port;
+    port.bytes({2, 55}).unplugged();
+    EXPECT_THROW(read_from_master(port), serial_error);
+    EXPECT_TRUE(boxes.shown.empty());
+}
