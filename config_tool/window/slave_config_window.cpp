@@ -1,0 +1,165 @@
+#include "window/slave_config_window.hpp"
+
+#include <QApplication>
+#include <QCompleter>
+#include <QLabel>
+#include <QPushButton>
+#include <QSerialPortInfo>
+
+#include "ardfunc/commands.hpp"
+#include "ardfunc/history_dump.hpp"
+#include "input/whole_number.hpp"
+#include "serial/device_name.hpp"
+#include "window/busy_guard.hpp"
+
+namespace window {
+
+namespace {
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QLineEdit* entry(const QString& text, const char* name, QWidget* parent) {
+    auto* e = new QLineEdit(text, parent);
+    e->setObjectName(name);
+    return e;
+}
+
+// Offers, for each serial port present, the text that opens it.
+QCompleter* present_ports(QObject* parent) {
+    QStringList texts;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        texts << QString::fromStdString(serial::port_entry_text(info.systemLocation().toStdString()));
+    }
+    return new QCompleter(texts, parent);
+}
+
+}  // namespace
+
+slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, QWidget* parent)
+    : QWidget(parent), grid_(new QGridLayout(this)), boxes_(this), read_timeout_(read_timeout) {
+    setWindowTitle("Slave configuration");
+}
+
+slave_config_window::~slave_config_window() = default;
+
+void slave_config_window::remove_every_widget() {
+    while (QLayoutItem* item = grid_->takeAt(0)) {
+        if (QWidget* w = item->widget()) {
+            // The widget may be the button whose click runs this code.
+            w->hide();
+            w->setParent(nullptr);
+            w->deleteLater();
+        }
+        delete item;
+    }
+    id_menu_ = nullptr;
+    num_entry_ = nullptr;
+}
+
+void slave_config_window::startwindow(const QString& port_text, const QString& speed_text) {
+    auto* com_entry_port = entry(port_text, "com_entry_port", this);
+    com_entry_port->setCompleter(present_ports(com_entry_port));
+    auto* com_entry_speed = entry(speed_text, "com_entry_speed", this);
+    auto* ok = button("OK", "ok_button", this);
+    grid_->addWidget(new QLabel("Enter COM port number:", this), 0, 0);
+    grid_->addWidget(com_entry_port, 0, 1);
+    grid_->addWidget(new QLabel("Enter COM port speed:", this), 1, 0);
+    grid_->addWidget(com_entry_speed, 1, 1);
+    grid_->addWidget(ok, 2, 0);
+    connect(ok, &QPushButton::clicked, this,
+            [this, com_entry_port, com_entry_speed] { open_com(com_entry_port->text(), com_entry_speed->text()); });
+}
+
+void slave_config_window::mainwindow() {
+    id_menu_ = new QComboBox(this);
+    id_menu_->setObjectName("id_menu");
+    id_menu_->addItems(id_names);
+    num_entry_ = entry("1", "num_entry", this);
+    auto* send_button = button("Send", "send_button", this);
+    auto* his_button = button("Dump history log to file", "his_button", this);
+    auto* chis_button = button("Clear history on this slave", "chis_button", this);
+    grid_->addWidget(new QLabel("Configurate a salve", this), 0, 0, 1, 2);
+    grid_->addWidget(new QLabel("Assign ID to slave: ", this), 1, 0);
+    grid_->addWidget(id_menu_, 1, 1);
+    grid_->addWidget(new QLabel("Enter number of pods assigned to this slave: ", this), 2, 0);
+    grid_->addWidget(num_entry_, 2, 1);
+    grid_->addWidget(send_button, 3, 0, 1, 2);
+    grid_->addWidget(new QLabel(this), 4, 0);
+    grid_->addWidget(his_button, 5, 0);
+    grid_->addWidget(chis_button, 5, 1);
+    connect(send_button, &QPushButton::clicked, this, [this] { send(); });
+    connect(his_button, &QPushButton::clicked, this, [this] { dump_history_log(); });
+    connect(chis_button, &QPushButton::clicked, this, [this] { clear_history(); });
+}
+
+void slave_config_window::open_com(const QString& port, const QString& speed) {
+    last_port_text_ = port;
+    last_speed_text_ = speed;
+    const input::whole_number rate = input::parse_whole_number(speed.toStdString());
+    if (rate.status == input::whole_number::kind::not_a_number) return;
+    const long long baud =
+        rate.status == input::whole_number::kind::number ? rate.value : std::numeric_limits<long long>::max();
+    serial::open_outcome opened = serial::open_serial_port("COM" + port.toStdString(), baud, read_timeout_);
+    if (!opened.port) {
+        show_box(this, ardfunc::box_kind::error, "Error", "Can't open this COM port.",
+                 QString::fromStdString(opened.reason));
+        return;
+    }
+    serial_port_ = std::move(opened.port);
+    // Keeps the window painting while a read waits for the unit.
+    serial_port_->set_while_waiting([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    remove_every_widget();
+    mainwindow();
+}
+
+void slave_config_window::send() {
+    const input::whole_number pods = input::parse_whole_number(num_entry_->text().toStdString());
+    if (pods.status == input::whole_number::kind::not_a_number) return;
+    if (pods.status == input::whole_number::kind::number && pods.value >= 1 && pods.value <= 255) {
+        const long long id_selected = id_names.indexOf(id_menu_->currentText());
+        run_action([&](ardfunc::ser_com& port) { ardfunc::config_slave(port, id_selected, pods.value); });
+    } else {
+        show_box(this, ardfunc::box_kind::warning, "Warning", "Incorrect data, value must be between 1-255.");
+    }
+}
+
+void slave_config_window::dump_history_log() {
+    run_action([](ardfunc::ser_com& port) { ardfunc::dump_history(port, true); });
+}
+
+void slave_config_window::clear_history() {
+    // The 7-byte erase frame is the one the units are known to accept.
+    run_action([](ardfunc::ser_com& port) { ardfunc::clean_master_his(port); });
+}
+
+void slave_config_window::run_action(const std::function<void(ardfunc::ser_com&)>& action) {
+    if (busy_ || !serial_port_) return;
+    busy_ = true;
+    std::string lost;
+    {
+        busy_guard guard(this);
+        try {
+            action(*serial_port_);
+        } catch (const ardfunc::serial_error& e) {
+            lost = e.what();
+        }
+        boxes_.close_progress();
+    }
+    busy_ = false;
+    if (!lost.empty()) connection_lost(lost);
+}
+
+void slave_config_window::connection_lost(const std::string& reason) {
+    serial_port_->close();
+    serial_port_.reset();
+    remove_every_widget();
+    startwindow(last_port_text_, last_speed_text_);
+    show_box(this, ardfunc::box_kind::error, "Error", "The connection to the COM port was lost.",
+             QString::fromStdString(reason));
+}
+
+}  // namespace window
