@@ -1,0 +1,128 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ardfunc/commands.hpp"
+#include "ardfunc/history_dump.hpp"
+#include "serial/qt_serial_port.hpp"
+#include "sim_process.hpp"
+#include "simulated_records.hpp"
+#include "support/recording_boxes.hpp"
+#include "support/temp_folder.hpp"
+
+using namespace test_support;
+using end_to_end::sim_process;
+
+namespace {
+
+constexpr std::chrono::milliseconds timeout{200};
+
+std::unique_ptr<serial::qt_serial_port> open(const sim_process& sim) {
+    auto opened = serial::open_serial_port("COM" + sim.path(), 9600, timeout);
+    if (!opened.port) throw std::runtime_error(opened.reason);
+    return std::move(opened.port);
+}
+
+std::string expected_log(int records, std::uint32_t seed) {
+    std::ostringstream out(std::ios::binary);
+    ardfunc::wirte_history_file(out, unit_sim::simulated_records(records, seed));
+    return out.str();
+}
+
+const box dumped = info("Success", "History log dumped.");
+
+}  // namespace
+
+TEST(EndToEnd, ConfigurationIsAcknowledgedAndLogged) {
+    sim_process sim({});
+    auto port = open(sim);
+    recording_boxes boxes;
+    ardfunc::config_slave(*port, 1, 4);
+    EXPECT_EQ(boxes.shown, std::vector<box>{info("Success", "Slave configuration successful")});
+    EXPECT_NE(sim.stop().find("config_slave slave_id=1 no_pods=4 -> ack\n"), std::string::npos);
+}
+
+TEST(EndToEnd, DumpsMatchTheSimulatorsRecordsByteForByte) {
+    struct row { int records; bool master; };
+    for (const row r : {row{0, false}, row{1, false}, row{256, false}, row{3, true}}) {
+        SCOPED_TRACE(std::to_string(r.records) + (r.master ? " master" : " slave"));
+        std::vector<std::string> args = {"--records", std::to_string(r.records), "--seed", "11"};
+        if (r.master) args.push_back("--master");
+        sim_process sim(args);
+        auto port = open(sim);
+        temp_folder folder;
+        recording_boxes boxes;
+        const auto log = ardfunc::dump_history_into(*port, !r.master, folder.path());
+        ASSERT_TRUE(log);
+        EXPECT_EQ(read_file(*log), expected_log(r.records, 11));
+        EXPECT_EQ(boxes.shown, std::vector<box>{dumped});
+    }
+}
+
+TEST(EndToEnd, EraseThenDumpGivesAnEmptyLog) {
+    sim_process sim({"--records", "9"});
+    auto port = open(sim);
+    temp_folder folder;
+    recording_boxes boxes;
+    ardfunc::clean_master_his(*port);
+    const auto log = ardfunc::dump_history_into(*port, true, folder.path());
+    ASSERT_TRUE(log);
+    EXPECT_EQ(read_file(*log), "");
+    EXPECT_EQ(boxes.shown, (std::vector<box>{info("Success", "Master log history erased"), dumped}));
+}
+
+TEST(EndToEnd, QueriesReturnTheUnitsPayload) {
+    sim_process sim({"--master"});
+    auto port = open(sim);
+    recording_boxes boxes;
+    for (const ardfunc::reply& reply : {ardfunc::slave_sensors(*port, 2), ardfunc::pod_sensors(*port, 3),
+                                        ardfunc::read_param(*port)}) {
+        ASSERT_TRUE(reply);
+        EXPECT_EQ(reply->size(), std::size_t{reply->front()} + 1);
+        EXPECT_EQ(reply->back(), 250);
+    }
+    EXPECT_TRUE(boxes.shown.empty());
+}
+
+TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
+    const box no_response = warning("Failed", "Dump history has failed. No response.");
+    const box wrong = warning("Failed", "Dump history has failed. Wrong massage.");
+    struct row { const char* fault; std::vector<box> boxes; bool log; };
+    const std::vector<row> rows = {
+        {"silent", {warning("Warring", "no response"), no_response}, false},
+        {"slow:450", {warning("Warring", "no response"), no_response}, false},
+        {"zero-length", {warning("Warring", "zero length massage"), no_response}, false},
+        {"wrong-end", {warning("Warring", "Corrupt massage from master 4."), wrong}, false},
+        {"short", {wrong}, false},
+        {"long", {wrong}, false},
+        {"truncated", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
+        {"pause:500", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
+        {"trailing-garbage:0", {warning("Warring", "zero length massage"), no_response}, false},
+        {"trailing-garbage:2", {dumped}, true},  // after the last reply: left for the next command
+        {"ack-at-record:1", {wrong}, false},
+        {"wrong-end:2", {warning("Warring", "Corrupt massage from master 18."), wrong}, false},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.fault);
+        sim_process sim({"--records", "3", "--fault", r.fault});
+        auto port = open(sim);
+        temp_folder folder;
+        recording_boxes boxes;
+        const auto log = ardfunc::dump_history_into(*port, true, folder.path());
+        EXPECT_EQ(boxes.shown, r.boxes);
+        EXPECT_EQ(log.has_value(), r.log);
+        EXPECT_EQ(folder.names().size(), r.log ? 1u : 0u);
+    }
+}
+
+TEST(EndToEnd, AHangUpEndsTheDumpAsASerialFailureWithoutALog) {
+    sim_process sim({"--records", "3", "--fault", "hang-up-at-record:1"});
+    auto port = open(sim);
+    temp_folder folder;
+    recording_boxes boxes;
+    EXPECT_THROW(ardfunc::dump_history_into(*port, true, folder.path()), ardfunc::serial_error);
+    EXPECT_TRUE(boxes.shown.empty());
+    EXPECT_TRUE(folder.names().empty());
+    EXPECT_FALSE(port->is_open());
+    EXPECT_THROW(ardfunc::lockout_reset(*port), ardfunc::serial_error);  // reported once, then closed
+}

@@ -1,0 +1,103 @@
+#include "pty_server.hpp"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <iostream>
+#include <stdexcept>
+#include <thread>
+
+namespace unit_sim {
+
+namespace {
+
+// A request whose bytes stop coming for this long is dropped, so that a
+// stray byte cannot shift every later frame.
+constexpr auto request_gap = std::chrono::milliseconds(500);
+
+void make_raw(int fd) {
+    termios tio{};
+    if (::tcgetattr(fd, &tio) == 0) {
+        ::cfmakeraw(&tio);  // no echo, no XON/XOFF swallowing 17 and 19
+        ::tcsetattr(fd, TCSANOW, &tio);
+    }
+}
+
+std::string hex_list(const std::vector<ardfunc::byte>& b) {
+    std::string s;
+    for (auto v : b) s += (s.empty() ? "" : " ") + std::to_string(v);
+    return s;
+}
+
+}  // namespace
+
+pty_server::pty_server() {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+    if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) {
+        throw std::runtime_error("cannot create a pseudo-terminal");
+    }
+    client_path_ = ::ptsname(master_);
+    keep_open_ = ::open(client_path_.c_str(), O_RDWR | O_NOCTTY);
+    make_raw(master_);
+    if (keep_open_ >= 0) make_raw(keep_open_);
+}
+
+pty_server::~pty_server() {
+    if (keep_open_ >= 0) ::close(keep_open_);
+    if (master_ >= 0) ::close(master_);
+}
+
+void pty_server::write_bytes(const std::vector<ardfunc::byte>& b) {
+    std::size_t done = 0;
+    while (done < b.size()) {
+        const ssize_t n = ::write(master_, b.data() + done, b.size() - done);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        done += static_cast<std::size_t>(n);
+    }
+}
+
+void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
+    ardfunc::frame pending;
+    auto last_byte = std::chrono::steady_clock::now();
+    while (!stop) {
+        pollfd p{master_, POLLIN, 0};
+        const int ready = ::poll(&p, 1, 50);
+        if (!pending.empty() && std::chrono::steady_clock::now() - last_byte > request_gap) {
+            std::cout << "incomplete request dropped: " << hex_list(pending) << std::endl;
+            pending.clear();
+        }
+        if (ready <= 0 || !(p.revents & POLLIN)) continue;
+        ardfunc::byte buf[256];
+        const ssize_t n = ::read(master_, buf, sizeof buf);
+        if (n <= 0) continue;
+        last_byte = std::chrono::steady_clock::now();
+        for (ssize_t i = 0; i < n; ++i) {
+            pending.push_back(buf[i]);
+            if (pending.size() < unit.request_length(pending[0])) continue;
+            const response r = unit.handle(pending);
+            pending.clear();
+            std::cout << r.log << std::endl;
+            if (r.hang_up) {
+                ::close(master_);
+                master_ = -1;
+                std::cout << "hung up" << std::endl;
+                return;
+            }
+            if (r.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delay_ms));
+            write_bytes(r.first);
+            if (!r.rest.empty()) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(r.pause_ms));
+                write_bytes(r.rest);
+            }
+        }
+    }
+}
+
+}  // namespace unit_sim

@@ -1,0 +1,105 @@
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "simulated_records.hpp"
+#include "simulated_unit.hpp"
+
+using namespace unit_sim;
+using bytes = std::vector<ardfunc::byte>;
+
+namespace {
+
+simulated_unit unit_with(bool master, int records, std::vector<std::string> faults = {}) {
+    unit_options o;
+    o.master = master;
+    o.records = records;
+    o.seed = 7;
+    for (const auto& f : faults) o.faults.push_back(*parse_fault(f));
+    return simulated_unit(o);
+}
+
+bytes record_reply(const simulated_unit& u, std::size_t k) {
+    bytes r = {17};
+    r.insert(r.end(), u.records()[k].begin(), u.records()[k].end());
+    r.push_back(250);
+    return r;
+}
+
+}  // namespace
+
+TEST(SimulatedUnit, SlaveConfigurationAndHistory) {
+    auto u = unit_with(false, 3);
+    EXPECT_EQ(u.request_length(1), 3u);
+    EXPECT_EQ(u.request_length(13), 3u);
+    EXPECT_EQ(u.request_length(8), 7u);  // the erase frame stays 7 bytes long
+
+    const response configured = u.handle({1, 2, 4});
+    EXPECT_EQ(configured.first, (bytes{2, 55, 250}));
+    EXPECT_EQ(configured.log, "config_slave slave_id=2 no_pods=4 -> ack");
+    EXPECT_EQ(u.slave_id(), 2);
+    EXPECT_EQ(u.no_pods(), 4);
+
+    EXPECT_EQ(u.handle({13, 0, 0}).first, (bytes{3, 52, 0, 250}));
+    EXPECT_EQ(u.handle({13, 1, 2}).first, record_reply(u, 2));
+    EXPECT_EQ(u.handle({8, 0, 0, 0, 0, 0, 0}).first, (bytes{2, 55, 250}));
+    EXPECT_EQ(u.handle({13, 0, 0}).first, (bytes{3, 4, 0, 250}));
+}
+
+TEST(SimulatedUnit, MasterCommands) {
+    auto u = unit_with(true, 2);
+    EXPECT_EQ(u.request_length(1), 7u);
+    EXPECT_EQ(u.handle({13, 0, 0, 0, 0, 0, 0}).first, (bytes{3, 76, 0, 250}));
+    const response timed = u.handle({2, 30, 15, 8, 24, 12, 20});
+    EXPECT_EQ(timed.log, "set_time sec=30 mins=15 hour=8 day=24 month=12 year=20 -> ack");
+    for (int code : {11, 12, 15}) {
+        const bytes reply = u.handle({static_cast<ardfunc::byte>(code), 1, 0, 0, 0, 0, 0}).first;
+        ASSERT_GE(reply.size(), 2u);
+        EXPECT_EQ(reply[0], reply.size() - 1) << int(code);
+        EXPECT_EQ(reply.back(), 250) << int(code);
+    }
+    EXPECT_EQ(u.handle({9, 1, 0, 0, 0, 0, 0}).first, (bytes{2, 55, 250}));
+    EXPECT_EQ(u.handle({13, 0, 0, 0, 0, 0, 0}).first, (bytes{3, 44, 0, 250}));
+}
+
+TEST(SimulatedUnit, RecordsCoverEveryTypeAndRepeatWithTheSeed) {
+    const auto records = simulated_records(40, 3);
+    std::set<int> types;
+    for (const auto& r : records) types.insert(r[5] <= 4 ? r[5] : 99);
+    EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 99}));
+    EXPECT_EQ(records, simulated_records(40, 3));
+    EXPECT_NE(records, simulated_records(40, 4));
+}
+
+TEST(SimulatedUnit, Faults) {
+    struct row { const char* fault; bytes request; bytes first; bytes rest; bool hang_up; };
+    const row rows[] = {
+        {"silent", {1, 0, 1}, {}, {}, false},
+        {"zero-length", {1, 0, 1}, {0}, {}, false},
+        {"wrong-end", {1, 0, 1}, {2, 55, 251}, {}, false},
+        {"short", {1, 0, 1}, {1, 250}, {}, false},
+        {"long", {1, 0, 1}, {3, 55, 0, 250}, {}, false},
+        {"truncated", {13, 0, 0}, {3, 52}, {}, false},
+        {"trailing-garbage", {1, 0, 1}, {2, 55, 250, 0, 85}, {}, false},
+        {"pause:10", {13, 0, 0}, {3, 52}, {0, 250}, false},
+        {"wrong-end:1", {13, 0, 0}, {3, 52, 0, 250}, {}, false},  // strikes record 1 only
+        {"ack-at-record:1", {13, 1, 1}, {2, 55, 250}, {}, false},
+        {"ack-at-record:1", {13, 1, 0}, {}, {}, false},  // another record: see below
+        {"hang-up-at-record:2", {13, 1, 2}, {}, {}, true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(std::string(r.fault) + " on " + std::to_string(r.request[0]));
+        auto u = unit_with(false, 3, {r.fault});
+        const response got = u.handle(r.request);
+        if (r.request == bytes{13, 1, 0}) {
+            EXPECT_EQ(got.first, record_reply(u, 0));
+            continue;
+        }
+        EXPECT_EQ(got.first, r.first);
+        EXPECT_EQ(got.rest, r.rest);
+        EXPECT_EQ(got.hang_up, r.hang_up);
+    }
+    EXPECT_EQ(unit_with(false, 1, {"slow:1200"}).handle({1, 0, 1}).delay_ms, 1200);
+    EXPECT_FALSE(parse_fault("ack-at-record"));
+    EXPECT_FALSE(parse_fault("sideways"));
+}
