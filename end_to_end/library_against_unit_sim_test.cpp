@@ -5,13 +5,13 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "serial/qt_serial_port.hpp"
-#include "sim_process.hpp"
+#include "testing/sim_process.hpp"
 #include "simulated_records.hpp"
 #include "support/recording_boxes.hpp"
 #include "support/temp_folder.hpp"
 
 using namespace test_support;
-using end_to_end::sim_process;
+using unit_sim::sim_process;
 
 namespace {
 

@@ -21,7 +21,7 @@ simulated_unit unit_with(bool master, int records, std::vector<std::string> faul
 
 bytes record_reply(const simulated_unit& u, std::size_t k) {
     bytes r = {17};
-    r.insert(r.end(), u.records()[k].begin(), u.records()[k].end());
+    for (ardfunc::byte b : u.records()[k]) r.push_back(b);
     r.push_back(250);
     return r;
 }

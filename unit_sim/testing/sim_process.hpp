@@ -1,4 +1,4 @@
-// unit-sim started as a child process, as a user would start it.
+// unit-sim started as a child process, as a user would start it, for tests.
 #pragma once
 
 #include <signal.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace end_to_end {
+namespace unit_sim {
 
 class sim_process {
 public:
@@ -66,4 +66,4 @@ private:
     std::string log_;
 };
 
-}  // namespace end_to_end
+}  // namespace unit_sim
