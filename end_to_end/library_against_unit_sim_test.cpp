@@ -90,21 +90,24 @@ TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
     struct row { const char* fault; std::vector<box> boxes; bool log; };
     const std::vector<row> rows = {
         {"silent", {warning("Warring", "no response"), no_response}, false},
-        {"slow:450", {warning("Warring", "no response"), no_response}, false},
+        {"slow --delay 450", {warning("Warring", "no response"), no_response}, false},
         {"zero-length", {warning("Warring", "zero length massage"), no_response}, false},
         {"wrong-end", {warning("Warring", "Corrupt massage from master 4."), wrong}, false},
         {"short", {wrong}, false},
         {"long", {wrong}, false},
         {"truncated", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
-        {"pause:500", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
+        {"pause --delay 500", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
         {"trailing-garbage:0", {warning("Warring", "zero length massage"), no_response}, false},
         {"trailing-garbage:2", {dumped}, true},  // after the last reply: left for the next command
-        {"ack-at-record:1", {wrong}, false},
+        {"ack-instead:1", {wrong}, false},
         {"wrong-end:2", {warning("Warring", "Corrupt massage from master 18."), wrong}, false},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.fault);
-        sim_process sim({"--records", "3", "--fault", r.fault});
+        std::vector<std::string> args = {"--records", "3", "--fault"};
+        std::istringstream words(r.fault);
+        for (std::string w; words >> w;) args.push_back(w);
+        sim_process sim(args);
         auto port = open(sim);
         temp_folder folder;
         recording_boxes boxes;
@@ -116,7 +119,7 @@ TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
 }
 
 TEST(EndToEnd, AHangUpEndsTheDumpAsASerialFailureWithoutALog) {
-    sim_process sim({"--records", "3", "--fault", "hang-up-at-record:1"});
+    sim_process sim({"--records", "3", "--fault", "hang-up:1"});
     auto port = open(sim);
     temp_folder folder;
     recording_boxes boxes;

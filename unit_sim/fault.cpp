@@ -17,8 +17,8 @@ const std::pair<const char*, fault::kind> modes[] = {
     {"long", fault::kind::long_reply},
     {"truncated", fault::kind::truncated},
     {"trailing-garbage", fault::kind::trailing_garbage},
-    {"ack-at-record", fault::kind::ack_at_record},
-    {"hang-up-at-record", fault::kind::hang_up_at_record},
+    {"ack-instead", fault::kind::ack_instead},
+    {"hang-up", fault::kind::hang_up},
 };
 }  // namespace
 
@@ -32,10 +32,7 @@ std::optional<fault> parse_fault(const std::string& text) {
         k = static_cast<int>(n.value);
     }
     for (const auto& [mode, what] : modes) {
-        if (name == mode) {
-            if ((what == fault::kind::ack_at_record || what == fault::kind::hang_up_at_record) && !k) return std::nullopt;
-            return fault{what, k};
-        }
+        if (name == mode) return fault{what, k};
     }
     return std::nullopt;
 }

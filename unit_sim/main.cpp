@@ -16,13 +16,14 @@ volatile int stop_requested = 0;
 void request_stop(int) { stop_requested = 1; }
 
 int usage(std::ostream& out, int status) {
-    out << "usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--link PATH]\n"
+    out << "usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--link PATH]\n"
            "Plays a slave unit (or the master) on a pseudo-terminal. The first line of output is\n"
            "the device a client opens; then every request and reply is logged.\n"
            "  --records N   history records held, 0 to 4093 (default 5)\n"
            "  --seed S      seed of the generated history (default 1)\n"
            "  --fault M[:K] misbehave: " << unit_sim::fault_modes_help() << "\n"
-           "                K is the record struck (every reply if absent); for slow and pause a delay in ms\n"
+           "                only at the request for record K when given, else at every request\n"
+           "  --delay MS    of the slow and pause faults (default 1500)\n"
            "  --link PATH   also make PATH a link to the device, removed on exit\n";
     return status;
 }
@@ -54,6 +55,9 @@ int main(int argc, char** argv) {
             ++i;
         } else if (arg == "--fault" && has_value && unit_sim::parse_fault(argv[i + 1])) {
             options.faults.push_back(*unit_sim::parse_fault(argv[++i]));
+        } else if (arg == "--delay" && has_value && number_in(argv[i + 1], 0, 600000, n)) {
+            options.delay_ms = static_cast<int>(n);
+            ++i;
         } else if (arg == "--link" && has_value) {
             link = argv[++i];
         } else {

@@ -123,15 +123,13 @@ void simulated_unit::apply_faults(response& r, int record, std::string& what) {
     bytes& b = r.first;
     for (const fault& f : options_.faults) {
         using k = fault::kind;
-        const bool timed = f.what == k::slow || f.what == k::pause;
-        // Delays strike every reply; the others the record K, or every reply.
-        const bool strikes = timed || !f.k || record == *f.k;
-        if (!strikes || (b.empty() && f.what != k::hang_up_at_record)) continue;
+        const bool strikes = !f.k || record == *f.k;
+        if (!strikes || (b.empty() && f.what != k::hang_up)) continue;
         switch (f.what) {
             case k::silent: b.clear(); what += " [silent]"; break;
-            case k::slow: r.delay_ms = f.k.value_or(1500); what += " [slow]"; break;
+            case k::slow: r.delay_ms = options_.delay_ms; what += " [slow]"; break;
             case k::pause: {
-                r.pause_ms = f.k.value_or(1500);
+                r.pause_ms = options_.delay_ms;
                 const auto half = static_cast<std::ptrdiff_t>(b.size() / 2);
                 r.rest.assign(b.begin() + half, b.end());
                 b.resize(static_cast<std::size_t>(half));
@@ -154,8 +152,8 @@ void simulated_unit::apply_faults(response& r, int record, std::string& what) {
                 break;
             case k::truncated: b.resize(b.size() / 2); what += " [truncated]"; break;
             case k::trailing_garbage: b.push_back(0); b.push_back(85); what += " [trailing garbage]"; break;
-            case k::ack_at_record: b = ack; what += " [acknowledgement instead]"; break;
-            case k::hang_up_at_record: b.clear(); r.hang_up = true; what += " [hang-up]"; break;
+            case k::ack_instead: b = ack; what += " [acknowledgement instead]"; break;
+            case k::hang_up: b.clear(); r.hang_up = true; what += " [hang-up]"; break;
         }
     }
 }

@@ -15,6 +15,7 @@ struct unit_options {
     bool master = false;
     int records = 5;
     std::uint32_t seed = 1;
+    int delay_ms = 1500;  // of the slow and pause faults
     std::vector<fault> faults;
 };
 

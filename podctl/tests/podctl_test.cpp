@@ -137,9 +137,9 @@ TEST(Podctl, FailureStatuses) {
         {{"--fault", "truncated", "--master"}, {"pod-sensors", "1"}, 1,
          "[warning] Warring: Corrupt massage from master 4.\n8 1 0 0\n"},
         {{"--fault", "short"}, {"force-water", "1"}, 1, "[warning] Failed: Watering operation failed.\n"},
-        {{"--fault", "ack-at-record:0", "--records", "1"}, {"dump-history", "--slave"}, 1,
+        {{"--fault", "ack-instead:0", "--records", "1"}, {"dump-history", "--slave"}, 1,
          "[warning] Failed: Dump history has failed. Wrong massage.\n"},
-        {{"--fault", "hang-up-at-record:0", "--records", "1"}, {"dump-history", "--slave"}, 3, "[error] Error: "},
+        {{"--fault", "hang-up:0", "--records", "1"}, {"dump-history", "--slave"}, 3, "[error] Error: "},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.join(' ').toStdString());

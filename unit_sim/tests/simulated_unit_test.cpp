@@ -10,8 +10,9 @@ using bytes = std::vector<ardfunc::byte>;
 
 namespace {
 
-simulated_unit unit_with(bool master, int records, std::vector<std::string> faults = {}) {
+simulated_unit unit_with(bool master, int records, std::vector<std::string> faults = {}, int delay_ms = 10) {
     unit_options o;
+    o.delay_ms = delay_ms;
     o.master = master;
     o.records = records;
     o.seed = 7;
@@ -81,11 +82,12 @@ TEST(SimulatedUnit, Faults) {
         {"long", {1, 0, 1}, {3, 55, 0, 250}, {}, false},
         {"truncated", {13, 0, 0}, {3, 52}, {}, false},
         {"trailing-garbage", {1, 0, 1}, {2, 55, 250, 0, 85}, {}, false},
-        {"pause:10", {13, 0, 0}, {3, 52}, {0, 250}, false},
+        {"pause", {13, 0, 0}, {3, 52}, {0, 250}, false},
         {"wrong-end:1", {13, 0, 0}, {3, 52, 0, 250}, {}, false},  // strikes record 1 only
-        {"ack-at-record:1", {13, 1, 1}, {2, 55, 250}, {}, false},
-        {"ack-at-record:1", {13, 1, 0}, {}, {}, false},  // another record: see below
-        {"hang-up-at-record:2", {13, 1, 2}, {}, {}, true},
+        {"ack-instead:1", {13, 1, 1}, {2, 55, 250}, {}, false},
+        {"ack-instead:1", {13, 1, 0}, {}, {}, false},  // another record: see below
+        {"hang-up:2", {13, 1, 2}, {}, {}, true},
+        {"hang-up", {1, 0, 1}, {}, {}, true},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(std::string(r.fault) + " on " + std::to_string(r.request[0]));
@@ -99,7 +101,7 @@ TEST(SimulatedUnit, Faults) {
         EXPECT_EQ(got.rest, r.rest);
         EXPECT_EQ(got.hang_up, r.hang_up);
     }
-    EXPECT_EQ(unit_with(false, 1, {"slow:1200"}).handle({1, 0, 1}).delay_ms, 1200);
-    EXPECT_FALSE(parse_fault("ack-at-record"));
+    EXPECT_EQ(unit_with(false, 1, {"slow"}, 1200).handle({1, 0, 1}).delay_ms, 1200);
+    EXPECT_FALSE(parse_fault("silent:x"));
     EXPECT_FALSE(parse_fault("sideways"));
 }
