@@ -1,4 +1,6 @@
 #include <QApplication>
+#include <QTimer>
+#include <cstdio>
 
 #include "window/slave_config_window.hpp"
 
@@ -7,5 +9,12 @@ int main(int argc, char* argv[]) {
     window::slave_config_window window;
     window.startwindow();
     window.show();
+    // For the start-up benchmark: says when the connect screen is up.
+    if (qEnvironmentVariableIsSet("SLAVE_CONFIG_REPORT_SHOWN")) {
+        QTimer::singleShot(0, [] {
+            std::puts("shown");
+            std::fflush(stdout);
+        });
+    }
     return app.exec();
 }

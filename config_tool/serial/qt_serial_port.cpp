@@ -62,6 +62,8 @@ void qt_serial_port::write(const ardfunc::frame& send_d) {
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
     const auto size = static_cast<qint64>(send_d.size());
     if (port_->write(reinterpret_cast<const char*>(send_d.data()), size) != size) fail("Write failed");
+    // A frame fits the line's buffer: hand it over at once, and wait only if it did not.
+    port_->flush();
     QElapsedTimer clock;
     clock.start();
     while (port_->bytesToWrite() > 0) {

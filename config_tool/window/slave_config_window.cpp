@@ -4,7 +4,11 @@
 #include <QCompleter>
 #include <QLabel>
 #include <QPushButton>
+#include <QPointer>
 #include <QSerialPortInfo>
+#include <QStringListModel>
+#include <QThread>
+#include <QTimer>
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
@@ -28,13 +32,13 @@ QLineEdit* entry(const QString& text, const char* name, QWidget* parent) {
     return e;
 }
 
-// Offers, for each serial port present, the text that opens it.
-QCompleter* present_ports(QObject* parent) {
+// For each serial port present, the text that opens it.
+QStringList present_port_texts() {
     QStringList texts;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         texts << QString::fromStdString(serial::port_entry_text(info.systemLocation().toStdString()));
     }
-    return new QCompleter(texts, parent);
+    return texts;
 }
 
 }  // namespace
@@ -44,7 +48,34 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
     setWindowTitle("Slave configuration");
 }
 
-slave_config_window::~slave_config_window() = default;
+slave_config_window::~slave_config_window() { finish_port_scan(); }
+
+void slave_config_window::finish_port_scan() {
+    if (port_scan_ != nullptr) {
+        port_scan_->wait();
+        delete port_scan_;
+        port_scan_ = nullptr;
+    }
+}
+
+void slave_config_window::suggest_present_ports(QLineEdit* port_entry) {
+    auto* completer = new QCompleter(port_entry);
+    auto* model = new QStringListModel(completer);
+    completer->setModel(model);
+    port_entry->setCompleter(completer);
+    // Listing the ports takes longer than showing the whole window: it runs
+    // beside the window and fills the suggestions when done.
+    finish_port_scan();
+    const QPointer<QStringListModel> target(model);
+    port_scan_ = QThread::create([this, target] {
+        const QStringList texts = present_port_texts();
+        QMetaObject::invokeMethod(
+            this, [target, texts] { if (target) target->setStringList(texts); }, Qt::QueuedConnection);
+    });
+    // Started once the event loop runs, so that it does not compete with
+    // the window's own start.
+    QTimer::singleShot(0, port_scan_, [scan = port_scan_] { scan->start(); });
+}
 
 void slave_config_window::remove_every_widget() {
     while (QLayoutItem* item = grid_->takeAt(0)) {
@@ -62,7 +93,7 @@ void slave_config_window::remove_every_widget() {
 
 void slave_config_window::startwindow(const QString& port_text, const QString& speed_text) {
     auto* com_entry_port = entry(port_text, "com_entry_port", this);
-    com_entry_port->setCompleter(present_ports(com_entry_port));
+    suggest_present_ports(com_entry_port);
     auto* com_entry_speed = entry(speed_text, "com_entry_speed", this);
     auto* ok = button("OK", "ok_button", this);
     grid_->addWidget(new QLabel("Enter COM port number:", this), 0, 0);

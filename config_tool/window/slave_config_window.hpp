@@ -5,6 +5,7 @@
 #include <QGridLayout>
 #include <QLineEdit>
 #include <QStringList>
+#include <QThread>
 #include <QWidget>
 #include <functional>
 #include <memory>
@@ -40,6 +41,8 @@ private:
     void run_action(const std::function<void(ardfunc::ser_com&)>& action);
     void connection_lost(const std::string& reason);
     void remove_every_widget();
+    void suggest_present_ports(QLineEdit* port_entry);
+    void finish_port_scan();
 
     QGridLayout* grid_;
     qt_message_boxes boxes_;
@@ -50,6 +53,7 @@ private:
     QString last_port_text_ = "3";
     QString last_speed_text_ = "9600";
     bool busy_ = false;
+    QThread* port_scan_ = nullptr;
 };
 
 }  // namespace window
