@@ -2,9 +2,7 @@
 // the fastest peer there can be, so that what is measured is our side.
 #pragma once
 
-#include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -14,17 +12,13 @@
 #include <thread>
 #include <vector>
 
+#include "support/raw_pty.hpp"
+
 class instant_unit {
 public:
     // records < 0: a silent unit that never answers.
     explicit instant_unit(int records) : records_(records) {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
-        termios tio{};
-        ::tcgetattr(master_, &tio);
-        ::cfmakeraw(&tio);
-        ::tcsetattr(master_, TCSANOW, &tio);
-        path_ = ::ptsname(master_);
+        master_ = test_support::open_raw_pty(path_);
         thread_ = std::thread([this] { serve(); });
     }
     ~instant_unit() {

@@ -2,9 +2,7 @@
 // thread of the test: it reads each request, records it and plays a reply.
 #pragma once
 
-#include <fcntl.h>
 #include <poll.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,19 +16,14 @@
 #include <vector>
 
 #include "ardfunc/ser_com.hpp"
+#include "support/raw_pty.hpp"
 
 namespace test_support {
 
 class pty_peer {
 public:
     pty_peer() {
-        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
-        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) throw std::runtime_error("no pty");
-        termios tio{};
-        ::tcgetattr(master_, &tio);
-        ::cfmakeraw(&tio);  // no XON/XOFF eating bytes, no echo of requests
-        ::tcsetattr(master_, TCSANOW, &tio);
-        path_ = ::ptsname(master_);
+        master_ = open_raw_pty(path_);
         thread_ = std::thread([this] { serve(); });
     }
     ~pty_peer() {
