@@ -84,6 +84,9 @@ TEST(Podctl, Help) {
     const outcome general = podctl_run({"--help"});
     EXPECT_EQ(general.status, 0);
     EXPECT_NE(general.out.find("  set-pod-moist-level POD_ID MOI_LVL_LSB MOI_LVL_MSB"), std::string::npos);
+    const outcome ports = podctl_run({"--list-ports"});
+    EXPECT_EQ(ports.status, 0);
+    EXPECT_EQ(ports.err, "");
     const outcome one = podctl_run({"set-time", "--help"});
     EXPECT_EQ(one.status, 0);
     EXPECT_TRUE(one.out.starts_with(
