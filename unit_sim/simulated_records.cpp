@@ -33,7 +33,10 @@ std::vector<ardfunc::history_record> simulated_records(int count, std::uint32_t 
         minute %= 60;
         if (hour >= 24) {
             hour -= 24;
-            if (++day > 28) day = 1, ++month;
+            if (++day > 28) {
+                day = 1;
+                ++month;
+            }
         }
         ardfunc::history_record r{};
         r[0] = static_cast<ardfunc::byte>(day);
@@ -41,8 +44,9 @@ std::vector<ardfunc::history_record> simulated_records(int count, std::uint32_t 
         r[2] = static_cast<ardfunc::byte>(year);
         r[3] = static_cast<ardfunc::byte>(hour);
         r[4] = static_cast<ardfunc::byte>(minute);
-        int type = i < 6 ? i : uniform(0, 19);
-        if (type >= 5) type = type == 5 || type == 19 ? (uniform(0, 1) ? 5 : 200) : type % 5;
+        // Then mostly known events; one in ten is of a type this tool does not know.
+        int type = i;
+        if (i >= 6) type = uniform(0, 9) < 9 ? uniform(0, 4) : (uniform(0, 1) ? 5 : 200);
         r[5] = static_cast<ardfunc::byte>(type);
         switch (type) {
             case 0: r[6] = static_cast<ardfunc::byte>(uniform(1, 3)); break;
