@@ -2,7 +2,6 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
 #include "ardfunc/wire_values.hpp"
 
@@ -43,19 +42,35 @@ void wirte_history_file(std::ostream& file, const std::vector<history_record>& d
         std::string line = n(number++) + " " + n(chank[0]) + "-" + n(chank[1]) + "-" + n(chank[2]) + " " +
                            n(chank[3]) + ":" + n(chank[4]) + " ";
         switch (chank[5]) {
-            case 0: line += " LOCKOUT ISSUED: " + n(chank[6]) + ".\r\n"; break;
-            case 1: line += " WATERED POD " + n(chank[6]) + " WITH " + n(int16_at(chank, 7)) + " mL OF WATER.\r\n"; break;
-            case 2: line += " WATERING OF POD " + n(chank[6]) + " HAS FAILED.\r\n"; break;
-            case 3:
-                line += " SENSORS OF SLAVE " + n(chank[6]) + ": LIGHT: " + n(chank[7]) +
-                        " LUX, AIR TEMPERATURE: " + history_float_text(float_at(chank, 8)) +
-                        " C, AIR HUMIDITY: " + history_float_text(float_at(chank, 12)) + " %.\r\n";
+            case 0: {
+                const long long LOCKOUT = chank[6];
+                line += " LOCKOUT ISSUED: " + n(LOCKOUT) + ".\r\n";
                 break;
-            case 4:
-                line += " SENSORS OF POD " + n(chank[6]) + ": SOIL TEMPERATURE: " +
-                        history_float_text(float_at(chank, 7)) + " C, SOIL MOIST: " + n(int16_at(chank, 11)) +
-                        ".\r\n";
+            }
+            case 1: {
+                const long long POD = chank[6], WATER = int16_at(chank, 7);
+                line += " WATERED POD " + n(POD) + " WITH " + n(WATER) + " mL OF WATER.\r\n";
                 break;
+            }
+            case 2: {
+                const long long POD = chank[6];
+                line += " WATERING OF POD " + n(POD) + " HAS FAILED.\r\n";
+                break;
+            }
+            case 3: {
+                const long long SLAVE = chank[6], LIGHT = chank[7];
+                const double AIRT = float_at(chank, 8), AIRH = float_at(chank, 12);
+                line += " SENSORS OF SLAVE " + n(SLAVE) + ": LIGHT: " + n(LIGHT) + " LUX, AIR TEMPERATURE: " +
+                        history_float_text(AIRT) + " C, AIR HUMIDITY: " + history_float_text(AIRH) + " %.\r\n";
+                break;
+            }
+            case 4: {
+                const long long POD = chank[6], SOILM = int16_at(chank, 11);
+                const double SOILT = float_at(chank, 7);
+                line += " SENSORS OF POD " + n(POD) + ": SOIL TEMPERATURE: " + history_float_text(SOILT) +
+                        " C, SOIL MOIST: " + n(SOILM) + ".\r\n";
+                break;
+            }
             default: break;  // unknown types get no sentence, not even a line end
         }
         file << line;
