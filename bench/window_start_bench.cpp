@@ -1,5 +1,5 @@
 // Time from process start until a program prints "shown", median of runs.
-// usage: window-start-bench RUNS PROGRAM [COMPARED_PROGRAM]
+// usage: window-start-bench RUNS PROGRAM BARE_WINDOW [SAME_WIDGETS_WINDOW]
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,20 +48,23 @@ double median(std::vector<double> v) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: window-start-bench RUNS PROGRAM [COMPARED_PROGRAM]\n");
+    if (argc < 4) {
+        std::fprintf(stderr, "usage: window-start-bench RUNS PROGRAM BARE_WINDOW [SAME_WIDGETS_WINDOW]\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    std::vector<double> ours, bare;
-    for (int i = 0; i < runs; ++i) {  // interleaved, so that both see the same machine
+    std::vector<double> ours, bare, widgets;
+    for (int i = 0; i < runs; ++i) {  // interleaved, so that all see the same machine
         ours.push_back(time_to_shown(argv[2]));
-        if (argc > 3) bare.push_back(time_to_shown(argv[3]));
+        bare.push_back(time_to_shown(argv[3]));
+        if (argc > 4) widgets.push_back(time_to_shown(argv[4]));
     }
     std::printf("window-start-ms: %.1f\n", median(ours));
-    if (argc > 3) {
-        std::printf("bare-window-start-ms: %.1f\n", median(bare));
-        std::printf("window-start-ratio: %.3f\n", median(ours) / median(bare));
+    std::printf("bare-window-start-ms: %.1f\n", median(bare));
+    std::printf("window-start-ratio: %.3f\n", median(ours) / median(bare));
+    if (argc > 4) {
+        std::printf("same-widgets-window-start-ms: %.1f\n", median(widgets));
+        std::printf("same-widgets-window-start-ratio: %.3f\n", median(widgets) / median(bare));
     }
     return 0;
 }
