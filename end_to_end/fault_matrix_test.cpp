@@ -72,10 +72,10 @@ std::string matrix() {
         {"short", {"short"}, {"short:0"}},
         {"long", {"long"}, {"long:0"}},
         {"wrong end marker", {"wrong-end"}, {"wrong-end:0"}},
-        {"pause within a reply (500 ms)", {"pause", "--delay", "500"}, {"pause:0", "--delay", "500"}},
+        {"pause within a reply (800 ms)", {"pause", "--delay", "800"}, {"pause:0", "--delay", "800"}},
         {"trailing garbage (0, 85)", {"trailing-garbage"}, {"trailing-garbage:0"}},
         {"hang-up", {"hang-up"}, {"hang-up:0"}},
-        {"slow (450 ms)", {"slow", "--delay", "450"}, {"slow:0", "--delay", "450"}},
+        {"slow (600 ms)", {"slow", "--delay", "600"}, {"slow:0", "--delay", "600"}},
     };
     const std::vector<operation> operations = {
         {"configuration", false}, {"erase", false}, {"query", false}, {"dump position", false}, {"dump record", true}};

@@ -90,13 +90,13 @@ TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
     struct row { const char* fault; std::vector<box> boxes; bool log; };
     const std::vector<row> rows = {
         {"silent", {warning("Warring", "no response"), no_response}, false},
-        {"slow --delay 450", {warning("Warring", "no response"), no_response}, false},
+        {"slow --delay 600", {warning("Warring", "no response"), no_response}, false},
         {"zero-length", {warning("Warring", "zero length massage"), no_response}, false},
         {"wrong-end", {warning("Warring", "Corrupt massage from master 4."), wrong}, false},
         {"short", {wrong}, false},
         {"long", {wrong}, false},
         {"truncated", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
-        {"pause --delay 500", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
+        {"pause --delay 800", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
         {"trailing-garbage:0", {warning("Warring", "zero length massage"), no_response}, false},
         {"trailing-garbage:2", {dumped}, true},  // after the last reply: left for the next command
         {"ack-instead:1", {wrong}, false},
