@@ -27,12 +27,6 @@ void make_raw(int fd) {
     }
 }
 
-std::string hex_list(const std::vector<ardfunc::byte>& b) {
-    std::string s;
-    for (auto v : b) s += (s.empty() ? "" : " ") + std::to_string(v);
-    return s;
-}
-
 }  // namespace
 
 pty_server::pty_server() {
@@ -70,7 +64,7 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
         pollfd p{master_, POLLIN, 0};
         const int ready = ::poll(&p, 1, 50);
         if (!pending.empty() && std::chrono::steady_clock::now() - last_byte > request_gap) {
-            std::cout << "incomplete request dropped: " << hex_list(pending) << std::endl;
+            std::cout << "incomplete request dropped: " << bytes_text(pending) << std::endl;
             pending.clear();
         }
         if (ready <= 0 || !(p.revents & POLLIN)) continue;

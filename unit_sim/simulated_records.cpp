@@ -1,20 +1,23 @@
 #include "simulated_records.hpp"
 
-#include <bit>
+#include <algorithm>
 #include <random>
+#include <tuple>
+
+#include "ardfunc/wire_values.hpp"
+#include "float_bytes.hpp"
 
 namespace unit_sim {
 
 namespace {
 
 void put_float(ardfunc::history_record& r, std::size_t at, float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (std::size_t i = 0; i < 4; ++i) r[at + i] = static_cast<ardfunc::byte>(bits >> (8 * i));
+    const auto b = float_bytes(value);
+    std::copy(b.begin(), b.end(), r.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 void put_u16(ardfunc::history_record& r, std::size_t at, int value) {
-    r[at] = static_cast<ardfunc::byte>(value & 0xFF);
-    r[at + 1] = static_cast<ardfunc::byte>(value >> 8);
+    std::tie(r[at], r[at + 1]) = ardfunc::int_split(value);
 }
 
 }  // namespace

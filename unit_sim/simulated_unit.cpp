@@ -1,8 +1,7 @@
 #include "simulated_unit.hpp"
 
-#include <bit>
-#include <cmath>
-
+#include "ardfunc/wire_values.hpp"
+#include "float_bytes.hpp"
 #include "simulated_records.hpp"
 
 namespace unit_sim {
@@ -21,14 +20,8 @@ bytes with_length(bytes payload) {
 }
 
 void add_float(bytes& b, float value) {
-    const auto bits = std::bit_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) b.push_back(static_cast<byte>(bits >> (8 * i)));
-}
-
-std::string join(const bytes& b) {
-    std::string s;
-    for (byte v : b) s += (s.empty() ? "" : " ") + std::to_string(v);
-    return s;
+    const auto encoded = float_bytes(value);
+    b.insert(b.end(), encoded.begin(), encoded.end());
 }
 
 const char* const master_names[] = {
@@ -53,6 +46,12 @@ const char* type_name(byte type) {
 }
 
 }  // namespace
+
+std::string bytes_text(const std::vector<ardfunc::byte>& b) {
+    std::string s;
+    for (byte v : b) s += (s.empty() ? "" : " ") + std::to_string(v);
+    return s;
+}
 
 simulated_unit::simulated_unit(unit_options options)
     : options_(std::move(options)), records_(simulated_records(options_.records, options_.seed)) {}
@@ -109,9 +108,9 @@ bytes simulated_unit::answer(const ardfunc::frame& q, std::string& what, int& re
         case 12: {  // pod, soil temperature, soil moisture
             bytes p = {q[1]};
             add_float(p, 17.75f + static_cast<float>(reads_ % 3) * 0.5f);
-            const int moisture = 540 + static_cast<int>(reads_ % 40);
-            p.push_back(static_cast<byte>(moisture & 0xFF));
-            p.push_back(static_cast<byte>(moisture >> 8));
+            const auto [low, high] = ardfunc::int_split(540 + reads_ % 40);
+            p.push_back(low);
+            p.push_back(high);
             return with_length(p);
         }
         case 15: return with_length({12, 1, 0, 0, 1, 1, 2, 2});  // pump constant, mode, pods per slave
@@ -171,7 +170,7 @@ response simulated_unit::handle(const ardfunc::frame& request) {
     } else {
         bytes all = r.first;
         all.insert(all.end(), r.rest.begin(), r.rest.end());
-        r.log = what + " -> " + (all == ack ? std::string("ack") : join(all));
+        r.log = what + " -> " + (all == ack ? std::string("ack") : bytes_text(all));
     }
     return r;
 }

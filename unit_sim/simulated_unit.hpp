@@ -28,6 +28,9 @@ struct response {
     std::string log;       // the exchange in readable form
 };
 
+// The bytes in decimal, separated by blanks, as the log shows them.
+std::string bytes_text(const std::vector<ardfunc::byte>& b);
+
 class simulated_unit {
 public:
     explicit simulated_unit(unit_options options);
