@@ -62,10 +62,6 @@ void list_ports(std::ostream& out) {
     }
 }
 
-bool complete(const ardfunc::reply& r) {
-    return r && r->size() >= 2 && r->size() == std::size_t{r->front()} + 1 && r->back() == 250;
-}
-
 }  // namespace
 
 int run(const QStringList& arguments, streams io) {
@@ -147,7 +143,7 @@ int run(const QStringList& arguments, streams io) {
                     for (ardfunc::byte b : *r) line += (line.empty() ? "" : " ") + std::to_string(b);
                     io.out << line << std::endl;
                 }
-                return complete(r) ? success : unit_failed;
+                return ardfunc::is_complete(r) ? success : unit_failed;
             }
             case command_kind::dump: {
                 const auto log = ardfunc::dump_history_into(*opened.port, slave_form, {});

@@ -45,8 +45,8 @@ std::optional<std::filesystem::path> dump_history_into(ser_com& ser_com, bool sl
     ser_com.write(request(slave, 0, 0));
     const reply position = read_from_master(ser_com);
     if (!position) return failed("No response.");
+    if (!is_complete(position) || position->size() != 4) return failed("Wrong massage.");
     const frame& p = *position;
-    if (p.size() != 4 || p[0] != 3 || p[3] != 250) return failed("Wrong massage.");
     const long long his_point = int_recalc(p[1], p[2]);
     const long long his_msg_count = floor_div(his_point - (slave ? 4 : 44), 16);
     if (his_msg_count > max_records) return failed("Wrong massage.");
@@ -59,8 +59,8 @@ std::optional<std::filesystem::path> dump_history_into(ser_com& ser_com, bool sl
         const reply resp_masg = read_from_master(ser_com);
         // Without a box here nobody could tell that no log was written.
         if (!resp_masg) return failed("No response.");
+        if (!is_complete(resp_masg) || resp_masg->size() != 18) return failed("Wrong massage.");
         const frame& r = *resp_masg;
-        if (r.size() != 18 || r[0] != 17 || r[17] != 250) return failed("Wrong massage.");
         history_record chank;
         std::copy(r.begin() + 1, r.end() - 1, chank.begin());
         buf_fullhis.push_back(chank);

@@ -31,6 +31,10 @@ reply read_from_master(ser_com& ser_com) {
     return buf;
 }
 
+bool is_complete(const reply& buf) {
+    return buf && buf->size() == std::size_t{buf->front()} + 1 && buf->back() == end_marker;
+}
+
 bool is_acknowledgement(const reply& buf) { return buf && *buf == frame{2, 55, 250}; }
 
 void acknowledged_command(ser_com& ser_com, const frame& send_d, const std::string& success_text,

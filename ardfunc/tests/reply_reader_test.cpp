@@ -16,20 +16,21 @@ struct reader_case {
     std::vector<box> boxes;
     int reads;
     bool acknowledged;
+    bool complete;
 };
 
 std::vector<reader_case> reader_cases() {
     return {
-        {"acknowledgement", {2, 55, 250}, frame{2, 55, 250}, {}, 3, true},
-        {"wrong end marker", {2, 55, 251}, frame{2, 55, 251}, {warning("Warring", "Corrupt massage from master 3.")}, 3, false},
-        {"empty payload", {1, 250}, frame{1, 250}, {}, 2, false},
-        {"longer than an ack", {3, 55, 250, 0}, frame{3, 55, 250, 0}, {warning("Warring", "Corrupt massage from master 4.")}, 4, false},
-        {"short then silence", {2, 55}, frame{2, 55}, {warning("Warring", "Corrupt massage from master 2.")}, 3, false},
-        {"short ending in 250", {3, 250}, frame{3, 250}, {}, 4, false},
-        {"length 250 then silence", {250}, frame{250}, {}, 251, false},
-        {"length 255 then silence", {255}, frame{255}, {warning("Warring", "Corrupt massage from master 1.")}, 256, false},
-        {"no byte", {}, std::nullopt, {warning("Warring", "no response")}, 1, false},
-        {"length 0", {0}, std::nullopt, {warning("Warring", "zero length massage")}, 1, false},
+        {"acknowledgement", {2, 55, 250}, frame{2, 55, 250}, {}, 3, true, true},
+        {"wrong end marker", {2, 55, 251}, frame{2, 55, 251}, {warning("Warring", "Corrupt massage from master 3.")}, 3, false, false},
+        {"empty payload", {1, 250}, frame{1, 250}, {}, 2, false, true},
+        {"longer than an ack", {3, 55, 250, 0}, frame{3, 55, 250, 0}, {warning("Warring", "Corrupt massage from master 4.")}, 4, false, false},
+        {"short then silence", {2, 55}, frame{2, 55}, {warning("Warring", "Corrupt massage from master 2.")}, 3, false, false},
+        {"short ending in 250", {3, 250}, frame{3, 250}, {}, 4, false, false},
+        {"length 250 then silence", {250}, frame{250}, {}, 251, false, false},
+        {"length 255 then silence", {255}, frame{255}, {warning("Warring", "Corrupt massage from master 1.")}, 256, false, false},
+        {"no byte", {}, std::nullopt, {warning("Warring", "no response")}, 1, false, false},
+        {"length 0", {0}, std::nullopt, {warning("Warring", "zero length massage")}, 1, false, false},
     };
 }
 
@@ -46,6 +47,7 @@ TEST(ReplyReader, Cases) {
         EXPECT_EQ(boxes.shown, c.boxes);
         EXPECT_EQ(port.reads, c.reads);
         EXPECT_EQ(is_acknowledgement(got), c.acknowledged);
+        EXPECT_EQ(is_complete(got), c.complete);
     }
 }
 

@@ -16,6 +16,10 @@ using reply = std::optional<frame>;
 // corrupt one. Serves either kind of unit despite its name.
 reply read_from_master(ser_com& ser_com);
 
+// True when every byte the length byte announced arrived and the last is the
+// end marker 250: what a caller checks before it reads a payload.
+bool is_complete(const reply& buf);
+
 // True only for the exact reply 2, 55, 250.
 bool is_acknowledgement(const reply& buf);
 
