@@ -41,9 +41,7 @@ std::string general_help() {
         "Exit status: 0 success, 1 the unit refused or did not answer, 2 usage, 3 port failure.\n\n"
         "Commands:\n";
     for (const command& c : commands()) {
-        std::string line = std::string("  ") + c.name;
-        for (const argument& a : c.arguments) line += std::string(" ") + a.name;
-        if (c.kind == command_kind::dump) line += " [--slave]";
+        std::string line = "  " + signature(c);
         line.resize(std::max<std::size_t>(line.size() + 1, 62), ' ');
         help += line + c.summary + "\n";
     }

@@ -77,11 +77,15 @@ const command* find_command(const std::string& name) {
     return nullptr;
 }
 
-std::string usage_line(const command& c) {
-    std::string line = std::string("podctl --port DEVICE [--speed N] [--timeout MS] ") + c.name;
+std::string signature(const command& c) {
+    std::string line = c.name;
     for (const argument& a : c.arguments) line += std::string(" ") + a.name;
     if (c.kind == command_kind::dump) line += " [--slave]";
     return line;
+}
+
+std::string usage_line(const command& c) {
+    return "podctl --port DEVICE [--speed N] [--timeout MS] " + signature(c);
 }
 
 }  // namespace podctl

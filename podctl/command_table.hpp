@@ -27,6 +27,8 @@ struct command {
 
 const std::vector<command>& commands();
 const command* find_command(const std::string& name);
+// "NAME ARG..." as the help lists it; usage_line puts the options before it.
+std::string signature(const command& c);
 std::string usage_line(const command& c);
 
 }  // namespace podctl
