@@ -12,7 +12,7 @@
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_file.hpp"
 #include "fuzz_check.hpp"
-#include "quiet_boxes.hpp"
+#include "support/recording_boxes.hpp"
 #include "support/scripted_port.hpp"
 
 namespace {
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const bool slave = (data[0] & 1) != 0;
     const std::vector<ardfunc::byte> stream(data + 1, data + size);
-    quiet_boxes boxes;
+    test_support::recording_boxes boxes;  // nobody sees them while fuzzing
     test_support::scripted_port port;
     port.bytes(stream);
 
@@ -65,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     if (log) {
         FUZZ_CHECK(left.size() == 1 && left[0] == *log);
-        FUZZ_CHECK(boxes.last_title == "Success");
+        FUZZ_CHECK(!boxes.shown.empty() && boxes.shown.back().title == "Success");
         std::ostringstream expected(std::ios::binary);
         ardfunc::wirte_history_file(expected, expected_records(stream, slave, stream.size() - port.unread()));
         std::ifstream in(*log, std::ios::binary);
@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         FUZZ_CHECK(text == expected.str());
     } else {
         FUZZ_CHECK(left.empty());
-        FUZZ_CHECK(boxes.last_title == "Failed");
+        FUZZ_CHECK(!boxes.shown.empty() && boxes.shown.back().title == "Failed");
     }
     for (const auto& p : left) std::filesystem::remove(p);
     return 0;

@@ -4,11 +4,11 @@
 
 #include "ardfunc/reply.hpp"
 #include "fuzz_check.hpp"
-#include "quiet_boxes.hpp"
+#include "support/recording_boxes.hpp"
 #include "support/scripted_port.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    quiet_boxes boxes;
+    test_support::recording_boxes boxes;  // nobody sees them while fuzzing
     test_support::scripted_port port;
     port.bytes(std::vector<ardfunc::byte>(data, data + size));
     while (port.unread() > 0) {
