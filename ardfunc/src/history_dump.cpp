@@ -21,11 +21,6 @@ frame request(bool slave, byte step, byte k) {
     return {13, step, k, 0, 0, 0, 0};
 }
 
-long long floor_div(long long a, long long b) {
-    const long long q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
-
 std::nullopt_t failed(const char* why) {
     show_warning("Failed", std::string("Dump history has failed. ") + why);
     return std::nullopt;
@@ -42,19 +37,26 @@ std::tm local_now() {
 
 std::optional<std::filesystem::path> dump_history_into(ser_com& ser_com, bool slave,
                                                        const std::filesystem::path& folder) {
+    ser_com.discard_pending_input();
     ser_com.write(request(slave, 0, 0));
     const reply position = read_from_master(ser_com);
     if (!position) return failed("No response.");
     if (!is_complete(position) || position->size() != 4) return failed("Wrong massage.");
     const frame& p = *position;
     const long long his_point = int_recalc(p[1], p[2]);
-    const long long his_msg_count = floor_div(his_point - (slave ? 4 : 44), 16);
+    const long long first_record = slave ? 4 : 44;
+    // A position before the first record cannot end a run of records: it is
+    // corrupt, or the other form's unit answered. Dumping it as an empty
+    // history would invite erasing a history that was never saved.
+    if (his_point < first_record) return failed("Wrong massage.");
+    const long long his_msg_count = (his_point - first_record) / 16;
     if (his_msg_count > max_records) return failed("Wrong massage.");
 
     std::vector<history_record> buf_fullhis;
-    const int total = his_msg_count > 0 ? static_cast<int>(his_msg_count) : 0;
+    const int total = static_cast<int>(his_msg_count);
     if (total > 0) current_message_boxes().progress(0, total);
     for (int k = 0; k < total; ++k) {
+        ser_com.discard_pending_input();
         ser_com.write(request(slave, 1, static_cast<byte>(k)));
         const reply resp_masg = read_from_master(ser_com);
         // Without a box here nobody could tell that no log was written.

@@ -71,7 +71,14 @@ void wirte_history_file(std::ostream& file, const std::vector<history_record>& d
                         " C, SOIL MOIST: " + n(SOILM) + ".\r\n";
                 break;
             }
-            default: break;  // unknown types get no sentence, not even a line end
+            default: {
+                // A line of its own with the raw data: once the unit's history
+                // is erased this log is the only copy of it.
+                line += " UNKNOWN EVENT " + n(chank[5]) + ", DATA:";
+                for (std::size_t i = 6; i < 16; ++i) line += " " + n(chank[i]);
+                line += ".\r\n";
+                break;
+            }
         }
         file << line;
     }

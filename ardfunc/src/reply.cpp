@@ -20,10 +20,12 @@ reply read_from_master(ser_com& ser_com) {
         return std::nullopt;
     }
     buf.push_back(*length);
-    // Every announced byte gets its own read, even after a time-out: the
-    // rest of a reply may still arrive within a later read's time-out.
+    // The first silent read ends the reply: a corrupt length byte must not
+    // cost one time-out for each byte it announced.
     for (int i = 0; i < *length; ++i) {
-        if (const std::optional<byte> b = ser_com.read_byte()) buf.push_back(*b);
+        const std::optional<byte> b = ser_com.read_byte();
+        if (!b) break;
+        buf.push_back(*b);
     }
     if (buf.back() != end_marker) {
         show_warning("Warring", "Corrupt massage from master " + std::to_string(buf.size()) + ".");
@@ -39,6 +41,7 @@ bool is_acknowledgement(const reply& buf) { return buf && *buf == frame{2, 55, 2
 
 void acknowledged_command(ser_com& ser_com, const frame& send_d, const std::string& success_text,
                           const std::string& failure_text) {
+    ser_com.discard_pending_input();
     ser_com.write(send_d);
     if (is_acknowledgement(read_from_master(ser_com))) {
         show_information("Success", success_text);
@@ -48,6 +51,7 @@ void acknowledged_command(ser_com& ser_com, const frame& send_d, const std::stri
 }
 
 reply query(ser_com& ser_com, const frame& send_d) {
+    ser_com.discard_pending_input();
     ser_com.write(send_d);
     return read_from_master(ser_com);
 }

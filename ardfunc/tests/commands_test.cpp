@@ -79,6 +79,7 @@ TEST(Commands, FramesAndReportsForEveryAnswer) {
             const reply got = c.call(port);
             ASSERT_EQ(port.writes.size(), 1u);
             EXPECT_EQ(port.writes[0], c.expected_frame);
+            EXPECT_EQ(port.events, "dw");  // pending input discarded right before the request
 
             std::vector<box> expected_boxes;
             if (a.reply_bytes.empty()) expected_boxes.push_back(warning("Warring", "no response"));

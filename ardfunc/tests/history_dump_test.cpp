@@ -34,8 +34,15 @@ std::vector<dump_case> dump_cases() {
         {"slave, three records", true, {3, 52, 0, 250}, 3, {},
          {{13, 0, 0}, {13, 1, 0}, {13, 1, 1}, {13, 1, 2}}, {dumped}, 0, 3},
         {"slave, position just short of a record", true, {3, 19, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
-        {"master, position 0 gives a negative count", false, {3, 0, 0, 250}, 0, {},
-         {{13, 0, 0, 0, 0, 0, 0}}, {dumped}, 0, 0},
+        {"master, empty history", false, {3, 44, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {dumped}, 0, 0},
+        // A position before the form's first record is corrupt, not an empty history.
+        {"master, position 0", false, {3, 0, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
+        {"master, position 36 (a slave's two records)", false, {3, 36, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
+         {wrong_message}, 1, -1},
+        {"master, position 43", false, {3, 43, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
+        {"slave, position 0", true, {3, 0, 0, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"complete position reply of the wrong length", true, {4, 52, 0, 0, 250}, 0, {}, {{13, 0, 0}},
+         {wrong_message}, 1, -1},
         {"master, two records", false, {3, 76, 0, 250}, 2, {},
          {{13, 0, 0, 0, 0, 0, 0}, {13, 1, 0, 0, 0, 0, 0}, {13, 1, 1, 0, 0, 0, 0}}, {dumped}, 0, 2},
         {"no position reply", true, {}, 0, {}, {{13, 0, 0}}, {warning("Warring", "no response"), no_response}, 1, -1},
@@ -78,6 +85,9 @@ TEST(HistoryDump, Cases) {
 
         const auto log = dump_history_into(port, c.slave, folder.path());
         EXPECT_EQ(log ? 0 : 1, c.result);
+        std::string discard_then_write;  // before every request, pending input is dropped
+        for (std::size_t i = 0; i < c.writes.size(); ++i) discard_then_write += "dw";
+        EXPECT_EQ(port.events, discard_then_write);
         EXPECT_EQ(port.writes, c.writes);
         EXPECT_EQ(boxes.shown, c.boxes);
         if (c.lines < 0) {

@@ -44,7 +44,8 @@ TEST(HistoryFile, TheDocumentedExampleByteForByte) {
     EXPECT_EQ(render(data),
               "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
               "2 1-2-3 4:6  SENSORS OF SLAVE 1: LIGHT: 200 LUX, AIR TEMPERATURE: 21.5 C, AIR HUMIDITY: 40.25 %.\r\n"
-              "3 1-2-3 4:7 4 1-2-3 4:8  WATERING OF POD 0 HAS FAILED.\r\n");
+              "3 1-2-3 4:7  UNKNOWN EVENT 9, DATA: 0 0 0 0 0 0 0 0 0 0.\r\n"
+              "4 1-2-3 4:8  WATERING OF POD 0 HAS FAILED.\r\n");
 }
 
 TEST(HistoryFile, EverySentence) {
@@ -57,7 +58,10 @@ TEST(HistoryFile, EverySentence) {
          "1 1-1-1 1:1  SENSORS OF POD 5: SOIL TEMPERATURE: 23.57 C, SOIL MOIST: 528.\r\n"},
         {{1, 1, 1, 1, 1, 3, 2, 0, 0, 0, 192, 127, 0, 0, 192, 255},
          "1 1-1-1 1:1  SENSORS OF SLAVE 2: LIGHT: 0 LUX, AIR TEMPERATURE: nan C, AIR HUMIDITY: nan %.\r\n"},
-        {{1, 1, 1, 1, 1, 255, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0}, "1 1-1-1 1:1 "},
+        {{1, 1, 1, 1, 1, 255, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0},
+         "1 1-1-1 1:1  UNKNOWN EVENT 255, DATA: 2 0 0 0 0 0 0 0 0 0.\r\n"},
+        {{1, 1, 1, 1, 1, 5, 1, 2, 3, 4, 5, 6, 7, 8, 9, 255},
+         "1 1-1-1 1:1  UNKNOWN EVENT 5, DATA: 1 2 3 4 5 6 7 8 9 255.\r\n"},
     };
     for (const row& r : rows) EXPECT_EQ(render({r.record}), r.text);
     EXPECT_EQ(render({}), "");

@@ -104,6 +104,12 @@ std::optional<ardfunc::byte> qt_serial_port::read_byte() {
     return static_cast<ardfunc::byte>(c);
 }
 
+void qt_serial_port::discard_pending_input() {
+    if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    // Empties Qt's own buffer as well as the driver's.
+    if (!port_->clear(QSerialPort::Input)) fail("Discarding input failed");
+}
+
 open_outcome open_serial_port(const std::string& com_name, long long speed, std::chrono::milliseconds timeout) {
     std::string path = device_path(com_name);
     if (path.find('/') != std::string::npos && path.front() != '/') {

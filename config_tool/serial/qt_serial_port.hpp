@@ -26,6 +26,7 @@ public:
 
     void write(const ardfunc::frame& send_d) override;
     std::optional<ardfunc::byte> read_byte() override;
+    void discard_pending_input() override;
 
     bool is_open() const;
     void close();

@@ -27,6 +27,10 @@ public:
     // Waits at most the port's read time-out for one byte; nothing on time-out.
     // Throws serial_error.
     virtual std::optional<byte> read_byte() = 0;
+    // Drops whatever the line already holds: a reply that came after its
+    // time-out, or stray bytes. Called right before each request is written,
+    // so every reply read belongs to that request. Throws serial_error.
+    virtual void discard_pending_input() = 0;
 };
 
 }  // namespace ardfunc

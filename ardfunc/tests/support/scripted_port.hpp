@@ -3,6 +3,7 @@
 
 #include <deque>
 #include <initializer_list>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -14,6 +15,9 @@ class scripted_port final : public ardfunc::ser_com {
 public:
     struct silence {};  // one read that ends at the time-out
     struct unplug {};   // the serial layer fails on this read
+    struct stale {      // already in the line when the next request is written
+        ardfunc::byte value;
+    };
 
     // Queues bytes to be read, one per read.
     scripted_port& bytes(std::initializer_list<int> values) {
@@ -22,6 +26,12 @@ public:
     }
     scripted_port& bytes(const std::vector<ardfunc::byte>& values) {
         for (auto v : values) input_.emplace_back(v);
+        return *this;
+    }
+    // Bytes already waiting in the line (a late reply, line noise): dropped
+    // by discard_pending_input, read like any other byte otherwise.
+    scripted_port& stale_bytes(std::initializer_list<int> values) {
+        for (int v : values) input_.emplace_back(stale{static_cast<ardfunc::byte>(v)});
         return *this;
     }
     scripted_port& silent(int reads = 1) {
@@ -40,6 +50,13 @@ public:
     void write(const ardfunc::frame& send_d) override {
         if (refuse_writes_) throw ardfunc::serial_error("write refused");
         writes.push_back(send_d);
+        events.push_back('w');
+    }
+
+    void discard_pending_input() override {
+        ++discards;
+        events.push_back('d');
+        while (!input_.empty() && std::holds_alternative<stale>(input_.front())) input_.pop_front();
     }
 
     // Past the end of the script the unit is silent.
@@ -50,6 +67,7 @@ public:
         input_.pop_front();
         if (std::holds_alternative<unplug>(next)) throw ardfunc::serial_error("device unplugged");
         if (std::holds_alternative<silence>(next)) return std::nullopt;
+        if (const auto* s = std::get_if<stale>(&next)) return s->value;
         return std::get<ardfunc::byte>(next);
     }
 
@@ -57,9 +75,11 @@ public:
 
     std::vector<ardfunc::frame> writes;
     int reads = 0;
+    int discards = 0;
+    std::string events;  // 'd' for each discard, 'w' for each write, in order
 
 private:
-    std::deque<std::variant<ardfunc::byte, silence, unplug>> input_;
+    std::deque<std::variant<ardfunc::byte, silence, unplug, stale>> input_;
     bool refuse_writes_ = false;
 };
 
