@@ -9,7 +9,6 @@
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 namespace unit_sim {
 
@@ -25,6 +24,18 @@ void make_raw(int fd) {
         ::cfmakeraw(&tio);  // no echo, no XON/XOFF swallowing 17 and 19
         ::tcsetattr(fd, TCSANOW, &tio);
     }
+}
+
+// Waits `ms`, or less when a stop is requested: a slow or pausing unit
+// must still end at once when told to.
+bool wait_unless_stopped(int ms, const volatile int& stop) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (!stop) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+        if (left.count() <= 0) return true;
+        ::poll(nullptr, 0, static_cast<int>(left.count()));  // a signal ends it early
+    }
+    return false;
 }
 
 }  // namespace
@@ -84,10 +95,10 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
                 std::cout << "hung up" << std::endl;
                 return;
             }
-            if (r.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delay_ms));
+            if (r.delay_ms > 0 && !wait_unless_stopped(r.delay_ms, stop)) return;
             write_bytes(r.first);
             if (!r.rest.empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(r.pause_ms));
+                if (!wait_unless_stopped(r.pause_ms, stop)) return;
                 write_bytes(r.rest);
             }
         }
