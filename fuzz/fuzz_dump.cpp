@@ -33,8 +33,8 @@ std::vector<ardfunc::history_record> expected_records(const std::vector<ardfunc:
     FUZZ_CHECK(consumed >= 4 && s[0] == 3 && s[3] == 250);
     const long long position = s[1] + 256LL * s[2];
     const long long diff = position - (slave ? 4 : 44);
-    long long count = diff >= 0 ? diff / 16 : -((-diff + 15) / 16);
-    if (count < 0) count = 0;
+    FUZZ_CHECK(diff >= 0);  // a position before the first record is never dumped
+    const long long count = diff / 16;
     FUZZ_CHECK(count <= 256);
     FUZZ_CHECK(consumed == 4 + 18 * static_cast<std::size_t>(count));
     std::vector<ardfunc::history_record> records;

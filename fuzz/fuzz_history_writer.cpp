@@ -8,11 +8,9 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::vector<ardfunc::history_record> records;
-    std::size_t sentences = 0;
     for (std::size_t at = 0; at + 16 <= size; at += 16) {
         ardfunc::history_record r;
         std::copy(data + at, data + at + 16, r.begin());
-        if (r[5] <= 4) ++sentences;
         records.push_back(r);
     }
     std::ostringstream out(std::ios::binary);
@@ -28,7 +26,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (text[i] == '\r') FUZZ_CHECK(i + 1 < text.size() && text[i + 1] == '\n');
     }
-    FUZZ_CHECK(line_ends == sentences);
+    // Every record, known or not, ends its own line.
+    FUZZ_CHECK(line_ends == records.size());
     FUZZ_CHECK(records.empty() == text.empty());
     if (!records.empty()) FUZZ_CHECK(text.rfind("1 ", 0) == 0);
     return 0;
