@@ -31,6 +31,12 @@ public:
     // time-out, or stray bytes. Called right before each request is written,
     // so every reply read belongs to that request. Throws serial_error.
     virtual void discard_pending_input() = 0;
+    // The same, for a trace of the line: also says which bytes were dropped.
+    // A port that cannot tell drops them as above and returns nothing.
+    virtual std::optional<frame> discard_and_report_pending_input() {
+        discard_pending_input();
+        return std::nullopt;
+    }
 };
 
 }  // namespace ardfunc

@@ -53,10 +53,17 @@ public:
         events.push_back('w');
     }
 
-    void discard_pending_input() override {
+    void discard_pending_input() override { discard_and_report_pending_input(); }
+
+    std::optional<ardfunc::frame> discard_and_report_pending_input() override {
         ++discards;
         events.push_back('d');
-        while (!input_.empty() && std::holds_alternative<stale>(input_.front())) input_.pop_front();
+        ardfunc::frame dropped;
+        while (!input_.empty() && std::holds_alternative<stale>(input_.front())) {
+            dropped.push_back(std::get<stale>(input_.front()).value);
+            input_.pop_front();
+        }
+        return dropped;
     }
 
     // Past the end of the script the unit is silent.

@@ -1,0 +1,58 @@
+// A port that passes everything through to another and writes a trace of the line.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <string>
+
+#include "ardfunc/ser_com.hpp"
+
+namespace ardfunc {
+
+// One line per event, each stamped with the local time of day to the
+// millisecond:
+//   12:04:05.123  -> 13 0 0 0 0 0 0  (0D 00 00 00 00 00 00)
+//   12:04:05.124  <- 3 76 0 250  (03 4C 00 FA)
+//   12:04:06.125  <- time-out
+//   12:04:06.126  discarded 2 stale bytes: 55 250  (37 FA)
+//   12:04:06.127  serial error: Read failed: ...
+// The bytes of one reply share a line, stamped with the time of its first
+// byte; the line is written once the reply holds as many bytes as its length
+// byte announced, or at the next write, discard, time-out or flush().
+class traced_port final : public ser_com {
+public:
+    using sink = std::function<void(const std::string& line)>;
+    // Time since local midnight.
+    using clock = std::function<std::chrono::milliseconds()>;
+
+    traced_port(ser_com& inner, sink trace, clock time_of_day = local_time_of_day);
+    ~traced_port() override;
+    traced_port(const traced_port&) = delete;
+    traced_port& operator=(const traced_port&) = delete;
+
+    void write(const frame& send_d) override;
+    std::optional<byte> read_byte() override;
+    void discard_pending_input() override;
+    std::optional<frame> discard_and_report_pending_input() override;
+
+    // Writes a reply line still being gathered; for the end of an operation.
+    void flush();
+
+    static std::chrono::milliseconds local_time_of_day();
+
+private:
+    void emit(std::chrono::milliseconds at, const std::string& text);
+    template <typename F>
+    auto traced(F&& call);
+
+    ser_com& inner_;
+    sink trace_;
+    clock time_of_day_;
+    frame reply_;
+    std::chrono::milliseconds reply_started_{};
+};
+
+// "3 76 0 250  (03 4C 00 FA)": the bytes in decimal, then in hex.
+std::string trace_bytes_text(const frame& bytes);
+
+}  // namespace ardfunc

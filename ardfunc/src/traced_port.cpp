@@ -1,0 +1,102 @@
+#include "ardfunc/traced_port.hpp"
+
+#include <cstdio>
+#include <ctime>
+
+namespace ardfunc {
+
+namespace {
+
+std::string stamp(std::chrono::milliseconds since_midnight) {
+    const long long ms = since_midnight.count();
+    char text[32];
+    std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3'600'000 % 24, ms / 60'000 % 60,
+                  ms / 1000 % 60, ms % 1000);
+    return text;
+}
+
+}  // namespace
+
+std::string trace_bytes_text(const frame& bytes) {
+    std::string decimal;
+    std::string hex;
+    for (byte b : bytes) {
+        char h[4];
+        std::snprintf(h, sizeof h, "%02X", static_cast<unsigned>(b));
+        decimal += (decimal.empty() ? "" : " ") + std::to_string(b);
+        hex += (hex.empty() ? "" : " ") + std::string(h);
+    }
+    return decimal + "  (" + hex + ")";
+}
+
+traced_port::traced_port(ser_com& inner, sink trace, clock time_of_day)
+    : inner_(inner), trace_(std::move(trace)), time_of_day_(std::move(time_of_day)) {}
+
+traced_port::~traced_port() { flush(); }
+
+std::chrono::milliseconds traced_port::local_time_of_day() {
+    using namespace std::chrono;
+    const auto now = system_clock::now();
+    const std::time_t seconds = system_clock::to_time_t(now);
+    std::tm local{};
+    localtime_r(&seconds, &local);
+    const auto ms = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
+    return hours(local.tm_hour) + minutes(local.tm_min) + std::chrono::seconds(local.tm_sec) +
+           (ms < milliseconds(0) ? ms + milliseconds(1000) : ms);
+}
+
+void traced_port::emit(std::chrono::milliseconds at, const std::string& text) { trace_(stamp(at) + "  " + text); }
+
+void traced_port::flush() {
+    if (reply_.empty()) return;
+    emit(reply_started_, "<- " + trace_bytes_text(reply_));
+    reply_.clear();
+}
+
+// A failure of the serial layer is traced as well, then goes on to the caller.
+template <typename F>
+auto traced_port::traced(F&& call) {
+    try {
+        return call();
+    } catch (const serial_error& e) {
+        flush();
+        emit(time_of_day_(), std::string("serial error: ") + e.what());
+        throw;
+    }
+}
+
+void traced_port::write(const frame& send_d) {
+    flush();
+    // Before the write, so that a refused write still shows what it was.
+    emit(time_of_day_(), "-> " + trace_bytes_text(send_d));
+    traced([&] { inner_.write(send_d); });
+}
+
+std::optional<byte> traced_port::read_byte() {
+    const std::optional<byte> b = traced([&] { return inner_.read_byte(); });
+    if (!b) {
+        flush();
+        emit(time_of_day_(), "<- time-out");
+        return b;
+    }
+    if (reply_.empty()) reply_started_ = time_of_day_();
+    reply_.push_back(*b);
+    // The length byte tells when the reply is whole.
+    if (reply_.size() == std::size_t{reply_.front()} + 1) flush();
+    return b;
+}
+
+void traced_port::discard_pending_input() { discard_and_report_pending_input(); }
+
+std::optional<frame> traced_port::discard_and_report_pending_input() {
+    flush();
+    std::optional<frame> dropped = traced([&] { return inner_.discard_and_report_pending_input(); });
+    if (dropped && !dropped->empty()) {
+        const std::size_t n = dropped->size();
+        emit(time_of_day_(), "discarded " + std::to_string(n) + (n == 1 ? " stale byte: " : " stale bytes: ") +
+                                 trace_bytes_text(*dropped));
+    }
+    return dropped;
+}
+
+}  // namespace ardfunc
