@@ -45,11 +45,11 @@ std::chrono::milliseconds traced_port::local_time_of_day() {
            (ms < milliseconds(0) ? ms + milliseconds(1000) : ms);
 }
 
-void traced_port::emit(std::chrono::milliseconds at, const std::string& text) { trace_(stamp(at) + "  " + text); }
+void traced_port::write_line(std::chrono::milliseconds at, const std::string& text) { trace_(stamp(at) + "  " + text); }
 
 void traced_port::flush() {
     if (reply_.empty()) return;
-    emit(reply_started_, "<- " + trace_bytes_text(reply_));
+    write_line(reply_started_, "<- " + trace_bytes_text(reply_));
     reply_.clear();
 }
 
@@ -60,7 +60,7 @@ auto traced_port::traced(F&& call) {
         return call();
     } catch (const serial_error& e) {
         flush();
-        emit(time_of_day_(), std::string("serial error: ") + e.what());
+        write_line(time_of_day_(), std::string("serial error: ") + e.what());
         throw;
     }
 }
@@ -68,7 +68,7 @@ auto traced_port::traced(F&& call) {
 void traced_port::write(const frame& send_d) {
     flush();
     // Before the write, so that a refused write still shows what it was.
-    emit(time_of_day_(), "-> " + trace_bytes_text(send_d));
+    write_line(time_of_day_(), "-> " + trace_bytes_text(send_d));
     traced([&] { inner_.write(send_d); });
 }
 
@@ -76,7 +76,7 @@ std::optional<byte> traced_port::read_byte() {
     const std::optional<byte> b = traced([&] { return inner_.read_byte(); });
     if (!b) {
         flush();
-        emit(time_of_day_(), "<- time-out");
+        write_line(time_of_day_(), "<- time-out");
         return b;
     }
     if (reply_.empty()) reply_started_ = time_of_day_();
@@ -93,7 +93,7 @@ std::optional<frame> traced_port::discard_and_report_pending_input() {
     std::optional<frame> dropped = traced([&] { return inner_.discard_and_report_pending_input(); });
     if (dropped && !dropped->empty()) {
         const std::size_t n = dropped->size();
-        emit(time_of_day_(), "discarded " + std::to_string(n) + (n == 1 ? " stale byte: " : " stale bytes: ") +
+        write_line(time_of_day_(), "discarded " + std::to_string(n) + (n == 1 ? " stale byte: " : " stale bytes: ") +
                                  trace_bytes_text(*dropped));
     }
     return dropped;

@@ -41,7 +41,7 @@ public:
     static std::chrono::milliseconds local_time_of_day();
 
 private:
-    void emit(std::chrono::milliseconds at, const std::string& text);
+    void write_line(std::chrono::milliseconds at, const std::string& text);
     template <typename F>
     auto traced(F&& call);
 

@@ -1,0 +1,27 @@
+// The Traffic pane: every request and reply on the line, time-stamped, to read, clear or save.
+#pragma once
+
+#include <QDockWidget>
+#include <QPlainTextEdit>
+#include <string>
+
+namespace master_panel {
+
+class traffic_pane final : public QDockWidget {
+public:
+    explicit traffic_pane(QWidget* parent = nullptr);
+
+    // From any thread: lines are added on the GUI thread, in the order given.
+    void add_line(const std::string& line);
+    QString text() const { return lines_->toPlainText(); }
+    void clear() { lines_->clear(); }
+    // Writes the lines as text; on failure false, with the reason in `why`.
+    bool save_to(const QString& path, QString& why) const;
+    // Asks for a file name, then saves.
+    void save();
+
+private:
+    QPlainTextEdit* lines_;
+};
+
+}  // namespace master_panel

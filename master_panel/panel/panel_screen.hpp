@@ -1,0 +1,90 @@
+// The master's settings, actions and readings in groups, each button one exchange with the master.
+#pragma once
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "ardfunc/reply.hpp"
+#include "panel/number_field.hpp"
+
+namespace master_panel {
+
+// One exchange with the master through the open port.
+using exchange = std::function<void(ardfunc::ser_com&)>;
+// Runs an exchange; `then` runs afterwards on the GUI thread unless the port
+// failed. How it runs (thread, progress, boxes) is the window's business.
+using exchange_runner = std::function<void(exchange run, std::function<void()> then)>;
+using local_clock = std::function<QDateTime()>;
+
+inline constexpr int pod_count = 6;
+
+class panel_screen final : public QWidget {
+public:
+    explicit panel_screen(exchange_runner run, local_clock now = &QDateTime::currentDateTime,
+                          QWidget* parent = nullptr);
+
+    // The clock fields from the clock given at construction.
+    void use_computer_time();
+
+    void set_time();
+    void set_water_mode();
+    void set_pump_constant();
+    void recalibrate_tank_sensor();
+    void reset_lockout();
+    void set_cooldown(int pod);  // pods counted from 0, as on the wire
+    void set_water_amount(int pod);
+    void set_moisture_level(int pod);
+    void water_now(int pod);
+    void assign_pods();
+    void read_slave_sensors();
+    void read_pod_sensors();
+    void read_parameters();
+    void dump_history();
+    void erase_history();  // asks first
+
+private:
+    struct pod_row {
+        number_field* cooldown;
+        number_field* water_amount;
+        number_field* moisture;
+        number_field* slave;
+    };
+    struct clock_fields {
+        number_field* sec;
+        number_field* mins;
+        number_field* hour;
+        number_field* day;
+        number_field* month;
+        number_field* year;
+    };
+
+    QWidget* clock_group();
+    QWidget* watering_group();
+    QWidget* pods_group();
+    QWidget* sensors_group();
+    QWidget* history_group();
+    // A query's reply into its read-only field, with the time it was read.
+    void query(QLineEdit* shown, std::function<ardfunc::reply(ardfunc::ser_com&)> ask);
+
+    exchange_runner run_;
+    local_clock now_;
+    clock_fields clock_{};
+    number_field* water_mode_ = nullptr;
+    number_field* pump_constant_ = nullptr;
+    std::array<pod_row, pod_count> pods_{};
+    QComboBox* sensor_slave_ = nullptr;
+    QComboBox* sensor_pod_ = nullptr;
+    QLineEdit* slave_sensors_reply_ = nullptr;
+    QLineEdit* pod_sensors_reply_ = nullptr;
+    QLineEdit* parameters_reply_ = nullptr;
+};
+
+// "12:04:05  3 76 0 250  (03 4C 00 FA)", or "12:04:05  no reply".
+QString reply_text(const QTime& read_at, const ardfunc::reply& reply);
+
+}  // namespace master_panel
