@@ -31,17 +31,21 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
 }
 
 master_panel_window::~master_panel_window() {
-    // The borrowed connect screen installed message boxes over ours: it goes first.
-    delete screen_.data();
+    // A borrowed connect screen puts back the message boxes it found when it
+    // goes: it must go while ours still exist.
+    // (It has no meta-object of its own, so findChildren cannot pick it out.)
+    const QObjectList children = this->children();
+    for (QObject* child : children) delete dynamic_cast<window::slave_config_window*>(child);
 }
 
 void master_panel_window::replace_screen(QWidget* next) {
-    // The old screen may hold the button whose click runs this.
+    // The old screen may hold the button whose click runs this; it stays
+    // our child until it goes.
     if (QWidget* old = takeCentralWidget()) {
+        old->setParent(this);
         old->hide();
         old->deleteLater();
     }
-    screen_ = next;
     setCentralWidget(next);
 }
 
@@ -49,7 +53,9 @@ void master_panel_window::show_connect_screen() {
     panel_ = nullptr;
     // Temporary: slave-config's connect screen with its OK rewired, until the
     // shared connect screen widget is in place.
-    auto* borrowed = new window::slave_config_window(read_timeout_);
+    auto* borrowed = new window::slave_config_window(read_timeout_, this);
+    // It installs message boxes of its own; the library reports through ours.
+    ardfunc::install_message_boxes(&boxes_);
     borrowed->startwindow(last_port_text_, last_speed_text_);
     auto* port_entry = borrowed->findChild<QLineEdit*>("com_entry_port");
     auto* speed_entry = borrowed->findChild<QLineEdit*>("com_entry_speed");

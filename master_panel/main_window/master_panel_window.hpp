@@ -2,7 +2,6 @@
 #pragma once
 
 #include <QMainWindow>
-#include <QPointer>
 #include <chrono>
 #include <memory>
 
@@ -40,7 +39,6 @@ private:
     std::chrono::milliseconds read_timeout_;
     local_clock now_;
     traffic_pane* traffic_;
-    QPointer<QWidget> screen_;
     panel_screen* panel_ = nullptr;
     std::unique_ptr<serial::qt_serial_port> port_;
     std::unique_ptr<ardfunc::traced_port> traced_;
