@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input/whole_number.hpp"
+#include "program_info/version.hpp"
 #include "pty_server.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ volatile int stop_requested = 0;
 void request_stop(int) { stop_requested = 1; }
 
 int usage(std::ostream& out, int status) {
-    out << "usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--link PATH]\n"
+    out << "Usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--link PATH]\n"
            "Plays a slave unit (or the master) on a pseudo-terminal. The first line of output is\n"
            "the device a client opens; then every request and reply is logged.\n"
            "  --records N   history records held, 0 to 4093 (default 5)\n"
@@ -24,7 +25,9 @@ int usage(std::ostream& out, int status) {
            "  --fault M[:K] misbehave: " << unit_sim::fault_modes_help() << "\n"
            "                only at the request for record K when given, else at every request\n"
            "  --delay MS    of the slow and pause faults (default 1500)\n"
-           "  --link PATH   also make PATH a link to the device, removed on exit\n";
+           "  --link PATH   also make PATH a link to the device, removed on exit\n"
+           "  --help        print this help and exit\n"
+           "  --version     print the version and exit\n";
     return status;
 }
 
@@ -38,6 +41,7 @@ bool number_in(const char* text, long long low, long long high, long long& out) 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (program_info::answered_version(argc, argv, "unit-sim")) return 0;
     unit_sim::unit_options options;
     std::string link;
     for (int i = 1; i < argc; ++i) {
