@@ -19,6 +19,24 @@ constexpr int paint_slice_ms = 15;
 
 std::string text(const QString& s) { return s.toStdString(); }
 
+// Errors after which the line carries nothing more; a time-out is not one.
+bool line_is_gone(QSerialPort::SerialPortError error) {
+    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::WriteError;
+}
+
+// Marks a read or write under way, so that its own failure is thrown by it
+// and not also told through the idle path.
+class exchange_scope {
+public:
+    explicit exchange_scope(int& count) : count_(count) { ++count_; }
+    ~exchange_scope() { --count_; }
+    exchange_scope(const exchange_scope&) = delete;
+    exchange_scope& operator=(const exchange_scope&) = delete;
+
+private:
+    int& count_;
+};
+
 std::string group_of(const std::string& path) {
     struct stat st{};
     if (::stat(path.c_str(), &st) != 0) return "dialout";
@@ -40,14 +58,27 @@ std::string open_failure_reason(const QSerialPort& port, const std::string& path
 
 qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout,
                                std::function<void()> while_waiting)
-    : port_(std::move(port)), timeout_(timeout), while_waiting_(std::move(while_waiting)) {}
+    : port_(std::move(port)), timeout_(timeout), while_waiting_(std::move(while_waiting)) {
+    // After a hang-up nobody reads, Qt keeps finding the port readable and
+    // reading nothing, a whole core's worth, until the port is closed.
+    error_connection_ = QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
+                     [this](QSerialPort::SerialPortError error) { port_error(error); });
+}
 
-qt_serial_port::~qt_serial_port() = default;
+// The port's own close on destruction reports an error too; nobody listens by then.
+qt_serial_port::~qt_serial_port() { QObject::disconnect(error_connection_); }
 
 bool qt_serial_port::is_open() const { return port_->isOpen(); }
 
 void qt_serial_port::close() {
     if (port_->isOpen()) port_->close();
+}
+
+void qt_serial_port::port_error(QSerialPort::SerialPortError error) {
+    if (!line_is_gone(error) || exchanges_under_way_ > 0 || !port_->isOpen()) return;
+    const std::string reason = "The line failed while idle: " + text(port_->errorString());
+    close();
+    if (on_lost_) on_lost_(reason);
 }
 
 void qt_serial_port::fail(const std::string& what) {
@@ -60,6 +91,7 @@ void qt_serial_port::fail(const std::string& what) {
 
 void qt_serial_port::write(const ardfunc::frame& send_d) {
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    const exchange_scope under_way(exchanges_under_way_);
     const auto size = static_cast<qint64>(send_d.size());
     if (port_->write(reinterpret_cast<const char*>(send_d.data()), size) != size) fail("Write failed");
     // A frame fits the line's buffer: hand it over at once, and wait only if it did not.
@@ -81,6 +113,7 @@ void qt_serial_port::write(const ardfunc::frame& send_d) {
 
 std::optional<ardfunc::byte> qt_serial_port::read_byte() {
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    const exchange_scope under_way(exchanges_under_way_);
     // A wait pulls every pending byte into Qt's buffer, and a later wait only
     // returns for new data: never wait while bytes are buffered.
     if (port_->bytesAvailable() == 0) {
@@ -106,6 +139,7 @@ std::optional<ardfunc::byte> qt_serial_port::read_byte() {
 
 void qt_serial_port::discard_pending_input() {
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    const exchange_scope under_way(exchanges_under_way_);
     // Empties Qt's own buffer as well as the driver's.
     if (!port_->clear(QSerialPort::Input)) fail("Discarding input failed");
 }
