@@ -24,9 +24,19 @@ const QColor pod_colours[] = {QColor(46, 139, 87), QColor(230, 120, 20), QColor(
 const Qt::PenStyle slave_styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
 
 QColor pod_colour(int pod) { return pod_colours[static_cast<std::size_t>(pod) % std::size(pod_colours)]; }
+// Each further slave a little lighter, so that dense lines stay apart too.
+QColor slave_colour(QColor colour, int slave) { return colour.lighter(100 + 25 * (slave % 4)); }
 Qt::PenStyle slave_style(int slave) { return slave_styles[static_cast<std::size_t>(slave) % std::size(slave_styles)]; }
 
-QPen line_pen(QColor colour, Qt::PenStyle style, double width) {
+// Dashes cost most of the drawing time of a long history, and a line that
+// dense shows no dashes anyway: dense lines are drawn solid and thinner.
+constexpr qsizetype dense_points = 300;
+
+QPen line_pen(QColor colour, Qt::PenStyle style, double width, qsizetype points) {
+    if (points > dense_points) {
+        style = Qt::SolidLine;
+        width = std::min(width, 1.0);
+    }
     QPen pen(colour, width, style);
     pen.setCapStyle(Qt::FlatCap);
     return pen;
@@ -82,7 +92,39 @@ struct point_group {
         points = std::move(sorted_points);
         records = std::move(sorted_records);
     }
+
+    // Keeps the lowest and highest point of each of `columns` slices of the x
+    // span: what a line of that many pixels can show, at a fraction of the
+    // drawing time for long histories.
+    void thin_to(int columns, double x_min, double x_max) {
+        if (records.size() <= static_cast<std::size_t>(2 * columns) || x_max <= x_min) return;
+        QList<QPointF> kept_points;
+        std::vector<int> kept_records;
+        const double width = (x_max - x_min) / columns;
+        std::size_t i = 0;
+        while (i < records.size()) {
+            const auto column = static_cast<long long>((points[qsizetype(i)].x() - x_min) / width);
+            std::size_t low = i, high = i, end = i;
+            while (end < records.size() && static_cast<long long>((points[qsizetype(end)].x() - x_min) / width) == column) {
+                if (points[qsizetype(end)].y() < points[qsizetype(low)].y()) low = end;
+                if (points[qsizetype(end)].y() > points[qsizetype(high)].y()) high = end;
+                ++end;
+            }
+            const std::size_t first = std::min(low, high), second = std::max(low, high);
+            for (std::size_t k : {first, second}) {
+                if (k == second && second == first) break;
+                kept_points.append(points[qsizetype(k)]);
+                kept_records.push_back(records[k]);
+            }
+            i = end;
+        }
+        points = std::move(kept_points);
+        records = std::move(kept_records);
+    }
 };
+
+// Columns of a line's x span kept when thinning; about the plot's width in pixels.
+constexpr int line_columns = 400;
 
 }  // namespace
 
@@ -136,7 +178,7 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF>
         chart->addAxis(axis, look.side);
         y = axis;
     }
-    series->attachAxis(chart == air_view_->chart() ? air_x_ : soil_x_);
+    series->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
     series->attachAxis(y);
     const int index = static_cast<int>(series_.size());
     series_.push_back({series, std::move(records)});
@@ -180,14 +222,10 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         x_max = std::max(x_max, r.x);
     }
 
-    QChart* old_air = air_view_->chart();
-    QChart* old_soil = soil_view_->chart();
-    QChart* air = new_chart("Air, per slave");
+    // Built whole before the views get them: a chart on show lays itself out
+    // again for every series and axis added.
+    QChart* air = air_chart_ = new_chart("Air, per slave");
     QChart* soil = new_chart("Soil and water, per pod");
-    air_view_->setChart(air);
-    soil_view_->setChart(soil);
-    delete old_air;
-    delete old_soil;
 
     for (QChart* chart : {air, soil}) {
         QAbstractAxis* x = nullptr;
@@ -205,34 +243,35 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         (chart == air ? air_x_ : soil_x_) = x;
     }
 
-    auto each = [](std::map<int, point_group>& groups, auto&& make) {
+    auto each = [&](std::map<int, point_group>& groups, auto&& make) {
         for (auto& [unit, group] : groups) {
             group.sort_by_x();
+            group.thin_to(line_columns, x_min, x_max);
             make(unit, group);
         }
     };
     each(air_t, [&](int s, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Slave %1 air temperature (°C)").arg(s));
-        series->setPen(line_pen(temperature_colour, slave_style(s), 2));
+        series->setPen(line_pen(slave_colour(temperature_colour, s), slave_style(s), 2, g.points.size()));
         add_series(air, series, g.points, g.records, axis_role::air_temperature);
     });
     each(humidity, [&](int s, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Slave %1 air humidity (%)").arg(s));
-        series->setPen(line_pen(humidity_colour, slave_style(s), 2));
+        series->setPen(line_pen(slave_colour(humidity_colour, s), slave_style(s), 2, g.points.size()));
         add_series(air, series, g.points, g.records, axis_role::humidity);
     });
     each(light, [&](int s, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Slave %1 light (lux)").arg(s));
-        series->setPen(line_pen(light_colour, slave_style(s), 2));
+        series->setPen(line_pen(slave_colour(light_colour, s), slave_style(s), 2, g.points.size()));
         add_series(air, series, g.points, g.records, axis_role::light);
     });
     each(moisture, [&](int p, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Pod %1 soil moisture").arg(p));
-        series->setPen(line_pen(pod_colour(p), Qt::SolidLine, 2));
+        series->setPen(line_pen(pod_colour(p), Qt::SolidLine, 2, g.points.size()));
         add_series(soil, series, g.points, g.records, axis_role::moisture);
     });
     each(soil_t, [&](int p, point_group& g) {
@@ -240,7 +279,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         series->setName(QString("Pod %1 soil temperature (°C)").arg(p));
         QColor colour = pod_colour(p).lighter(125);
         colour.setAlpha(170);
-        series->setPen(line_pen(colour, Qt::DashLine, 1.2));
+        series->setPen(line_pen(colour, Qt::DashLine, 1.2, g.points.size()));
         add_series(soil, series, g.points, g.records, axis_role::soil_temperature);
     });
     // One series for every pod's waterings, each point in its pod's colour, so the legend stays short.
@@ -265,10 +304,14 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         series->setPointLabelsColor(QColor(60, 60, 60));
         const std::vector<int> records = waterings.records;
         add_series(soil, series, waterings.points, waterings.records, axis_role::water);
+        // All at once: setting them point by point redraws the series each time.
+        QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+        colours.reserve(static_cast<qsizetype>(records.size()));
         for (std::size_t k = 0; k < records.size(); ++k) {
             const int pod = shown.records[static_cast<std::size_t>(records[k])].entry->pod;
-            series->setPointConfiguration(static_cast<int>(k), QXYSeries::PointConfiguration::Color, pod_colour(pod));
+            colours[static_cast<int>(k)][QXYSeries::PointConfiguration::Color] = pod_colour(pod);
         }
+        series->setPointsConfiguration(colours);
     }
     struct marker_look { point_group* group; const char* name; QScatterSeries::MarkerShape shape; QColor colour; double size; };
     for (const marker_look& m : {marker_look{&lockouts, "Lockouts", QScatterSeries::MarkerShapeStar, QColor(30, 30, 30), 17},
@@ -338,6 +381,12 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     }
     if (air->series().isEmpty()) air->setTitle("Air, per slave: nothing to draw");
     if (soil->series().isEmpty()) soil->setTitle("Soil and water, per pod: nothing to draw");
+    QChart* old_air = air_view_->chart();
+    QChart* old_soil = soil_view_->chart();
+    air_view_->setChart(air);
+    soil_view_->setChart(soil);
+    delete old_air;
+    delete old_soil;
 }
 
 int history_charts::record_near(const drawn_series& drawn, QPointF point) const {

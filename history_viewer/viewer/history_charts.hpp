@@ -47,6 +47,7 @@ private:
     std::map<axis_role, QAbstractAxis*> y_axes_;
     std::map<axis_role, std::pair<double, double>> y_ranges_;
     std::map<axis_role, QScatterSeries*> rings_;
+    QChart* air_chart_ = nullptr;  // the one being drawn
     QAbstractAxis* air_x_ = nullptr;
     QAbstractAxis* soil_x_ = nullptr;
 };

@@ -44,7 +44,39 @@ QString float_text(double v) { return QString::fromStdString(ardfunc::history_fl
 
 }  // namespace
 
+namespace {
+
+// Milliseconds since the epoch of a local date and time. The time zone is
+// asked twice a day of the history instead of once a record (each question
+// costs a look at the zone file), and every hour only on a day whose offset
+// changes.
+class local_clock {
+public:
+    qint64 msecs(const ardfunc::stamp_date_time& when) {
+        const QDate date(when.year, when.month, when.day);
+        const qint64 day = date.toJulianDay() - epoch_day_;
+        auto it = day_offsets_.find(day);
+        if (it == day_offsets_.end()) {
+            const qint64 at_start = offset(date, 0), at_end = offset(date, 23);
+            it = day_offsets_.emplace(day, at_start == at_end ? at_start : changing_day).first;
+        }
+        const qint64 utc_offset = it->second != changing_day ? it->second : offset(date, when.hour);
+        return ((day * 24 + when.hour) * 60 + when.minute) * 60'000 - utc_offset;
+    }
+
+private:
+    static constexpr qint64 changing_day = -1;  // no zone is 1 ms off UTC
+    static qint64 offset(QDate date, int hour) { return qint64(QDateTime(date, QTime(hour, 0)).offsetFromUtc()) * 1000; }
+
+    const qint64 epoch_day_ = QDate(1970, 1, 1).toJulianDay();
+    std::map<qint64, qint64> day_offsets_;
+};
+
+}  // namespace
+
 history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs) {
+    local_clock clock;
+    auto local_msecs = [&clock](const ardfunc::stamp_date_time& when) { return clock.msecs(when); };
     std::stable_sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) {
         const QString fa = file_name(a), fb = file_name(b);
         return fa != fb ? fa < fb : a.path < b.path;
@@ -65,9 +97,7 @@ history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs) {
                     shown.dated = false;
                     continue;
                 }
-                shown.records.back().x = static_cast<double>(
-                    QDateTime(QDate(when->year, when->month, when->day), QTime(when->hour, when->minute))
-                        .toMSecsSinceEpoch());
+                shown.records.back().x = static_cast<double>(local_msecs(*when));
             }
         }
     }
