@@ -1,6 +1,6 @@
 // The history log reader's speed, and the viewer opening 50 logs of 256 records
-// against the same viewer opening one empty log: process start until both
-// charts are painted, median of interleaved runs.
+// (and one such log) against the same viewer opening one empty log: process
+// start until both charts are painted, median of interleaved runs.
 // usage: viewer-open-bench RUNS HISTORY_VIEWER   (run with HISTORY_VIEWER_REPORT_SHOWN=1)
 #include <signal.h>
 #include <sys/wait.h>
@@ -91,15 +91,17 @@ int main(int argc, char** argv) {
 
     std::vector<std::string> all = {viewer};
     all.insert(all.end(), logs.begin(), logs.end());
-    std::vector<double> full, bare;
-    for (int i = 0; i < runs; ++i) {  // interleaved, so that both see the same machine
+    std::vector<double> full, one, bare;
+    for (int i = 0; i < runs; ++i) {  // interleaved, so that all see the same machine
         full.push_back(time_to_shown(all));
+        one.push_back(time_to_shown({viewer, logs.front()}));
         bare.push_back(time_to_shown({viewer, empty}));
     }
     std::filesystem::remove_all(folder);
 
     std::printf("log-reader-records-per-s: %.0f\n", static_cast<double>(records) / spent.count());
     std::printf("viewer-open-12800-records-ms: %.1f\n", median(full));
+    std::printf("viewer-open-256-records-ms: %.1f\n", median(one));
     std::printf("viewer-open-empty-log-ms: %.1f\n", median(bare));
     std::printf("viewer-open-ratio: %.3f\n", median(full) / median(bare));
     return 0;
