@@ -62,6 +62,10 @@ void list_ports(std::ostream& out) {
 
 }  // namespace
 
+std::string com_name_of_port(const std::string& device) {
+    return device.rfind("COM", 0) == 0 ? device : "COM" + device;
+}
+
 int run(const QStringList& arguments, streams io) {
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
@@ -118,8 +122,7 @@ int run(const QStringList& arguments, streams io) {
         return usage_error;
     }
 
-    const std::string device = parser.value(port_option).toStdString();
-    const std::string com_name = device.rfind("COM", 0) == 0 ? device : "COM" + device;
+    const std::string com_name = com_name_of_port(parser.value(port_option).toStdString());
     serial::open_outcome opened = serial::open_serial_port(com_name, speed, std::chrono::milliseconds(timeout_ms));
     if (!opened.port) {
         io.out << "[error] Error: Can't open this COM port." << std::endl;

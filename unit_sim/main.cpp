@@ -8,6 +8,7 @@
 #include <string>
 
 #include "input/whole_number.hpp"
+#include "program_info/version.hpp"
 #include "pty_server.hpp"
 
 namespace {
@@ -16,7 +17,7 @@ volatile int stop_requested = 0;
 void request_stop(int) { stop_requested = 1; }
 
 int usage(std::ostream& out, int status) {
-    out << "usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--link PATH]\n"
+    out << "Usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--link PATH]\n"
            "Plays a slave unit (or the master) on a pseudo-terminal. The first line of output is\n"
            "the device a client opens; then every request and reply is logged.\n"
            "  --records N   history records held, 0 to 4093 (default 5)\n"
@@ -24,7 +25,10 @@ int usage(std::ostream& out, int status) {
            "  --fault M[:K] misbehave: " << unit_sim::fault_modes_help() << "\n"
            "                only at the request for record K when given, else at every request\n"
            "  --delay MS    of the slow and pause faults (default 1500)\n"
-           "  --link PATH   also make PATH a link to the device, removed on exit\n";
+           "  --link PATH   also make PATH a link to the device, removed on exit; replaces only\n"
+           "                an earlier link to a pseudo-terminal, any other file there is refused\n"
+           "  --help        print this help and exit\n"
+           "  --version     print the version and exit\n";
     return status;
 }
 
@@ -35,9 +39,25 @@ bool number_in(const char* text, long long low, long long high, long long& out) 
     return true;
 }
 
+// What an earlier run left: a link to a /dev/pts/N device, which may be gone.
+bool is_link_to_a_pty(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return false;
+    const std::string target = std::filesystem::read_symlink(path, ec).string();
+    const std::string folder = "/dev/pts/";
+    return !ec && target.size() > folder.size() && target.starts_with(folder) &&
+           target.find_first_not_of("0123456789", folder.size()) == std::string::npos;
+}
+
+bool nothing_at(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (program_info::answered_version(argc, argv, "unit-sim")) return 0;
     unit_sim::unit_options options;
     std::string link;
     for (int i = 1; i < argc; ++i) {
@@ -66,6 +86,12 @@ int main(int argc, char** argv) {
         }
     }
 
+    if (!link.empty() && !nothing_at(link) && !is_link_to_a_pty(link)) {
+        std::cerr << "unit-sim: --link " << link
+                  << ": something other than a link to a pseudo-terminal is there; nothing was changed\n";
+        return 2;
+    }
+
     struct sigaction sa{};
     sa.sa_handler = request_stop;  // no SA_RESTART: poll and sleep return at once
     sigaction(SIGINT, &sa, nullptr);
@@ -75,8 +101,7 @@ int main(int argc, char** argv) {
     try {
         unit_sim::pty_server server;
         if (!link.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(link, ec);
+            if (is_link_to_a_pty(link)) std::filesystem::remove(link);
             std::filesystem::create_symlink(server.client_path(), link);
         }
         std::cout << server.client_path() << std::endl;
@@ -84,8 +109,9 @@ int main(int argc, char** argv) {
         std::cout << (options.master ? "master" : "slave") << " with " << unit.records().size()
                   << " history records" << std::endl;
         server.serve(unit, stop_requested);
-        if (!link.empty()) {
-            std::error_code ec;
+        // Only while it is still ours: another run may have taken the name.
+        std::error_code ec;
+        if (!link.empty() && std::filesystem::read_symlink(link, ec) == server.client_path()) {
             std::filesystem::remove(link, ec);
         }
     } catch (const std::exception& e) {

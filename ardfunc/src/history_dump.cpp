@@ -8,6 +8,7 @@
 #include "ardfunc/message_boxes.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/wire_values.hpp"
+#include "platform.hpp"
 
 namespace ardfunc {
 
@@ -24,13 +25,6 @@ frame request(bool slave, byte step, byte k) {
 std::nullopt_t failed(const char* why) {
     show_warning("Failed", std::string("Dump history has failed. ") + why);
     return std::nullopt;
-}
-
-std::tm local_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 }  // namespace
@@ -71,7 +65,7 @@ std::optional<std::filesystem::path> dump_history_into(ser_com& ser_com, bool sl
 
     std::filesystem::path log;
     try {
-        log = save_history_log(folder, local_now(), buf_fullhis);
+        log = save_history_log(folder, platform::local_time(std::time(nullptr)), buf_fullhis);
     } catch (const log_write_error& e) {
         show_warning("Failed", std::string("Dump history has failed. Can't write ") + e.what() + ".");
         return std::nullopt;

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "platform.hpp"
+
 namespace ardfunc {
 
 namespace {
@@ -38,8 +40,7 @@ std::chrono::milliseconds traced_port::local_time_of_day() {
     using namespace std::chrono;
     const auto now = system_clock::now();
     const std::time_t seconds = system_clock::to_time_t(now);
-    std::tm local{};
-    localtime_r(&seconds, &local);
+    const std::tm local = platform::local_time(seconds);
     const auto ms = duration_cast<milliseconds>(now.time_since_epoch()) % 1000;
     return hours(local.tm_hour) + minutes(local.tm_min) + std::chrono::seconds(local.tm_sec) +
            (ms < milliseconds(0) ? ms + milliseconds(1000) : ms);

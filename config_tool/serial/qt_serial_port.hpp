@@ -32,12 +32,22 @@ public:
     void close();
     void set_while_waiting(std::function<void()> while_waiting) { while_waiting_ = std::move(while_waiting); }
 
+    // Called when the line fails while no read or write is under way (the unit
+    // was unplugged while nobody talked to it). The port is closed by then;
+    // the callback runs inside Qt's signal, so it must not destroy this port.
+    // A failure during a read or write is thrown by that call instead.
+    void set_on_lost(std::function<void(const std::string& reason)> on_lost) { on_lost_ = std::move(on_lost); }
+
 private:
     [[noreturn]] void fail(const std::string& what);
+    void port_error(QSerialPort::SerialPortError error);
 
     std::unique_ptr<QSerialPort> port_;
     std::chrono::milliseconds timeout_;
     std::function<void()> while_waiting_;
+    std::function<void(const std::string&)> on_lost_;
+    int exchanges_under_way_ = 0;
+    QMetaObject::Connection error_connection_;
 };
 
 struct open_outcome {

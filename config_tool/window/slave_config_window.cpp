@@ -9,6 +9,7 @@
 #include <QStringListModel>
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
@@ -143,6 +144,7 @@ void slave_config_window::open_com(const QString& port, const QString& speed) {
     serial_port_ = std::move(opened.port);
     // Keeps the window painting while a read waits for the unit.
     serial_port_->set_while_waiting([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
+    serial_port_->set_on_lost([this](const std::string& reason) { line_failed_while_idle(reason); });
     remove_every_widget();
     mainwindow();
 }
@@ -170,6 +172,7 @@ void slave_config_window::clear_history() {
 void slave_config_window::run_action(const std::function<void(ardfunc::ser_com&)>& action) {
     if (busy_ || !serial_port_) return;
     busy_ = true;
+    lost_during_action_.clear();
     std::string lost;
     {
         busy_guard guard(this);
@@ -181,7 +184,25 @@ void slave_config_window::run_action(const std::function<void(ardfunc::ser_com&)
         boxes_.close_progress();
     }
     busy_ = false;
+    // One box either way: the failure seen first says best what happened.
+    if (!lost_during_action_.empty()) lost = std::exchange(lost_during_action_, {});
     if (!lost.empty()) connection_lost(lost);
+}
+
+void slave_config_window::line_failed_while_idle(const std::string& reason) {
+    if (busy_) {
+        // The port is closed already: the action ends at its next exchange
+        // or with its box, and run_action tells it then.
+        if (lost_during_action_.empty()) lost_during_action_ = reason;
+        return;
+    }
+    // Qt is inside the port's own signal: tear the port down once it returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, lost_port = serial_port_.get()] {
+            if (serial_port_ && serial_port_.get() == lost_port && !busy_) connection_lost(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void slave_config_window::connection_lost(const std::string& reason) {

@@ -11,6 +11,7 @@
 
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
+#include "viewer/viewer_window.hpp"
 #include "window/busy_guard.hpp"
 #include "window/slave_config_window.hpp"
 
@@ -92,7 +93,8 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
 }
 
 void master_panel_window::show_panel() {
-    panel_ = new panel_screen([this](exchange action, std::function<void()> then) { run(action, then); }, now_);
+    panel_ = new panel_screen([this](exchange action, std::function<void()> then) { run(action, then); }, now_,
+                              [this](const QString& log) { history_viewer::show_history_viewer(log, this); });
     auto* scroll = new QScrollArea;
     scroll->setWidget(panel_);
     scroll->setWidgetResizable(true);

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
+#include <filesystem>
 #include <memory>
 
 #include "ardfunc/commands.hpp"
@@ -61,8 +62,8 @@ QString reply_text(const QTime& read_at, const ardfunc::reply& reply) {
     return at + "  " + QString::fromStdString(ardfunc::trace_bytes_text(*reply));
 }
 
-panel_screen::panel_screen(exchange_runner run, local_clock now, QWidget* parent)
-    : QWidget(parent), run_(std::move(run)), now_(std::move(now)) {
+panel_screen::panel_screen(exchange_runner run, local_clock now, log_opener show_log, QWidget* parent)
+    : QWidget(parent), run_(std::move(run)), now_(std::move(now)), show_log_(std::move(show_log)) {
     // Built in reading order, which is also the tab order.
     auto* grid = new QGridLayout(this);
     auto* left = new QVBoxLayout;
@@ -225,9 +226,17 @@ QWidget* panel_screen::history_group() {
     auto* where = new QLabel("The log is written into the folder the panel was started from.", group);
     where->setWordWrap(true);
     grid->addWidget(dump, 0, 0);
-    grid->addWidget(erase, 0, 1);
-    grid->addWidget(where, 1, 0, 1, 3);
-    grid->setColumnStretch(2, 1);
+    int column = 1;
+    if (show_log_) {
+        show_button_ = button("S&how", "show_history", group);
+        show_button_->setToolTip("Opens the last dumped log in the history viewer");
+        show_button_->setEnabled(false);
+        grid->addWidget(show_button_, 0, column++);
+        connect(show_button_, &QPushButton::clicked, this, [this] { show_log_(last_log_); });
+    }
+    grid->addWidget(erase, 0, column);
+    grid->addWidget(where, 1, 0, 1, column + 2);
+    grid->setColumnStretch(column + 1, 1);
     connect(dump, &QPushButton::clicked, this, [this] { dump_history(); });
     connect(erase, &QPushButton::clicked, this, [this] { erase_history(); });
     return group;
@@ -333,7 +342,13 @@ void panel_screen::read_parameters() {
 }
 
 void panel_screen::dump_history() {
-    run_([](ardfunc::ser_com& port) { ardfunc::dump_history(port, false); }, {});
+    auto written = std::make_shared<std::optional<std::filesystem::path>>();
+    run_([written](ardfunc::ser_com& port) { *written = ardfunc::dump_history_into(port, false, {}); },
+         [this, written] {
+             if (!*written || show_button_ == nullptr) return;
+             last_log_ = QString::fromStdString(std::filesystem::absolute(**written).string());
+             show_button_->setEnabled(true);
+         });
 }
 
 void panel_screen::erase_history() {

@@ -20,13 +20,15 @@ using exchange = std::function<void(ardfunc::ser_com&)>;
 // failed. How it runs (thread, progress, boxes) is the window's business.
 using exchange_runner = std::function<void(exchange run, std::function<void()> then)>;
 using local_clock = std::function<QDateTime()>;
+// Opens a written history log for reading; empty where no viewer exists.
+using log_opener = std::function<void(const QString& log_path)>;
 
 inline constexpr int pod_count = 6;
 
 class panel_screen final : public QWidget {
 public:
     explicit panel_screen(exchange_runner run, local_clock now = &QDateTime::currentDateTime,
-                          QWidget* parent = nullptr);
+                          log_opener show_log = {}, QWidget* parent = nullptr);
 
     // The clock fields from the clock given at construction.
     void use_computer_time();
@@ -73,6 +75,9 @@ private:
 
     exchange_runner run_;
     local_clock now_;
+    log_opener show_log_;
+    QPushButton* show_button_ = nullptr;
+    QString last_log_;
     clock_fields clock_{};
     number_field* water_mode_ = nullptr;
     number_field* pump_constant_ = nullptr;

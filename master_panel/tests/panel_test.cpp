@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "main_window/master_panel_window.hpp"
+#include "viewer/viewer_window.hpp"
 #include "support/temp_folder.hpp"
 #include "testing/sim_process.hpp"
 
@@ -183,10 +184,21 @@ INSTANTIATE_TEST_SUITE_P(AgainstUnitSim, PanelActions, testing::ValuesIn(action_
 
 TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWorkingDirectory) {
     connect_to({"--records", "3"});
+    EXPECT_FALSE(find<QPushButton>("show_history")->isEnabled());
     click("dump_history");
     const auto names = logs_.names();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(names[0].starts_with("histoy log "));
+    // Show opens that log in the history viewer.
+    click("show_history");
+    history_viewer::viewer_window* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* v = dynamic_cast<history_viewer::viewer_window*>(w); v != nullptr && v->isVisible()) viewer = v;
+    }
+    ASSERT_NE(viewer, nullptr);
+    EXPECT_EQ(viewer->on_show().logs.size(), 1u);
+    EXPECT_EQ(viewer->on_show().records.size(), 3u);
+    viewer->close();
 }
 
 TEST_F(PanelTest, EraseAnsweredNoSendsNothing) {

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "cli.hpp"
+#include "serial/device_name.hpp"
 #include "support/temp_folder.hpp"
 #include "testing/sim_process.hpp"
 
@@ -118,6 +119,30 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
     }
     const std::string log = slave.stop();
     EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo_low=44 wat_amo_high=1 -> ack"), std::string::npos);
+}
+
+TEST(Podctl, PortNamesMapAsInTheWindow) {
+    struct row { const char* port; const char* device; };
+    const row rows[] = {
+        {"COM3", "/dev/ttyS2"}, {"3", "/dev/ttyS2"}, {"COM/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/4", "/dev/pts/4"},
+        {"ttyUSB0", "/dev/ttyUSB0"}, {"COMttyUSB0", "/dev/ttyUSB0"}, {"./unit", "./unit"}, {"COM./unit", "./unit"},
+    };
+    for (const row& r : rows) EXPECT_EQ(serial::device_path(podctl::com_name_of_port(r.port)), r.device) << r.port;
+}
+
+TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
+    sim_process slave({"--records", "2"});
+    in_temp_folder here;
+    std::filesystem::create_directory(here.folder.path() / "sub");
+    std::filesystem::create_symlink(slave.path(), here.folder.path() / "sub" / "unit");
+    const QString path = QString::fromStdString(slave.path());
+    for (const QString& port : QStringList{path, "COM" + path, "./sub/unit", "COMsub/unit"}) {
+        SCOPED_TRACE(port.toStdString());
+        const outcome o = podctl_run({"--port", port, "--timeout", "200", "read-param"});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, "9 12 1 0 0 1 1 2 2 250\n");
+        EXPECT_EQ(o.err, "");
+    }
 }
 
 TEST(Podctl, DumpPrintsTheLogsName) {
