@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     QApplication::processEvents();
     // The whole panel, whatever the offscreen screen's size.
     const QSize panel = window.panel()->sizeHint();
-    window.resize(panel.width() + 30, panel.height() + 215);
+    window.resize(panel.width() + 30, panel.height() + 240);
     window.resizeDocks({window.traffic()}, {170}, Qt::Vertical);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     return window.grab().save(argv[1]) ? 0 : 1;
