@@ -15,17 +15,12 @@
 
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_file.hpp"
-#include "ardfunc/message_boxes.hpp"
 #include "instant_unit.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial_port/qt_serial_port.hpp"
 
 namespace {
 
 constexpr int dump_records = 255;
-
-struct no_boxes final : ardfunc::message_boxes {
-    void show(ardfunc::box_kind, const std::string&, const std::string&) override {}
-};
 
 std::filesystem::path scratch() {
     static const std::filesystem::path p = [] {
@@ -37,13 +32,11 @@ std::filesystem::path scratch() {
 
 void BM_dump_through_library(benchmark::State& state) {
     instant_unit unit(dump_records);
-    auto port = serial::open_serial_port("COM" + unit.path(), 115200, serial::read_timeout).port;
-    no_boxes boxes;
-    ardfunc::scoped_message_boxes installed(boxes);
+    auto port = serial::open_serial_port(unit.path(), 115200, serial::read_timeout).port;
     for (auto _ : state) {
-        const auto log = ardfunc::dump_history_into(*port, true, scratch());
-        if (!log) state.SkipWithError("dump failed");
-        std::filesystem::remove(*log);
+        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, true, scratch());
+        if (!got.dumped()) state.SkipWithError("dump failed");
+        std::filesystem::remove(got.log);
     }
 }
 
@@ -112,7 +105,7 @@ public:
 double timeout_fidelity() {
     instant_unit silent(-1);
     const std::chrono::milliseconds timeout(200);
-    auto port = serial::open_serial_port("COM" + silent.path(), 9600, timeout).port;
+    auto port = serial::open_serial_port(silent.path(), 9600, timeout).port;
     std::vector<double> ratios;
     for (int i = 0; i < 7; ++i) {
         const auto start = std::chrono::steady_clock::now();

@@ -57,7 +57,24 @@ void pty_server::write_bytes(const std::vector<ardfunc::byte>& b) {
     }
 }
 
-void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
+pty_server::clock::time_point pty_server::write_paced(const std::vector<ardfunc::byte>& b, clock::time_point start,
+                                                     clock::duration byte_time, const volatile int& stop) {
+    // Absolute deadlines: a late wake-up does not delay every later byte.
+    clock::time_point due = start;
+    for (const ardfunc::byte v : b) {
+        due += byte_time;
+        std::this_thread::sleep_until(due);
+        if (stop) break;
+        write_bytes({v});
+    }
+    return due;
+}
+
+void pty_server::serve(simulated_unit& unit, const volatile int& stop, int baud) {
+    // Ten bit times per byte: a start bit, eight data bits, a stop bit.
+    const clock::duration byte_time =
+        baud > 0 ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(10.0 / baud))
+                 : clock::duration::zero();
     ardfunc::frame pending;
     auto last_byte = std::chrono::steady_clock::now();
     while (!stop) {
@@ -76,6 +93,7 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
             pending.push_back(buf[i]);
             if (pending.size() < unit.request_length(pending[0])) continue;
             const response r = unit.handle(pending);
+            const std::size_t request_size = pending.size();
             pending.clear();
             std::cout << r.log << std::endl;
             if (r.hang_up) {
@@ -83,6 +101,14 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
                 master_ = -1;
                 std::cout << "hung up" << std::endl;
                 return;
+            }
+            if (baud > 0) {
+                // The request took its own wire time to arrive before the unit could answer.
+                const auto start = last_byte + static_cast<int>(request_size) * byte_time +
+                                   std::chrono::milliseconds(r.delay_ms);
+                const auto sent = write_paced(r.first, start, byte_time, stop);
+                if (!r.rest.empty()) write_paced(r.rest, sent + std::chrono::milliseconds(r.pause_ms), byte_time, stop);
+                continue;
             }
             if (r.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delay_ms));
             write_bytes(r.first);

@@ -19,9 +19,11 @@ void show_box(QWidget* parent, ardfunc::box_kind kind, const QString& title, con
     if (busy) QApplication::restoreOverrideCursor();
 }
 
-void qt_message_boxes::show(ardfunc::box_kind kind, const std::string& title, const std::string& text) {
+void qt_message_boxes::show(const std::vector<ardfunc::message>& messages) {
     close_progress();
-    show_box(parent_, kind, QString::fromStdString(title), QString::fromStdString(text));
+    for (const ardfunc::message& m : messages) {
+        show_box(parent_, m.kind, QString::fromStdString(m.title), QString::fromStdString(m.text));
+    }
 }
 
 void qt_message_boxes::progress(int fetched, int total) {

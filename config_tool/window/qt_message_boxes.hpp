@@ -5,24 +5,23 @@
 #include <QProgressDialog>
 #include <QWidget>
 
-#include "ardfunc/message_boxes.hpp"
+#include "ardfunc/report.hpp"
 
 namespace window {
 
-class qt_message_boxes final : public ardfunc::message_boxes {
+class qt_message_boxes final {
 public:
-    explicit qt_message_boxes(QWidget* parent) : parent_(parent), installed_(*this) {}
-    ~qt_message_boxes() override { close_progress(); }
+    explicit qt_message_boxes(QWidget* parent) : parent_(parent) {}
+    ~qt_message_boxes() { close_progress(); }
 
-    void show(ardfunc::box_kind kind, const std::string& title, const std::string& text) override;
+    void show(const std::vector<ardfunc::message>& messages);
     // A modal "record k of n" display without a cancel button; closes at n.
-    void progress(int fetched, int total) override;
+    void progress(int fetched, int total);
     void close_progress();
 
 private:
     QWidget* parent_;
     QPointer<QProgressDialog> progress_;
-    ardfunc::scoped_message_boxes installed_;
 };
 
 // A modal box with the window as parent; an arrow cursor while it is open.

@@ -12,8 +12,9 @@
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
+#include "ardfunc/report.hpp"
 #include "input/whole_number.hpp"
-#include "serial/device_name.hpp"
+#include "serial_port/device_name.hpp"
 #include "window/busy_guard.hpp"
 
 namespace window {
@@ -134,15 +135,13 @@ void slave_config_window::open_com(const QString& port, const QString& speed) {
     if (rate.status == input::whole_number::kind::not_a_number) return;
     const long long baud =
         rate.status == input::whole_number::kind::number ? rate.value : std::numeric_limits<long long>::max();
-    serial::open_outcome opened = serial::open_serial_port("COM" + port.toStdString(), baud, read_timeout_);
+    serial::open_outcome opened = serial::open_serial_port(serial::device_path("COM" + port.toStdString()), baud, read_timeout_);
     if (!opened.port) {
         show_box(this, ardfunc::box_kind::error, "Error", "Can't open this COM port.",
                  QString::fromStdString(opened.reason));
         return;
     }
     serial_port_ = std::move(opened.port);
-    // Keeps the window painting while a read waits for the unit.
-    serial_port_->set_while_waiting([] { QCoreApplication::processEvents(QEventLoop::AllEvents); });
     remove_every_widget();
     mainwindow();
 }
@@ -152,29 +151,32 @@ void slave_config_window::send() {
     if (pods.status == input::whole_number::kind::not_a_number) return;
     if (pods.status == input::whole_number::kind::number && pods.value >= 1 && pods.value <= 255) {
         const long long id_selected = id_names.indexOf(id_menu_->currentText());
-        run_action([&](ardfunc::ser_com& port) { ardfunc::config_slave(port, id_selected, pods.value); });
+        run_action([&](ardfunc::ser_com& port) { return ardfunc::report(ardfunc::config_slave(port, id_selected, pods.value)); });
     } else {
         show_box(this, ardfunc::box_kind::warning, "Warning", "Incorrect data, value must be between 1-255.");
     }
 }
 
 void slave_config_window::dump_history_log() {
-    run_action([](ardfunc::ser_com& port) { ardfunc::dump_history(port, true); });
+    run_action([this](ardfunc::ser_com& port) {
+        return ardfunc::report(ardfunc::dump_history_into(port, true, {}, [this](int fetched, int total) { boxes_.progress(fetched, total); }));
+    });
 }
 
 void slave_config_window::clear_history() {
     // The 7-byte erase frame is the one the units are known to accept.
-    run_action([](ardfunc::ser_com& port) { ardfunc::clean_master_his(port); });
+    run_action([](ardfunc::ser_com& port) { return ardfunc::report(ardfunc::clean_master_his(port)); });
 }
 
-void slave_config_window::run_action(const std::function<void(ardfunc::ser_com&)>& action) {
+void slave_config_window::run_action(const std::function<std::vector<ardfunc::message>(ardfunc::ser_com&)>& action) {
     if (busy_ || !serial_port_) return;
     busy_ = true;
     std::string lost;
     {
         busy_guard guard(this);
         try {
-            action(*serial_port_);
+            const auto messages = action(*serial_port_);
+            boxes_.show(messages);
         } catch (const ardfunc::serial_error& e) {
             lost = e.what();
         }

@@ -10,7 +10,7 @@
 #include <functional>
 #include <memory>
 
-#include "serial/qt_serial_port.hpp"
+#include "serial_port/qt_serial_port.hpp"
 #include "window/qt_message_boxes.hpp"
 
 namespace window {
@@ -38,7 +38,7 @@ public:
 private:
     // Runs one exchange with the unit at a time; a serial failure closes the
     // port and returns to the connect screen after one "Error" box.
-    void run_action(const std::function<void(ardfunc::ser_com&)>& action);
+    void run_action(const std::function<std::vector<ardfunc::message>(ardfunc::ser_com&)>& action);
     void connection_lost(const std::string& reason);
     void remove_every_widget();
     void suggest_present_ports(QLineEdit* port_entry);

@@ -1,53 +1,86 @@
-#include "serial/qt_serial_port.hpp"
-
-#include <grp.h>
-#include <sys/stat.h>
+// The Qt serial adapter: blocking reads that sleep until a byte, the
+// deadline or a cancel, whichever comes first.
+#include "serial_port/qt_serial_port.hpp"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <filesystem>
 #include <limits>
 
-#include "serial/device_name.hpp"
+#ifndef _WIN32
+#include <grp.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#endif
 
 namespace serial {
 
 namespace {
 
-// A slice short enough for a window to stay responsive while a read waits.
-constexpr int paint_slice_ms = 15;
-
 std::string text(const QString& s) { return s.toStdString(); }
-
-std::string group_of(const std::string& path) {
-    struct stat st{};
-    if (::stat(path.c_str(), &st) != 0) return "dialout";
-    if (const group* g = ::getgrgid(st.st_gid)) return g->gr_name;
-    return std::to_string(st.st_gid);
-}
 
 std::string open_failure_reason(const QSerialPort& port, const std::string& path) {
     std::string reason = text(port.errorString());
+#ifndef _WIN32
     if (port.error() == QSerialPort::PermissionError) {
-        const std::string group = group_of(path);
-        reason += ". Your user must belong to the group that owns " + path + ", \"" + group +
-                  "\": run sudo usermod -aG " + group + " $USER, then log out and in again.";
+        std::string owner = "dialout";
+        struct stat st{};
+        if (::stat(path.c_str(), &st) == 0) {
+            const struct group* g = ::getgrgid(st.st_gid);
+            owner = g != nullptr ? g->gr_name : std::to_string(st.st_gid);
+        }
+        reason += ". Your user must belong to the group that owns " + path + ", \"" + owner +
+                  "\": run sudo usermod -aG " + owner + " $USER, then log out and in again.";
     }
+#else
+    (void)path;
+#endif
     return reason;
 }
 
 }  // namespace
 
-qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout,
-                               std::function<void()> while_waiting)
-    : port_(std::move(port)), timeout_(timeout), while_waiting_(std::move(while_waiting)) {}
+qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout)
+    : port_(std::move(port)), timeout_(timeout) {
+#ifndef _WIN32
+    cancel_signal_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+#endif
+}
 
-qt_serial_port::~qt_serial_port() = default;
+qt_serial_port::~qt_serial_port() {
+#ifndef _WIN32
+    if (cancel_signal_ >= 0) ::close(cancel_signal_);
+#endif
+}
 
 bool qt_serial_port::is_open() const { return port_->isOpen(); }
 
 void qt_serial_port::close() {
     if (port_->isOpen()) port_->close();
+}
+
+void qt_serial_port::cancel() {
+    cancelled_ = true;
+#ifndef _WIN32
+    const std::uint64_t one = 1;
+    (void)!::write(cancel_signal_, &one, sizeof one);
+#endif
+}
+
+void qt_serial_port::clear_cancel() {
+    cancelled_ = false;
+#ifndef _WIN32
+    std::uint64_t count = 0;
+    (void)!::read(cancel_signal_, &count, sizeof count);
+#endif
+}
+
+void qt_serial_port::throw_if_cancelled() const {
+    if (cancelled_) throw ardfunc::operation_cancelled();
 }
 
 void qt_serial_port::fail(const std::string& what) {
@@ -59,6 +92,7 @@ void qt_serial_port::fail(const std::string& what) {
 }
 
 void qt_serial_port::write(const ardfunc::frame& send_d) {
+    throw_if_cancelled();
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
     const auto size = static_cast<qint64>(send_d.size());
     if (port_->write(reinterpret_cast<const char*>(send_d.data()), size) != size) fail("Write failed");
@@ -79,25 +113,42 @@ void qt_serial_port::write(const ardfunc::frame& send_d) {
     }
 }
 
+bool qt_serial_port::wait_for_bytes(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    for (;;) {
+        throw_if_cancelled();
+        const auto left = deadline - steady_clock::now();
+        if (left <= nanoseconds::zero()) return false;
+#ifndef _WIN32
+        pollfd fds[2] = {{static_cast<int>(port_->handle()), POLLIN, 0}, {cancel_signal_, POLLIN, 0}};
+        const auto s = duration_cast<seconds>(left);
+        const timespec wait{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(left - s).count())};
+        const int ready = ::ppoll(fds, 2, &wait, nullptr);
+        if (ready < 0 && errno != EINTR) fail("Waiting for the port failed");
+        if (ready <= 0) continue;
+        if (fds[1].revents != 0) throw ardfunc::operation_cancelled();
+        // Readable, or hung up: let Qt pull in what is there, or find the error.
+        if (port_->waitForReadyRead(0)) return true;
+#else
+        // No descriptor to wait on here: short slices, so that a cancel is seen soon.
+        const auto slice = std::min<long long>(duration_cast<milliseconds>(left).count() + 1, 15);
+        if (port_->waitForReadyRead(static_cast<int>(slice))) return true;
+#endif
+        if (port_->error() == QSerialPort::TimeoutError) {
+            port_->clearError();
+        } else if (port_->error() != QSerialPort::NoError) {
+            fail("Read failed");
+        }
+    }
+}
+
 std::optional<ardfunc::byte> qt_serial_port::read_byte() {
+    throw_if_cancelled();
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
     // A wait pulls every pending byte into Qt's buffer, and a later wait only
     // returns for new data: never wait while bytes are buffered.
-    if (port_->bytesAvailable() == 0) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            const auto left = timeout_.count() - clock.elapsed();
-            if (left <= 0) return std::nullopt;
-            const auto slice = while_waiting_ ? std::min<qint64>(left, paint_slice_ms) : left;
-            if (port_->waitForReadyRead(static_cast<int>(slice))) break;
-            if (port_->error() == QSerialPort::TimeoutError) {
-                port_->clearError();
-            } else if (port_->error() != QSerialPort::NoError) {
-                fail("Read failed");
-            }
-            if (while_waiting_) while_waiting_();
-        }
+    if (port_->bytesAvailable() == 0 && !wait_for_bytes(std::chrono::steady_clock::now() + timeout_)) {
+        return std::nullopt;
     }
     char c = 0;
     if (port_->read(&c, 1) != 1) fail("Read failed");
@@ -105,13 +156,14 @@ std::optional<ardfunc::byte> qt_serial_port::read_byte() {
 }
 
 void qt_serial_port::discard_pending_input() {
+    throw_if_cancelled();
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
     // Empties Qt's own buffer as well as the driver's.
     if (!port_->clear(QSerialPort::Input)) fail("Discarding input failed");
 }
 
-open_outcome open_serial_port(const std::string& com_name, long long speed, std::chrono::milliseconds timeout) {
-    std::string path = device_path(com_name);
+open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout) {
+    std::string path = device;
     if (path.find('/') != std::string::npos && path.front() != '/') {
         // Qt would read "unit/x" as a name under /dev; a typed relative path means here.
         path = std::filesystem::absolute(path).lexically_normal().string();
