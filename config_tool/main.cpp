@@ -1,20 +1,16 @@
+// slave-config: the window that configures a slave and copies or erases a unit's history.
 #include <QApplication>
-#include <QTimer>
-#include <cstdio>
 
+#include "program_info/report_shown.hpp"
+#include "program_info/version.hpp"
 #include "window/slave_config_window.hpp"
 
 int main(int argc, char* argv[]) {
+    if (program_info::answered_version(argc, argv, "slave-config")) return 0;
     QApplication app(argc, argv);
     window::slave_config_window window;
     window.startwindow();
     window.show();
-    // For the start-up benchmark: says when the connect screen is up.
-    if (qEnvironmentVariableIsSet("SLAVE_CONFIG_REPORT_SHOWN")) {
-        QTimer::singleShot(0, [] {
-            std::puts("shown");
-            std::fflush(stdout);
-        });
-    }
+    program_info::report_shown_when_asked();
     return app.exec();
 }

@@ -76,10 +76,14 @@ std::string matrix() {
         {"short", {"short"}, {"short:0"}},
         {"long", {"long"}, {"long:0"}},
         {"wrong end marker", {"wrong-end"}, {"wrong-end:0"}},
-        {"pause within a reply (800 ms)", {"pause", "--delay", "800"}, {"pause:0", "--delay", "800"}},
+        // Delays far from the 200 ms time-out on both sides, so that a busy
+        // machine cannot move a byte from one read into another.
+        {"pause within a reply (1500 ms)", {"pause", "--delay", "1500"}, {"pause:0", "--delay", "1500"}},
         {"trailing garbage (0, 85)", {"trailing-garbage"}, {"trailing-garbage:0"}},
         {"hang-up", {"hang-up"}, {"hang-up:0"}},
-        {"slow (600 ms)", {"slow", "--delay", "600"}, {"slow:0", "--delay", "600"}},
+        {"slow (1500 ms)", {"slow", "--delay", "1500"}, {"slow:0", "--delay", "1500"}},
+        {"truncated", {"truncated"}, {"truncated:0"}},
+        {"acknowledgement instead", {"ack-instead"}, {"ack-instead:0"}},
     };
     const std::vector<operation> operations = {
         {"configuration", false}, {"erase", false}, {"query", false}, {"dump position", false}, {"dump record", true}};
@@ -95,7 +99,9 @@ std::string matrix() {
            "`read_param`, dump position strikes every request of a slave's dump (so its position\n"
            "request first), dump record strikes only the request for record 0. A serial failure is\n"
            "reported by the calling program: the window shows one \"Error\" box and returns to the\n"
-           "connect screen, podctl prints an `[error]` line and exits with 3.\n";
+           "connect screen, podctl prints an `[error]` line and exits with 3. Whatever a fault leaves\n"
+           "in the line is discarded before the next request, so no fault carries over into the next\n"
+           "operation; a reply ends at its first read that times out.\n";
     for (const operation& op : operations) {
         out << "\n## " << op.name << "\n\n| fault | what the user sees |\n|---|---|\n";
         for (const fault_row& f : faults) {

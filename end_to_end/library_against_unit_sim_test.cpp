@@ -85,14 +85,16 @@ TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
     struct row { const char* fault; std::vector<box> boxes; bool log; };
     const std::vector<row> rows = {
         {"silent", {warning("Warring", "no response"), no_response}, false},
-        {"slow --delay 600", {warning("Warring", "no response"), no_response}, false},
+        {"slow --delay 1500", {warning("Warring", "no response"), no_response}, false},
         {"zero-length", {warning("Warring", "zero length massage"), no_response}, false},
         {"wrong-end", {warning("Warring", "Corrupt massage from master 4."), wrong}, false},
         {"short", {wrong}, false},
         {"long", {wrong}, false},
         {"truncated", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
-        {"pause --delay 800", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
-        {"trailing-garbage:0", {warning("Warring", "zero length massage"), no_response}, false},
+        {"pause --delay 1500", {warning("Warring", "Corrupt massage from master 2."), wrong}, false},
+        // Stray bytes after a reply are dropped before the next request.
+        {"trailing-garbage", {dumped}, true},
+        {"trailing-garbage:0", {dumped}, true},
         {"trailing-garbage:2", {dumped}, true},  // after the last reply: left for the next command
         {"ack-instead:1", {wrong}, false},
         {"wrong-end:2", {warning("Warring", "Corrupt massage from master 18."), wrong}, false},

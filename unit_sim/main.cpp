@@ -9,6 +9,7 @@
 
 #include "ardfunc/protocol.hpp"
 #include "input/whole_number.hpp"
+#include "program_info/version.hpp"
 #include "pty_server.hpp"
 
 namespace {
@@ -22,7 +23,7 @@ constexpr long long most_records =
     (ardfunc::protocol::max_position - ardfunc::protocol::master_first_record) / ardfunc::protocol::record_size;
 
 int usage(std::ostream& out, int status) {
-    out << "usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--baud N]\n"
+    out << "Usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--baud N]\n"
            "                [--link PATH]\n"
            "Plays a slave unit on a pseudo-terminal, or the master unit with --master. The first line\n"
            "of output is the device a client opens; then every request and reply is logged.\n"
@@ -40,7 +41,9 @@ int usage(std::ostream& out, int status) {
         << "  --delay MS    of the slow and pause faults, 0 to 600000 (default 1500)\n"
            "  --baud N      pace replies as a line of N baud would: each reply starts once the request\n"
            "                could have arrived and sends one byte every 10/N s (default: unpaced)\n"
-           "  --link PATH   also make PATH a link to the device, removed on exit\n";
+           "  --link PATH   also make PATH a link to the device, removed on exit\n"
+           "  --help        print this help and exit\n"
+           "  --version     print the version and exit\n";
     return status;
 }
 
@@ -63,6 +66,7 @@ long long number_in(const std::string& option, const char* text, long long low, 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (program_info::answered_version(argc, argv, "unit-sim")) return 0;
     unit_sim::unit_options options;
     std::string link;
     int baud = 0;

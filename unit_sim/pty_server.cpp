@@ -9,7 +9,6 @@
 #include <chrono>
 #include <iostream>
 #include <stdexcept>
-#include <thread>
 
 namespace unit_sim {
 
@@ -25,6 +24,25 @@ void make_raw(int fd) {
         ::cfmakeraw(&tio);  // no echo, no XON/XOFF swallowing 17 and 19
         ::tcsetattr(fd, TCSANOW, &tio);
     }
+}
+
+// Waits `ms`, or less when a stop is requested: a slow or pausing unit
+// must still end at once when told to.
+// Waits until `due`; false when a stop came first (a signal ends the wait early).
+bool wait_until(std::chrono::steady_clock::time_point due, const volatile int& stop) {
+    using namespace std::chrono;
+    while (!stop) {
+        const auto left = due - steady_clock::now();
+        if (left <= nanoseconds::zero()) return true;
+        const auto s = duration_cast<seconds>(left);
+        const timespec wait{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(left - s).count())};
+        ::ppoll(nullptr, 0, &wait, nullptr);
+    }
+    return false;
+}
+
+bool wait_unless_stopped(int ms, const volatile int& stop) {
+    return wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), stop);
 }
 
 }  // namespace
@@ -63,8 +81,7 @@ pty_server::clock::time_point pty_server::write_paced(const std::vector<ardfunc:
     clock::time_point due = start;
     for (const ardfunc::byte v : b) {
         due += byte_time;
-        std::this_thread::sleep_until(due);
-        if (stop) break;
+        if (!wait_until(due, stop)) break;
         write_bytes({v});
     }
     return due;
@@ -108,12 +125,13 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop, int baud)
                                    std::chrono::milliseconds(r.delay_ms);
                 const auto sent = write_paced(r.first, start, byte_time, stop);
                 if (!r.rest.empty()) write_paced(r.rest, sent + std::chrono::milliseconds(r.pause_ms), byte_time, stop);
+                if (stop) return;
                 continue;
             }
-            if (r.delay_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(r.delay_ms));
+            if (r.delay_ms > 0 && !wait_unless_stopped(r.delay_ms, stop)) return;
             write_bytes(r.first);
             if (!r.rest.empty()) {
-                std::this_thread::sleep_for(std::chrono::milliseconds(r.pause_ms));
+                if (!wait_unless_stopped(r.pause_ms, stop)) return;
                 write_bytes(r.rest);
             }
         }
