@@ -1,0 +1,112 @@
+// The busy window: inputs off, wait cursor, a delayed progress dialog with
+// Cancel, and the outcome presented after the exchange.
+#include "desktop/action_runner.hpp"
+
+#include <QApplication>
+
+namespace desktop {
+
+namespace {
+// Quick exchanges end before anything flashes up.
+constexpr int progress_delay_ms = 500;
+}  // namespace
+
+action_runner::action_runner(QWidget* window, port_runner& port) : window_(window), port_(port) {
+    show_timer_.setSingleShot(true);
+    show_timer_.setInterval(progress_delay_ms);
+    QObject::connect(&show_timer_, &QTimer::timeout, window_, [this] { show_progress(); });
+    port_.on_progress([this](int done, int total) { update_progress(done, total); });
+}
+
+action_runner::~action_runner() {
+    if (dialog_) delete dialog_;
+}
+
+void action_runner::start(QWidget* screen, const QString& title,
+                          std::function<void(ardfunc::ser_com&, const ardfunc::dump_progress&)> work,
+                          std::function<void()> finished) {
+    if (busy_ || !port_.is_open()) return;
+    busy_ = true;
+    screen_ = screen;
+    title_ = title;
+    done_ = total_ = 0;
+    if (screen_) screen_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    show_timer_.start();
+    port_runner* port = &port_;
+    port_.run(
+        [work = std::move(work), port](ardfunc::ser_com& p) {
+            work(p, [port](int done, int total) { port->report_progress(done, total); });
+        },
+        [this, finished = std::move(finished)](exchange_end end, const std::string& reason) {
+            show_timer_.stop();
+            if (dialog_) {
+                dialog_->hide();
+                dialog_->deleteLater();
+                dialog_ = nullptr;
+            }
+            QApplication::restoreOverrideCursor();
+            if (abandoned_) {
+                busy_ = false;
+                return;
+            }
+            switch (end) {
+                case exchange_end::finished: finished(); break;
+                case exchange_end::cancelled: break;
+                case exchange_end::port_failed:
+                    end_busy();
+                    if (port_failed_) port_failed_(reason);
+                    return;
+                case exchange_end::refused:
+                    show_box(window_, ardfunc::box_kind::error, "Error", QString::fromStdString(reason));
+                    break;
+            }
+            end_busy();
+        });
+}
+
+void action_runner::end_busy() {
+    if (screen_) screen_->setEnabled(true);
+    busy_ = false;
+}
+
+void action_runner::show_progress() {
+    if (!busy_ || dialog_) return;
+    // Not modal: a modal dialog's setValue would pump events, and the
+    // screen's inputs are off anyway.
+    dialog_ = new QProgressDialog(window_);
+    dialog_->setWindowTitle(title_);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(0);
+    QObject::connect(dialog_, &QProgressDialog::canceled, window_, [this] { cancel(); });
+    update_progress(done_, total_);
+    dialog_->show();
+}
+
+void action_runner::update_progress(int done, int total) {
+    done_ = done;
+    total_ = total;
+    if (!dialog_) return;
+    if (total > 0) {
+        dialog_->setMaximum(total);
+        dialog_->setValue(done);
+        dialog_->setLabelText(QString("Fetching history record %1 of %2").arg(done).arg(total));
+    } else {
+        dialog_->setRange(0, 0);  // nothing to count: a busy indicator
+        dialog_->setLabelText("Waiting for the unit...");
+    }
+}
+
+void action_runner::cancel() {
+    if (!busy_) return;
+    if (dialog_) dialog_->setLabelText("Cancelling...");
+    port_.cancel();
+}
+
+void action_runner::abandon() {
+    abandoned_ = true;
+    port_.cancel();
+}
+
+}  // namespace desktop
