@@ -95,16 +95,15 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
     return line.join(' ').toStdString();
 }
 
-// COM3 as the window would name it; anything else is the device itself.
-std::string device_of(const std::string& port) {
-    return port.rfind("COM", 0) == 0 ? serial::device_path(port) : port;
-}
-
 void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
     for (const ardfunc::message& m : messages) out << message_line(m) << std::endl;
 }
 
 }  // namespace
+
+std::string device_of_port(const std::string& port) {
+    return port.rfind("COM", 0) == 0 ? serial::device_path(port) : port;
+}
 
 int run(const QStringList& arguments, streams io) {
     QCommandLineParser parser;
@@ -168,8 +167,8 @@ int run(const QStringList& arguments, streams io) {
         return usage_error;
     }
 
-    serial::open_outcome opened = serial::open_serial_port(device_of(parser.value(port_option).toStdString()), speed,
-                                                           std::chrono::milliseconds(timeout_ms));
+    serial::open_outcome opened = serial::open_serial_port(device_of_port(parser.value(port_option).toStdString()),
+                                                           speed, std::chrono::milliseconds(timeout_ms));
     if (!opened.port) {
         io.out << "[error] Error: Can't open this COM port." << std::endl;
         io.err << "podctl: " << opened.reason << "\n";

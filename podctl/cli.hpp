@@ -3,6 +3,7 @@
 
 #include <QStringList>
 #include <ostream>
+#include <string>
 
 namespace podctl {
 
@@ -13,6 +14,11 @@ struct streams {
     std::ostream& err;
     bool err_is_terminal;
 };
+
+// The device --port names: a name starting with COM maps as the window maps
+// its "COM" + entry (COM3 is /dev/ttyS2, COM/dev/pts/4 is /dev/pts/4); any
+// other is the device itself (/dev/pts/4, ./unit, or ttyUSB0 under /dev).
+std::string device_of_port(const std::string& port);
 
 // `arguments` includes the program name, as QCoreApplication::arguments().
 int run(const QStringList& arguments, streams io);

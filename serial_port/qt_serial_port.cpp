@@ -7,14 +7,20 @@
 #include <filesystem>
 #include <limits>
 
+#include "serial_port/open_failure.hpp"
+
 #ifndef _WIN32
 #include <grp.h>
 #include <poll.h>
+#include <pwd.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <fstream>
+#include <optional>
+#include <vector>
 #endif
 
 namespace serial {
@@ -23,24 +29,68 @@ namespace {
 
 std::string text(const QString& s) { return s.toStdString(); }
 
-std::string open_failure_reason(const QSerialPort& port, const std::string& path) {
-    std::string reason = text(port.errorString());
 #ifndef _WIN32
-    if (port.error() == QSerialPort::PermissionError) {
-        std::string owner = "dialout";
-        struct stat st{};
-        if (::stat(path.c_str(), &st) == 0) {
-            const struct group* g = ::getgrgid(st.st_gid);
-            owner = g != nullptr ? g->gr_name : std::to_string(st.st_gid);
-        }
-        reason += ". Your user must belong to the group that owns " + path + ", \"" + owner +
-                  "\": run sudo usermod -aG " + owner + " $USER, then log out and in again.";
+// Qt's lock file for a port: the name without "/dev/", "/" read as "_",
+// in the first of these folders it could use.
+std::optional<long long> lock_holder(const std::string& path) {
+    std::string name = path.rfind("/dev/", 0) == 0 ? path.substr(5) : path;
+    std::replace(name.begin(), name.end(), '/', '_');
+    for (const char* folder : {"/var/lock", "/etc/locks", "/var/spool/locks", "/var/spool/uucp", "/tmp", "/var/tmp",
+                               "/var/lock/lockdev", "/run/lock"}) {
+        std::ifstream lock(std::string(folder) + "/LCK.." + name);
+        long long pid = 0;
+        if (lock >> pid && pid > 0) return pid;
     }
-#else
-    (void)path;
-#endif
-    return reason;
+    return std::nullopt;
 }
+
+bool user_listed_in(gid_t gid) {
+    const passwd* user = ::getpwuid(::getuid());
+    if (user == nullptr) return false;
+    int count = 64;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) {
+        groups.resize(static_cast<std::size_t>(count));
+        if (::getgrouplist(user->pw_name, user->pw_gid, groups.data(), &count) < 0) return false;
+    }
+    groups.resize(static_cast<std::size_t>(count));
+    return std::find(groups.begin(), groups.end(), gid) != groups.end();
+}
+
+bool session_has(gid_t gid) {
+    if (::getegid() == gid) return true;
+    const int count = ::getgroups(0, nullptr);
+    if (count <= 0) return false;
+    std::vector<gid_t> groups(static_cast<std::size_t>(count));
+    const int got = ::getgroups(count, groups.data());
+    return got > 0 && std::find(groups.begin(), groups.begin() + got, gid) != groups.begin() + got;
+}
+
+// Qt gives one error for a port another program holds and for missing
+// rights: with rights to the device, the refusal can only be the lock.
+open_failure_facts facts_of_failure(const QSerialPort& port, const std::string& path) {
+    open_failure_facts f;
+    f.path = path;
+    f.system_text = text(port.errorString());
+    if (port.error() != QSerialPort::PermissionError) return f;
+    if (::access(path.c_str(), R_OK | W_OK) == 0) {
+        f.refusal = open_refusal::in_use;
+        f.lock_holder = lock_holder(path);
+        return f;
+    }
+    f.refusal = open_refusal::no_rights;
+    struct stat st{};
+    if (::stat(path.c_str(), &st) == 0) {
+        const group* g = ::getgrgid(st.st_gid);
+        f.owning_group = g != nullptr ? g->gr_name : std::to_string(st.st_gid);
+        f.group_may_read_write = (st.st_mode & S_IRGRP) && (st.st_mode & S_IWGRP);
+        f.user_in_group = user_listed_in(st.st_gid);
+        f.session_in_group = session_has(st.st_gid);
+    }
+    return f;
+}
+
+#endif
 
 }  // namespace
 
@@ -178,7 +228,13 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) return {nullptr, path + ": " + open_failure_reason(*port, path)};
+    if (!port->open(QIODevice::ReadWrite)) {
+#ifndef _WIN32
+        return {nullptr, open_failure_reason(facts_of_failure(*port, path))};
+#else
+        return {nullptr, path + ": " + port->errorString().toStdString()};
+#endif
+    }
     return {std::make_unique<qt_serial_port>(std::move(port), timeout), {}};
 }
 

@@ -41,7 +41,8 @@ int usage(std::ostream& out, int status) {
         << "  --delay MS    of the slow and pause faults, 0 to 600000 (default 1500)\n"
            "  --baud N      pace replies as a line of N baud would: each reply starts once the request\n"
            "                could have arrived and sends one byte every 10/N s (default: unpaced)\n"
-           "  --link PATH   also make PATH a link to the device, removed on exit\n"
+           "  --link PATH   also make PATH a link to the device, removed on exit; replaces only\n"
+           "                an earlier link to a pseudo-terminal, any other file there is refused\n"
            "  --help        print this help and exit\n"
            "  --version     print the version and exit\n";
     return status;
@@ -61,6 +62,21 @@ long long number_in(const std::string& option, const char* text, long long low, 
                       text};
     }
     return n.value;
+}
+
+// What an earlier run left: a link to a /dev/pts/N device, which may be gone.
+bool is_link_to_a_pty(const std::filesystem::path& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_symlink(std::filesystem::symlink_status(path, ec))) return false;
+    const std::string target = std::filesystem::read_symlink(path, ec).string();
+    const std::string folder = "/dev/pts/";
+    return !ec && target.size() > folder.size() && target.starts_with(folder) &&
+           target.find_first_not_of("0123456789", folder.size()) == std::string::npos;
+}
+
+bool nothing_at(const std::filesystem::path& path) {
+    std::error_code ec;
+    return std::filesystem::symlink_status(path, ec).type() == std::filesystem::file_type::not_found;
 }
 
 }  // namespace
@@ -107,6 +123,12 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!link.empty() && !nothing_at(link) && !is_link_to_a_pty(link)) {
+        std::cerr << "unit-sim: --link " << link
+                  << ": something other than a link to a pseudo-terminal is there; nothing was changed\n";
+        return 2;
+    }
+
     struct sigaction sa{};
     sa.sa_handler = request_stop;  // no SA_RESTART: poll and sleep return at once
     sigaction(SIGINT, &sa, nullptr);
@@ -116,8 +138,7 @@ int main(int argc, char** argv) {
     try {
         unit_sim::pty_server server;
         if (!link.empty()) {
-            std::error_code ec;
-            std::filesystem::remove(link, ec);
+            if (is_link_to_a_pty(link)) std::filesystem::remove(link);
             std::filesystem::create_symlink(server.client_path(), link);
         }
         std::cout << server.client_path() << std::endl;
@@ -125,8 +146,9 @@ int main(int argc, char** argv) {
         std::cout << (options.master ? "master" : "slave") << " with " << unit.records().size()
                   << " history records" << std::endl;
         server.serve(unit, stop_requested, baud);
-        if (!link.empty()) {
-            std::error_code ec;
+        // Only while it is still ours: another run may have taken the name.
+        std::error_code ec;
+        if (!link.empty() && std::filesystem::read_symlink(link, ec) == server.client_path()) {
             std::filesystem::remove(link, ec);
         }
     } catch (const std::exception& e) {

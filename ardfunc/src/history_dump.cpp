@@ -6,6 +6,7 @@
 #include "ardfunc/history_log_store.hpp"
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
+#include "platform.hpp"
 
 namespace ardfunc {
 
@@ -32,13 +33,6 @@ dump_result judged(const reply_outcome& r, byte expected_length) {
     if (!r.buf()) return dump_result::no_response;
     if (!is_complete(r.buf()) || r.bytes.front() != expected_length) return dump_result::wrong_message;
     return dump_result::dumped;
-}
-
-std::tm local_now() {
-    const std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    return local;
 }
 
 }  // namespace
@@ -75,7 +69,7 @@ dump_outcome dump_history_into(ser_com& ser_com, bool slave, const std::filesyst
     }
 
     try {
-        outcome.log = save_history_log(folder, local_now(), outcome.records);
+        outcome.log = save_history_log(folder, platform::local_time(std::time(nullptr)), outcome.records);
     } catch (const log_write_error& e) {
         outcome.result = dump_result::log_not_written;
         outcome.write_error = e.what();

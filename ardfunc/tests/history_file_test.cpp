@@ -1,11 +1,22 @@
+// The history log's text, its name and how it is saved.
 #include <gtest/gtest.h>
-
-#include <sys/resource.h>
 
 #include <cmath>
 #include <csignal>
+#include <latch>
 #include <limits>
+#include <set>
 #include <sstream>
+#include <thread>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "support/file_system_faults.hpp"
+#endif
 
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_store.hpp"
@@ -31,6 +42,30 @@ std::tm at(int year, int month, int day, int hour, int minute) {
     t.tm_min = minute;
     return t;
 }
+
+// The file systems a log folder may be on. Windows has one kind here: its
+// file calls cannot be taken away inside the process.
+struct file_system {
+    const char* name;
+    bool hard_links;
+    bool refusing_rename;
+};
+
+const file_system file_systems[] = {
+    {"with hard links", true, true},
+#ifndef _WIN32
+    {"without hard links, as FAT", false, true},
+    {"without hard links or a refusing rename", false, false},
+#endif
+};
+
+#ifdef _WIN32
+struct simulated_file_system {
+    simulated_file_system(bool, bool) {}
+};
+#endif
+
+const history_record lockout{1, 2, 3, 4, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
 }  // namespace
 
@@ -92,18 +127,57 @@ TEST(HistoryLogStore, NameFollowsTheLocalTime) {
 }
 
 TEST(HistoryLogStore, ATakenNameIsNeverReplaced) {
-    temp_folder folder;
     const std::tm t = at(2021, 3, 5, 14, 7);
-    const history_record lockout{1, 2, 3, 4, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    const auto first = save_history_log(folder.path(), t, {lockout});
-    const auto second = save_history_log(folder.path(), t, {});
-    const auto third = save_history_log(folder.path(), t, {});
-    EXPECT_EQ(first.filename(), "histoy log 05-03-2021 14-07.txt");
-    EXPECT_EQ(second.filename(), "histoy log 05-03-2021 14-07 (2).txt");
-    EXPECT_EQ(third.filename(), "histoy log 05-03-2021 14-07 (3).txt");
-    EXPECT_EQ(read_file(first), "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n");
-    EXPECT_EQ(read_file(second), "");
-    EXPECT_EQ(folder.names().size(), 3u);  // no temporary file left behind
+    for (const file_system& fs : file_systems) {
+        SCOPED_TRACE(fs.name);
+        temp_folder folder;
+        simulated_file_system simulated(fs.hard_links, fs.refusing_rename);
+        const auto first = save_history_log(folder.path(), t, {lockout});
+        const auto second = save_history_log(folder.path(), t, {});
+        const auto third = save_history_log(folder.path(), t, {});
+        EXPECT_EQ(first.filename(), "histoy log 05-03-2021 14-07.txt");
+        EXPECT_EQ(second.filename(), "histoy log 05-03-2021 14-07 (2).txt");
+        EXPECT_EQ(third.filename(), "histoy log 05-03-2021 14-07 (3).txt");
+        EXPECT_EQ(read_file(first), "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n");
+        EXPECT_EQ(read_file(second), "");
+        EXPECT_EQ(folder.names().size(), 3u);  // no temporary file left behind
+#ifndef _WIN32
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat info {};
+        ASSERT_EQ(::stat(third.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
+        // The name is on disk before the caller says "Success".
+        ASSERT_FALSE(faults().events.empty());
+        EXPECT_EQ(faults().events.back(), "sync folder");
+#endif
+    }
+}
+
+TEST(HistoryLogStore, TwoDumpsOfOneMinuteKeepBothLogs) {
+    const std::tm t = at(2021, 3, 5, 14, 7);
+    const std::string one = "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    for (const file_system& fs : file_systems) {
+        SCOPED_TRACE(fs.name);
+        simulated_file_system simulated(fs.hard_links, fs.refusing_rename);
+        for (int round = 0; round < 40; ++round) {
+            temp_folder folder;
+            std::latch start(2);
+            auto dump = [&](std::size_t records) {
+                start.arrive_and_wait();
+                save_history_log(folder.path(), t, std::vector<history_record>(records, lockout));
+            };
+            std::thread a(dump, 1);
+            std::thread b(dump, 2);
+            a.join();
+            b.join();
+            ASSERT_EQ(folder.names(), (std::vector<std::string>{"histoy log 05-03-2021 14-07 (2).txt",
+                                                                "histoy log 05-03-2021 14-07.txt"}));
+            const std::set<std::size_t> sizes = {read_file(folder.path() / folder.names()[0]).size(),
+                                                 read_file(folder.path() / folder.names()[1]).size()};
+            ASSERT_EQ(sizes, (std::set<std::size_t>{one.size(), 2 * one.size()}));
+        }
+    }
 }
 
 TEST(HistoryLogStore, AnUnwritableFolderIsAFailureNamingFileAndReason) {
@@ -118,24 +192,66 @@ TEST(HistoryLogStore, AnUnwritableFolderIsAFailureNamingFileAndReason) {
     EXPECT_TRUE(folder.names().empty());
 }
 
+#ifndef _WIN32  // file-size limits and signals are POSIX's
+
 TEST(HistoryLogStore, AFailedWriteLeavesNoFileBehind) {
-    temp_folder folder;
-    // A file-size limit makes the write fail part way, as a full disk would.
-    rlimit old{};
-    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-    rlimit tiny = old;
-    tiny.rlim_cur = 40;
-    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &tiny), 0);
-    const history_record lockout{1, 2, 3, 4, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
-    std::string message;
-    try {
-        save_history_log(folder.path(), at(2021, 3, 5, 14, 7), {lockout, lockout, lockout});
-    } catch (const log_write_error& e) {
-        message = e.what();
+    struct row {
+        const char* name;
+        bool hard_links, refusing_rename;
+        rlim_t size_limit;        // as a full disk would stop the write
+        const char* failing_sync;  // as a failing disk would stop the flush
+        const char* message;
+    };
+    const row rows[] = {
+        {"file too large", true, true, 40, "", "histoy log 05-03-2021 14-07.txt: File too large"},
+        {"file too large, no hard links", false, true, 40, "", "histoy log 05-03-2021 14-07.txt: File too large"},
+        {"file too large, nothing refuses", false, false, 40, "", "histoy log 05-03-2021 14-07.txt: File too large"},
+        // The fallback writes under the log's name itself: a failure must take the name away again.
+        {"disk error under the log's name", false, false, RLIM_INFINITY, "histoy log",
+         "histoy log 05-03-2021 14-07.txt: Input/output error"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        temp_folder folder;
+        simulated_file_system simulated(r.hard_links, r.refusing_rename);
+        faults().failing_sync_prefix = r.failing_sync;
+        rlimit old{};
+        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limited = old;
+        limited.rlim_cur = r.size_limit;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        std::string message;
+        try {
+            save_history_log(folder.path(), at(2021, 3, 5, 14, 7), {lockout, lockout, lockout});
+        } catch (const log_write_error& e) {
+            message = e.what();
+        }
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, old_handler);
+        EXPECT_EQ(message, r.message);
+        EXPECT_TRUE(folder.names().empty());
     }
-    setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, old_handler);
-    EXPECT_EQ(message, "histoy log 05-03-2021 14-07.txt: File too large");
-    EXPECT_TRUE(folder.names().empty());
 }
+
+TEST(HistoryLogStore, ADumpEndedBySignalLeavesNoFile) {
+    for (const int signal : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(signal);
+        temp_folder folder;
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // Killed with the whole text written, just before it would get its name.
+            faults().signal_when_naming = signal;
+            save_history_log(folder.path(), at(2021, 3, 5, 14, 7), {lockout});
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), signal);
+        EXPECT_TRUE(folder.names().empty());
+    }
+}
+
+#endif

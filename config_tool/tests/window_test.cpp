@@ -14,6 +14,7 @@
 #include <filesystem>
 
 #include "support/pty_peer.hpp"
+#include "support/raw_pty.hpp"
 #include "support/temp_folder.hpp"
 #include "window/slave_config_window.hpp"
 
@@ -73,11 +74,20 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         return static_cast<int>(window_.findChildren<T*>(name).size());
     }
-    void click(const char* name) { QTest::mouseClick(find<QPushButton>(name), Qt::LeftButton); }
+    // Each widget is looked up anew: a click may have changed the screen.
+    void click(const char* name) {
+        auto* b = find<QPushButton>(name);
+        ASSERT_NE(b, nullptr) << name << " is not on the screen";
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
 
     void connect_with(const QString& port_text, const QString& speed_text = "9600") {
-        find<QLineEdit>("com_entry_port")->setText(port_text);
-        find<QLineEdit>("com_entry_speed")->setText(speed_text);
+        auto* port = find<QLineEdit>("com_entry_port");
+        auto* speed = find<QLineEdit>("com_entry_speed");
+        ASSERT_NE(port, nullptr) << "not on the connect screen";
+        ASSERT_NE(speed, nullptr) << "not on the connect screen";
+        port->setText(port_text);
+        speed->setText(speed_text);
         click("ok_button");
     }
     void connect_to_unit() {
@@ -148,10 +158,11 @@ TEST_F(WindowTest, ADeviceThatCannotBeOpenedGivesTheErrorBox) {
 }
 
 TEST_F(WindowTest, SpeedsThatAreNotWholeNumbersDoNothing) {
-    for (const QString speed : {"96OO", "", "96.0", "1e3", "9__600"}) {
-        connect_with(QString::fromStdString(unit_.path()), speed);
-        EXPECT_EQ(window_.serial_port(), nullptr) << speed.toStdString();
-        EXPECT_EQ(count<QPushButton>("ok_button"), 1);
+    for (const QString speed : {"96OO", "", "96.0", "1e3", "9__600", "+ 9600"}) {
+        SCOPED_TRACE(speed.toStdString());
+        ASSERT_NO_FATAL_FAILURE(connect_with(QString::fromStdString(unit_.path()), speed));
+        EXPECT_EQ(window_.serial_port(), nullptr);
+        ASSERT_EQ(count<QPushButton>("ok_button"), 1);
     }
     EXPECT_TRUE(boxes_.seen.empty());
     connect_with(QString::fromStdString(unit_.path()), "9_600");
@@ -174,7 +185,7 @@ TEST_F(WindowTest, PodCounts) {
     struct row { QString text; int sent; bool warned; };
     const row rows[] = {{"1", 1, false}, {"255", 255, false}, {" 7 ", 7, false}, {"0", -1, true},
                         {"256", -1, true}, {"-4", -1, true}, {"99999999999999999999999", -1, true},
-                        {"abc", -1, false}, {"", -1, false}};
+                        {"abc", -1, false}, {"", -1, false}, {"- 4", -1, false}};
     for (const row& r : rows) {
         SCOPED_TRACE(r.text.toStdString());
         boxes_.seen.clear();
@@ -239,6 +250,7 @@ TEST_F(WindowTest, AUnitGoneMidActionReturnsToTheConnectScreen) {
     connect_with(port, "19_200");
     unit_.hang_up_after(3);
     click("send_button");
+    QTest::qWait(50);  // nothing more is told once the window is idle again
     ASSERT_EQ(boxes_.seen.size(), 1u);
     EXPECT_EQ(boxes_.seen[0].title, "Error");
     EXPECT_EQ(boxes_.seen[0].text, "The connection to the COM port was lost.");
@@ -265,4 +277,45 @@ TEST_F(WindowTest, InputDuringAnActionIsDroppedNotReplayed) {
     EXPECT_EQ(find<QLineEdit>("num_entry")->text(), "1");
     EXPECT_EQ(boxes_.seen.size(), 2u);
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(WindowTest, AUnitGoneWhileIdleReturnsToTheConnectScreen) {
+    std::string path;
+    const int unit_side = test_support::open_raw_pty(path);
+    const QString port = QString::fromStdString(path);
+    connect_with(port, "19_200");
+    ASSERT_NE(window_.serial_port(), nullptr);
+    ::close(unit_side);  // unplugged while nobody talks to it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window_.serial_port() == nullptr; }, 2000));
+    QTest::qWait(50);  // and no second box
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_EQ(boxes_.seen[0].title, "Error");
+    EXPECT_EQ(boxes_.seen[0].text, "The connection to the COM port was lost.");
+    EXPECT_EQ(boxes_.seen[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(boxes_.seen[0].informative.isEmpty());
+    EXPECT_EQ(count<QPushButton>("send_button"), 0);
+    ASSERT_EQ(count<QPushButton>("ok_button"), 1);
+    EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), port);
+    EXPECT_EQ(find<QLineEdit>("com_entry_speed")->text(), "19_200");
+}
+
+TEST_F(WindowTest, ARelativePathOpensFromTheWorkingFolder) {
+    // The working folder is the test's own folder; the links lead to the unit.
+    std::filesystem::create_directory(logs_.path() / "sub");
+    std::filesystem::create_symlink(unit_.path(), logs_.path() / "unit");
+    std::filesystem::create_symlink(unit_.path(), logs_.path() / "sub" / "unit");
+    for (const QString text : {"./unit", "sub/unit", "sub/../unit"}) {
+        SCOPED_TRACE(text.toStdString());
+        boxes_.seen.clear();
+        ASSERT_NO_FATAL_FAILURE(connect_with(text));
+        ASSERT_NE(window_.serial_port(), nullptr);
+        unit_.answer(3, {2, 55, 250});
+        click("send_button");
+        EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"}}));
+        // Back to the connect screen for the next row.
+        window_.serial_port()->close();
+        click("send_button");
+        ASSERT_EQ(count<QPushButton>("ok_button"), 1);
+    }
+    EXPECT_EQ(unit_.requests().size(), 3u);
 }

@@ -9,6 +9,7 @@
 #include <QStringListModel>
 #include <QThread>
 #include <QTimer>
+#include <utility>
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
@@ -171,6 +172,7 @@ void slave_config_window::clear_history() {
 void slave_config_window::run_action(const std::function<std::vector<ardfunc::message>(ardfunc::ser_com&)>& action) {
     if (busy_ || !serial_port_) return;
     busy_ = true;
+    lost_during_action_.clear();
     std::string lost;
     {
         busy_guard guard(this);
@@ -183,7 +185,25 @@ void slave_config_window::run_action(const std::function<std::vector<ardfunc::me
         boxes_.close_progress();
     }
     busy_ = false;
+    // One box either way: the failure seen first says best what happened.
+    if (!lost_during_action_.empty()) lost = std::exchange(lost_during_action_, {});
     if (!lost.empty()) connection_lost(lost);
+}
+
+void slave_config_window::line_failed_while_idle(const std::string& reason) {
+    if (busy_) {
+        // The port is closed already: the action ends at its next exchange
+        // or with its box, and run_action tells it then.
+        if (lost_during_action_.empty()) lost_during_action_ = reason;
+        return;
+    }
+    // Qt is inside the port's own signal: tear the port down once it returned.
+    QMetaObject::invokeMethod(
+        this,
+        [this, reason, lost_port = serial_port_.get()] {
+            if (serial_port_ && serial_port_.get() == lost_port && !busy_) connection_lost(reason);
+        },
+        Qt::QueuedConnection);
 }
 
 void slave_config_window::connection_lost(const std::string& reason) {

@@ -40,6 +40,7 @@ private:
     // port and returns to the connect screen after one "Error" box.
     void run_action(const std::function<std::vector<ardfunc::message>(ardfunc::ser_com&)>& action);
     void connection_lost(const std::string& reason);
+    void line_failed_while_idle(const std::string& reason);
     void remove_every_widget();
     void suggest_present_ports(QLineEdit* port_entry);
     void finish_port_scan();
@@ -53,6 +54,7 @@ private:
     QString last_port_text_ = "3";
     QString last_speed_text_ = "9600";
     bool busy_ = false;
+    std::string lost_during_action_;  // a line failure seen while an action showed a box
     QThread* port_scan_ = nullptr;
 };
 

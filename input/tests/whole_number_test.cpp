@@ -21,6 +21,7 @@ TEST(WholeNumber, Rule) {
         {"abc", kind::not_a_number, 0}, {"9__600", kind::not_a_number, 0}, {"_9", kind::not_a_number, 0},
         {"9_", kind::not_a_number, 0}, {"+-4", kind::not_a_number, 0}, {"--4", kind::not_a_number, 0},
         {"+_4", kind::not_a_number, 0}, {"4 4", kind::not_a_number, 0}, {"0x10", kind::not_a_number, 0},
+        {"- 4", kind::not_a_number, 0}, {"+ 9600", kind::not_a_number, 0}, {" -\t4 ", kind::not_a_number, 0},
     };
     for (const row& r : rows) {
         const auto got = parse_whole_number(r.text);

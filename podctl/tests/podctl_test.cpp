@@ -144,6 +144,30 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
     EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
 }
 
+TEST(Podctl, PortNamesAreDevicesOrComNames) {
+    struct row { const char* port; const char* device; };
+    const row rows[] = {
+        {"COM3", "/dev/ttyS2"}, {"COM/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/4", "/dev/pts/4"},
+        {"ttyUSB0", "ttyUSB0"}, {"COMttyUSB0", "/dev/ttyUSB0"}, {"./unit", "./unit"}, {"COM./unit", "./unit"},
+    };
+    for (const row& r : rows) EXPECT_EQ(podctl::device_of_port(r.port), r.device) << r.port;
+}
+
+TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
+    sim_process slave({"--records", "2"});
+    in_temp_folder here;
+    std::filesystem::create_directory(here.folder.path() / "sub");
+    std::filesystem::create_symlink(slave.path(), here.folder.path() / "sub" / "unit");
+    const QString path = QString::fromStdString(slave.path());
+    for (const QString& port : QStringList{path, "COM" + path, "./sub/unit", "COMsub/unit"}) {
+        SCOPED_TRACE(port.toStdString());
+        const outcome o = podctl_run({"--port", port, "--timeout", "200", "read-param"});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, "9 12 1 0 0 1 1 2 2 250\n");
+        EXPECT_EQ(o.err, "");
+    }
+}
+
 TEST(Podctl, DumpPrintsTheLogsName) {
     sim_process slave({"--records", "2"});
     in_temp_folder here;

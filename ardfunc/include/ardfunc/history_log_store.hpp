@@ -18,9 +18,12 @@ public:
 };
 
 // Writes the log whole into `folder` (empty for the working directory) and
-// returns its path. The text goes to a temporary file first and is linked
-// under its name only once complete, so no partial log ever carries a log's
-// name; a taken name is never replaced but gets " (2)", " (3)", ...
+// returns its path once the log and its name are on disk. The text is written
+// and flushed before it takes a log's name, so no partial log carries one
+// (on file systems that can neither link nor rename without replacing, the
+// name is created exclusively and removed again if the write fails); a taken
+// name is never replaced but gets " (2)", " (3)", ... A failure to sync the
+// folder is reported although the complete log then exists.
 std::filesystem::path save_history_log(const std::filesystem::path& folder, const std::tm& local_time,
                                        const std::vector<history_record>& data);
 

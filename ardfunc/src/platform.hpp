@@ -1,0 +1,37 @@
+// The library's few operating-system calls: a log file staged and named without replacing, and local time.
+#pragma once
+
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace ardfunc::platform {
+
+// The whole text of a new file, written and flushed to disk but carrying no
+// name another program would take for a log. Failures throw std::system_error
+// with a generic (errno) code, on every system.
+class staged_file {
+public:
+    // `first_name` only names the temporary file where one is needed.
+    staged_file(const std::filesystem::path& folder, const std::string& first_name, std::string text);
+    ~staged_file();  // removes whatever was not given a name
+    staged_file(const staged_file&) = delete;
+    staged_file& operator=(const staged_file&) = delete;
+
+    // Gives the text the file name `name` (UTF-8) in the folder; false when a
+    // file of that name exists, which is never replaced. Once true, the file is
+    // no longer staged.
+    bool take_name(const std::string& name);
+
+private:
+    struct state;
+    std::unique_ptr<state> state_;
+};
+
+// Makes the folder's entries (a name just given) survive a power cut.
+void sync_folder(const std::filesystem::path& folder);
+
+std::tm local_time(std::time_t when);
+
+}  // namespace ardfunc::platform

@@ -1,0 +1,165 @@
+// Log files on POSIX systems: an unnamed file linked in once whole, or a hidden temporary moved without replacing.
+#include "platform.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <random>
+#include <system_error>
+
+namespace ardfunc::platform {
+
+namespace {
+
+[[noreturn]] void fail(int err) { throw std::system_error(err, std::generic_category()); }
+
+// 0 once the whole text is written and on disk, or the errno that stopped it.
+int write_durably(int fd, const std::string& text) {
+    const char* p = text.data();
+    std::size_t left = text.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, p, left);
+        if (written < 0) {
+            if (errno == EINTR) continue;
+            return errno;
+        }
+        p += written;
+        left -= static_cast<std::size_t>(written);
+    }
+    return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+std::string in_folder(const std::filesystem::path& folder, const std::string& name) {
+    return folder.empty() ? name : (folder / name).string();
+}
+
+// What linkat says where the file system keeps no second name for a file
+// (FAT, exFAT), or where /proc is missing.
+bool cannot_link(int err) {
+    return err == EPERM || err == EOPNOTSUPP || err == ENOTSUP || err == EXDEV || err == ENOENT;
+}
+
+}  // namespace
+
+struct staged_file::state {
+    std::filesystem::path folder;
+    std::string first_name;
+    std::string text;
+    int unnamed_fd = -1;          // an O_TMPFILE file, gone by itself if the program dies
+    std::string temporary;        // else a hidden file of our own, removed unless named
+    bool rename_refuses = true;   // renameat2 can refuse to replace here
+
+    void stage_temporary() {
+        std::random_device seed;
+        std::mt19937 random(seed());
+        const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            std::string suffix;
+            for (int i = 0; i < 8; ++i) suffix += digits[random() % 36];
+            const std::string path = in_folder(folder, "." + first_name + ".partial-" + suffix);
+            // 0666 so that the umask gives the log the usual permissions.
+            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            if (fd < 0) {
+                if (errno == EEXIST) continue;
+                fail(errno);
+            }
+            int err = write_durably(fd, text);
+            if (::close(fd) != 0 && err == 0) err = errno;
+            if (err != 0) {
+                ::unlink(path.c_str());
+                fail(err);
+            }
+            temporary = path;
+            return;
+        }
+        fail(EEXIST);
+    }
+
+    // Taking a name without rename's help: the name is created exclusively,
+    // so a log made meanwhile is never replaced, and it is removed again
+    // unless the whole text reaches the disk under it.
+    bool create_exclusively(const std::string& target) {
+        const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            if (errno == EEXIST) return false;
+            fail(errno);
+        }
+        int err = write_durably(fd, text);
+        if (::close(fd) != 0 && err == 0) err = errno;
+        if (err != 0) {
+            ::unlink(target.c_str());
+            fail(err);
+        }
+        return true;
+    }
+};
+
+staged_file::staged_file(const std::filesystem::path& folder, const std::string& first_name, std::string text)
+    : state_(new state{folder, first_name, std::move(text), -1, {}, true}) {
+    const std::string where = folder.empty() ? "." : folder.string();
+    const int fd = ::open(where.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        // Not every file system has unnamed files; a real fault shows again below.
+        state_->stage_temporary();
+        return;
+    }
+    if (const int err = write_durably(fd, state_->text)) {
+        ::close(fd);
+        fail(err);
+    }
+    state_->unnamed_fd = fd;
+}
+
+staged_file::~staged_file() {
+    if (state_->unnamed_fd >= 0) ::close(state_->unnamed_fd);
+    if (!state_->temporary.empty()) ::unlink(state_->temporary.c_str());
+}
+
+bool staged_file::take_name(const std::string& name) {
+    state& s = *state_;
+    const std::string target = in_folder(s.folder, name);
+    if (s.unnamed_fd >= 0) {
+        const std::string self = "/proc/self/fd/" + std::to_string(s.unnamed_fd);
+        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, target.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            ::close(s.unnamed_fd);
+            s.unnamed_fd = -1;
+            return true;
+        }
+        if (errno == EEXIST) return false;
+        if (!cannot_link(errno)) fail(errno);
+        ::close(s.unnamed_fd);
+        s.unnamed_fd = -1;
+        s.stage_temporary();
+    }
+    if (s.rename_refuses) {
+        if (::renameat2(AT_FDCWD, s.temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0) {
+            s.temporary.clear();
+            return true;
+        }
+        if (errno == EEXIST) return false;
+        if (errno != EINVAL && errno != ENOSYS) fail(errno);
+        s.rename_refuses = false;
+    }
+    return s.create_exclusively(target);
+}
+
+void sync_folder(const std::filesystem::path& folder) {
+    const std::string where = folder.empty() ? "." : folder.string();
+    const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) fail(errno);
+    // Some file systems cannot sync a folder (EINVAL); their names are as safe as they get.
+    const int err = ::fsync(fd) == 0 || errno == EINVAL ? 0 : errno;
+    ::close(fd);
+    if (err != 0) fail(err);
+}
+
+std::tm local_time(std::time_t when) {
+    std::tm local{};
+    ::localtime_r(&when, &local);
+    return local;
+}
+
+}  // namespace ardfunc::platform

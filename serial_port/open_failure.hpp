@@ -1,0 +1,31 @@
+// Why a serial port could not be opened, in words a user can act on.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace serial {
+
+enum class open_refusal {
+    in_use,     // we have rights to the device, but another program holds it
+    no_rights,  // our user may not read and write the device
+    other,      // not there, not a serial device, ...: the system's text says it
+};
+
+// What was found out about a port that would not open.
+struct open_failure_facts {
+    std::string path;
+    std::string system_text;  // the serial layer's own description
+    open_refusal refusal = open_refusal::other;
+    std::string owning_group;           // the device's group
+    bool group_may_read_write = false;  // that group has read and write rights
+    bool user_in_group = false;         // our user is listed in that group
+    bool session_in_group = false;      // ... and this login session has it already
+    std::optional<long long> lock_holder;  // the pid in the port's lock file, when readable
+};
+
+// Joining a group is suggested only when that group grants access and is
+// not root; an owner's rights are the administrator's business.
+std::string open_failure_reason(const open_failure_facts& facts);
+
+}  // namespace serial
