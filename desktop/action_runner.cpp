@@ -9,12 +9,16 @@ namespace desktop {
 namespace {
 // Quick exchanges end before anything flashes up.
 constexpr int progress_delay_ms = 500;
+// Painting every record of a fast dump would cost more than fetching it.
+constexpr auto paint_interval = std::chrono::milliseconds(40);
 }  // namespace
 
 action_runner::action_runner(QWidget* window, port_runner& port) : window_(window), port_(port) {
     show_timer_.setSingleShot(true);
     show_timer_.setInterval(progress_delay_ms);
     QObject::connect(&show_timer_, &QTimer::timeout, window_, [this] { show_progress(); });
+    paint_timer_.setSingleShot(true);
+    QObject::connect(&paint_timer_, &QTimer::timeout, window_, [this] { paint_progress(); });
     port_.on_progress([this](int done, int total) { update_progress(done, total); });
 }
 
@@ -25,7 +29,8 @@ action_runner::~action_runner() {
 void action_runner::start(QWidget* screen, const QString& title,
                           std::function<void(ardfunc::ser_com&, const ardfunc::dump_progress&)> work,
                           std::function<void()> finished) {
-    if (busy_ || !port_.is_open()) return;
+    // A closed port is tried all the same: its failure returns the window to where a port is chosen.
+    if (busy_) return;
     busy_ = true;
     screen_ = screen;
     title_ = title;
@@ -40,6 +45,7 @@ void action_runner::start(QWidget* screen, const QString& title,
         },
         [this, finished = std::move(finished)](exchange_end end, const std::string& reason) {
             show_timer_.stop();
+            paint_timer_.stop();
             if (dialog_) {
                 dialog_->hide();
                 dialog_->deleteLater();
@@ -80,14 +86,26 @@ void action_runner::show_progress() {
     dialog_->setAutoReset(false);
     dialog_->setMinimumDuration(0);
     QObject::connect(dialog_, &QProgressDialog::canceled, window_, [this] { cancel(); });
-    update_progress(done_, total_);
+    paint_progress();
     dialog_->show();
 }
 
 void action_runner::update_progress(int done, int total) {
     done_ = done;
     total_ = total;
+    if (!dialog_ || paint_timer_.isActive()) return;
+    const auto since = std::chrono::steady_clock::now() - last_paint_;
+    if (since >= paint_interval) {
+        paint_progress();
+    } else {
+        paint_timer_.start(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(paint_interval - since).count()) + 1);
+    }
+}
+
+void action_runner::paint_progress() {
     if (!dialog_) return;
+    last_paint_ = std::chrono::steady_clock::now();
+    const int done = done_, total = total_;
     if (total > 0) {
         dialog_->setMaximum(total);
         dialog_->setValue(done);

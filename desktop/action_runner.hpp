@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -70,6 +71,7 @@ private:
                std::function<void()> finished);
     void show_progress();
     void update_progress(int done, int total);
+    void paint_progress();
     void end_busy();
 
     QWidget* window_;
@@ -79,6 +81,8 @@ private:
     QPointer<QWidget> screen_;
     QString title_;
     QTimer show_timer_;
+    QTimer paint_timer_;  // a repaint held back until the interval is over
+    std::chrono::steady_clock::time_point last_paint_;
     QPointer<QProgressDialog> dialog_;
     int done_ = 0, total_ = 0;
     std::function<void(const std::string&)> port_failed_;

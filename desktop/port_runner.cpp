@@ -8,11 +8,6 @@
 
 namespace desktop {
 
-namespace {
-// More often than this a progress display costs more than the exchange it shows.
-constexpr auto progress_interval = std::chrono::milliseconds(40);
-}  // namespace
-
 port_runner::port_runner(std::chrono::milliseconds read_timeout) : read_timeout_(read_timeout) {}
 
 port_runner::~port_runner() {
@@ -89,28 +84,30 @@ void port_runner::cancel() {
 }
 
 void port_runner::report_progress(int done, int total) {
-    const auto now = std::chrono::steady_clock::now();
-    if (done < total && now - last_progress_ < progress_interval) return;
-    last_progress_ = now;
-    on_caller([this, done, total] {
-        if (progress_handler_) progress_handler_(done, total);
+    progress_done_ = done;
+    progress_total_ = total;
+    // One notice on its way at a time: it reads the latest count when it arrives.
+    if (progress_pending_.exchange(true)) return;
+    on_caller([this] {
+        progress_pending_ = false;
+        if (progress_handler_) progress_handler_(progress_done_, progress_total_);
     });
 }
 
 void port_runner::run(exchange work, std::function<void(exchange_end, const std::string&)> done) {
-    if (busy_ || !open_) throw std::logic_error("port_runner::run while busy or closed");
+    if (busy_) throw std::logic_error("port_runner::run while an exchange runs");
+    start_thread();
     busy_ = true;
     {
         // Re-armed here rather than on the worker, so that a Cancel pressed
         // before the exchange starts is not lost.
         std::lock_guard lock(port_mutex_);
-        port_->clear_cancel();
+        if (port_) port_->clear_cancel();
     }
     on_worker([this, work = std::move(work), done = std::move(done)] {
         exchange_end end = exchange_end::finished;
         std::string reason;
         exchanging_ = true;
-        last_progress_ = {};
         try {
             if (!port_) throw ardfunc::serial_error("The port is closed");
             work(*port_);

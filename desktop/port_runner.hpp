@@ -51,8 +51,8 @@ public:
     void cancel();
 
     // For exchanges with a count to show (a dump's records): call from the
-    // exchange; `on_progress` gets it here, at most every 40 ms, and the last
-    // one always.
+    // exchange; `on_progress` gets the latest count here, with at most one
+    // notice queued at any time however fast the count runs.
     void report_progress(int done, int total);
     void on_progress(std::function<void(int, int)> handler) { progress_handler_ = std::move(handler); }
 
@@ -77,7 +77,8 @@ private:
     std::atomic<bool> open_{false};
     std::atomic<bool> busy_{false};
     bool exchanging_ = false;  // worker thread only
-    std::chrono::steady_clock::time_point last_progress_;  // worker thread only
+    std::atomic<int> progress_done_{0}, progress_total_{0};
+    std::atomic<bool> progress_pending_{false};
     std::function<void(int, int)> progress_handler_;
     std::function<void(const std::string&)> lost_handler_;
 };
