@@ -48,9 +48,10 @@ void BM_dump_bare_loop(benchmark::State& state) {
     ::tcgetattr(fd, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(fd, TCSANOW, &tio);
+    namespace protocol = ardfunc::protocol;
     auto exchange = [fd](std::uint8_t step, std::uint8_t k, std::size_t length) {
-        const std::uint8_t q[3] = {13, step, k};
-        (void)!::write(fd, q, 3);
+        const std::uint8_t q[protocol::slave_frame_length] = {protocol::history_code, step, k};
+        (void)!::write(fd, q, sizeof q);
         std::uint8_t buf[32];
         for (std::size_t got = 0; got < length;) {
             pollfd p{fd, POLLIN, 0};
@@ -60,15 +61,17 @@ void BM_dump_bare_loop(benchmark::State& state) {
         }
     };
     for (auto _ : state) {
-        exchange(0, 0, 4);
-        for (int k = 0; k < dump_records; ++k) exchange(1, static_cast<std::uint8_t>(k), 18);
+        exchange(protocol::position_step, 0, protocol::position_reply_length + 1);
+        for (int k = 0; k < dump_records; ++k) {
+            exchange(protocol::record_step, static_cast<std::uint8_t>(k), protocol::record_reply_length + 1);
+        }
     }
     ::close(fd);
 }
 
 void BM_history_writer(benchmark::State& state) {
     std::vector<ardfunc::history_record> records;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < ardfunc::protocol::max_records; ++i) {
         // every type in turn, floats included
         records.push_back({1, 2, 21, 4, 5, static_cast<std::uint8_t>(i % 6), 2, 200, 0, 0, 172, 65, 0, 0, 33, 66});
     }

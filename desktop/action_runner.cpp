@@ -111,7 +111,10 @@ void action_runner::paint_progress() {
         dialog_->setValue(done);
         dialog_->setLabelText(QString("Fetching history record %1 of %2").arg(done).arg(total));
     } else {
-        dialog_->setRange(0, 0);  // nothing to count: a busy indicator
+        // Nothing to count. Not Qt's busy indicator: its animation would
+        // cost more CPU than the whole wait.
+        dialog_->setRange(0, 1);
+        dialog_->setValue(0);
         dialog_->setLabelText("Waiting for the unit...");
     }
 }
