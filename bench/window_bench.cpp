@@ -6,6 +6,10 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTimer>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -20,7 +24,6 @@
 #include "ardfunc/protocol.hpp"
 #include "cli.hpp"
 #include "instant_unit.hpp"
-#include "testing/sim_process.hpp"
 #include "window/slave_config_window.hpp"
 
 namespace {
@@ -115,6 +118,48 @@ long long wakeups() {
     return total;
 }
 
+// unit-sim as a process whose log goes to a file: a pipe nobody reads would
+// fill after a few dumps and stop it.
+class logged_sim {
+public:
+    explicit logged_sim(const std::vector<std::string>& args) {
+        char name[] = "/tmp/window-bench-sim-XXXXXX";
+        const int log = ::mkstemp(name);
+        log_ = name;
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::dup2(log, STDOUT_FILENO);
+            std::vector<char*> argv{const_cast<char*>(UNIT_SIM_PATH)};
+            for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            ::execv(UNIT_SIM_PATH, argv.data());
+            ::_exit(127);
+        }
+        ::close(log);
+        for (int i = 0; i < 500 && path_.empty(); ++i) {
+            std::ifstream in(log_);
+            std::string line;
+            if (std::getline(in, line) && in) path_ = line;  // a whole first line
+            else ::usleep(10000);
+        }
+        if (path_.empty()) {
+            std::fprintf(stderr, "unit-sim printed no device\n");
+            std::exit(1);
+        }
+    }
+    ~logged_sim() {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+        std::filesystem::remove(log_);
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    pid_t pid_ = -1;
+    std::string log_;
+    std::string path_;
+};
+
 double process_cpu_ms() {
     timespec t{};
     ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
@@ -147,14 +192,21 @@ int main(int argc, char** argv) {
     }
 
     {  // A unit paced as a 9600-baud line.
-        unit_sim::sim_process sim({"--records", std::to_string(dump_records), "--baud", "9600"});
+        logged_sim sim({"--records", std::to_string(dump_records), "--baud", "9600"});
         const std::size_t bytes = protocol::slave_frame_length + protocol::position_reply_length + 1 +
                                   dump_records * (protocol::slave_frame_length + protocol::record_reply_length + 1);
         const double wire_ms = static_cast<double>(bytes) * 10.0 / 9600.0 * 1e3;
-        std::fprintf(stderr, "dumps at 9600 baud, about 6 s each\n");
-        const double podctl_ms = podctl_dump_ms(sim.path());
+        std::fprintf(stderr, "dumps at 9600 baud, about 6 s each, three of each\n");
         auto w = connected_window(sim.path(), serial::read_timeout);
-        const double window_ms = window_dump_ms(*w, boxes);
+        std::vector<double> window_runs, podctl_runs;
+        for (int i = 0; i < 3; ++i) {
+            window_runs.push_back(window_dump_ms(*w, boxes));
+            w->port().close();
+            podctl_runs.push_back(podctl_dump_ms(sim.path()));
+            w->port().open(sim.path(), 9600);
+        }
+        const double podctl_ms = median(podctl_runs);
+        const double window_ms = median(window_runs);
         std::printf("line-wire-ms-9600: %.1f\n", wire_ms);
         std::printf("line-overhead-9600-podctl: %.4f\n", podctl_ms / wire_ms);
         std::printf("line-overhead-9600-window: %.4f\n", window_ms / wire_ms);

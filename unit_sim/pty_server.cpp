@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -92,6 +93,8 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop, int baud)
     const clock::duration byte_time =
         baud > 0 ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(10.0 / baud))
                  : clock::duration::zero();
+    // A timed wait may otherwise end up to 50 us late, on every byte's deadline.
+    if (baud > 0) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     ardfunc::frame pending;
     auto last_byte = std::chrono::steady_clock::now();
     while (!stop) {
