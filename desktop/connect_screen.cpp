@@ -39,6 +39,7 @@ connect_screen::connect_screen(const QString& port_text, const QString& speed_te
     speed_entry_->setObjectName("com_entry_speed");
     ok_->setObjectName("ok_button");
     auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);  // the window holding it gives the margins
     grid->addWidget(new QLabel(port_label_text, this), 0, 0);
     grid->addWidget(port_entry_, 0, 1);
     grid->addWidget(new QLabel(speed_label_text, this), 1, 0);

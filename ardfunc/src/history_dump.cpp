@@ -62,9 +62,9 @@ dump_outcome dump_history_into(ser_com& ser_com, bool slave, const std::filesyst
         outcome.result = judged(outcome.last_reply, record_reply_length);
         // A failed record discards the ones before it: no partial log.
         if (!outcome.dumped()) return outcome;
-        history_record chank;
-        std::copy(outcome.last_reply.bytes.begin() + 1, outcome.last_reply.bytes.end() - 1, chank.begin());
-        outcome.records.push_back(chank);
+        history_record record;
+        std::copy(outcome.last_reply.bytes.begin() + 1, outcome.last_reply.bytes.end() - 1, record.begin());
+        outcome.records.push_back(record);
         if (progress) progress(k + 1, outcome.total);
     }
 

@@ -28,8 +28,6 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, QWidget* parent)
     : QWidget(parent), layout_(new QVBoxLayout(this)), port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Slave configuration");
-    // Each screen brings its own grid and margins.
-    layout_->setContentsMargins(0, 0, 0, 0);
     actions_.on_port_failed([this](const std::string& reason) {
         connection_lost(lost_while_busy_.empty() ? reason : std::exchange(lost_while_busy_, {}));
     });
@@ -68,6 +66,7 @@ void slave_config_window::show_configuration_screen() {
     auto* screen = new QWidget(this);
     screen->setObjectName("configuration_screen");
     auto* grid = new QGridLayout(screen);
+    grid->setContentsMargins(0, 0, 0, 0);  // the window's own margins frame it
     id_menu_ = new QComboBox(screen);
     id_menu_->setObjectName("id_menu");
     id_menu_->addItems(id_names);
