@@ -32,6 +32,7 @@ void action_runner::start(QWidget* screen, const QString& title,
     // A closed port is tried all the same: its failure returns the window to where a port is chosen.
     if (busy_) return;
     busy_ = true;
+    abandoned_ = false;
     screen_ = screen;
     title_ = title;
     done_ = total_ = 0;
@@ -67,13 +68,18 @@ void action_runner::start(QWidget* screen, const QString& title,
                     show_box(window_, ardfunc::box_kind::error, "Error", QString::fromStdString(reason));
                     break;
             }
-            end_busy();
+            end_action();
         });
 }
 
 void action_runner::end_busy() {
     if (screen_) screen_->setEnabled(true);
     busy_ = false;
+}
+
+void action_runner::end_action() {
+    end_busy();
+    if (idle_) idle_();
 }
 
 void action_runner::show_progress() {

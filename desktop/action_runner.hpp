@@ -61,6 +61,8 @@ public:
     void abandon();
 
     void on_port_failed(std::function<void(const std::string&)> handler) { port_failed_ = std::move(handler); }
+    // Called once an action is over, its boxes closed and the screen's inputs on again.
+    void on_idle(std::function<void()> handler) { idle_ = std::move(handler); }
 
     // Exposed for tests and benchmarks.
     QProgressDialog* progress_dialog() const { return dialog_; }
@@ -73,6 +75,7 @@ private:
     void update_progress(int done, int total);
     void paint_progress();
     void end_busy();
+    void end_action();
 
     QWidget* window_;
     port_runner& port_;
@@ -86,6 +89,7 @@ private:
     QPointer<QProgressDialog> dialog_;
     int done_ = 0, total_ = 0;
     std::function<void(const std::string&)> port_failed_;
+    std::function<void()> idle_;
 };
 
 }  // namespace desktop

@@ -48,6 +48,9 @@ public:
         for (const seen_box& b : seen) out.emplace_back(b.title, b.text);
         return out;
     }
+    // A box left open, for what happens meanwhile.
+    void pause() { timer_.stop(); }
+    void resume() { timer_.start(10); }
     std::vector<seen_box> seen;
 
 private:
@@ -377,4 +380,35 @@ TEST_F(WindowTest, ARelativePathOpensFromTheWorkingFolder) {
         ASSERT_EQ(count<QPushButton>("ok_button"), 1);
     }
     EXPECT_EQ(unit_.requests().size(), 3u);
+}
+
+TEST_F(WindowTest, AUnitGoneRightAfterItsAnswerIsToldAfterTheAnswersBox) {
+    std::string path;
+    const int unit_side = test_support::open_raw_pty(path);
+    connect_with(QString::fromStdString(path));
+    ASSERT_TRUE(window_.port().is_open());
+    press("send_button");
+    ardfunc::byte request[3];
+    for (std::size_t got = 0; got < sizeof request;) {
+        const ssize_t n = ::read(unit_side, request + got, sizeof request - got);
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    // The box is modal: what happens while it is open runs from a timer inside its loop.
+    boxes_.pause();
+    QTimer unplug;
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+        unplug.stop();
+        ::close(unit_side);  // unplugged while its answer's box is open
+        QTimer::singleShot(100, [&] { boxes_.resume(); });
+    });
+    unplug.start(5);
+    const ardfunc::byte ack[] = {2, 55, 250};
+    ASSERT_EQ(::write(unit_side, ack, sizeof ack), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.port().is_open() && !window_.busy(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"},
+                                                {"Error", "The connection to the COM port was lost."}}));
+    EXPECT_EQ(count<QPushButton>("ok_button"), 1);
 }

@@ -32,12 +32,15 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
         connection_lost(lost_while_busy_.empty() ? reason : std::exchange(lost_while_busy_, {}));
     });
     port_.on_connection_lost([this](const std::string& reason) {
-        // During an action its own exchange fails next and tells it, once.
+        // During an action (its boxes still open) it is told once the action is over.
         if (actions_.busy()) {
             if (lost_while_busy_.empty()) lost_while_busy_ = reason;
             return;
         }
         connection_lost(reason);
+    });
+    actions_.on_idle([this] {
+        if (!lost_while_busy_.empty()) connection_lost(std::exchange(lost_while_busy_, {}));
     });
 }
 
