@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <set>
 
+#include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/wire_values.hpp"
 #include "simulated_records.hpp"
 #include "simulated_unit.hpp"
 
@@ -64,12 +67,46 @@ TEST(SimulatedUnit, MasterCommands) {
 }
 
 TEST(SimulatedUnit, RecordsCoverEveryTypeAndRepeatWithTheSeed) {
-    const auto records = simulated_records(40, 3);
+    const auto records = simulated_records(8, 3);
     std::set<int> types;
     for (const auto& r : records) types.insert(r[5] <= 4 ? r[5] : 99);
     EXPECT_EQ(types, (std::set<int>{0, 1, 2, 3, 4, 99}));
-    EXPECT_EQ(records, simulated_records(40, 3));
-    EXPECT_NE(records, simulated_records(40, 4));
+    EXPECT_EQ(records, simulated_records(8, 3));
+    EXPECT_NE(records, simulated_records(8, 4));
+    EXPECT_EQ(simulated_records(0, 3).size(), 0u);
+}
+
+TEST(SimulatedUnit, RecordsFollowAPlausibleClockAndSoil) {
+    const auto records = simulated_records(4093, 5);
+    ASSERT_EQ(records.size(), 4093u);
+    std::string previous;
+    std::map<int, int> last_moisture;  // by pod
+    int waterings = 0, rises_after_watering = 0, failures = 0;
+    for (std::size_t i = 0; i < records.size(); ++i) {
+        const auto& r = records[i];
+        const auto when = ardfunc::stamp_as_date({r[0], r[1], r[2], r[3], r[4]});
+        ASSERT_TRUE(when.has_value()) << "record " << i;
+        const std::string iso = ardfunc::iso_date_time(*when);
+        EXPECT_GT(iso, previous) << "record " << i;
+        previous = iso;
+        if (r[5] == 4) last_moisture[r[6]] = static_cast<int>(ardfunc::int_recalc(r[11], r[12]));
+        if (r[5] == 1) {
+            ++waterings;
+            // The pod's next reading is wetter than the one that called for water.
+            for (std::size_t k = i + 1; k < records.size(); ++k) {
+                if (records[k][5] == 4 && records[k][6] == r[6]) {
+                    rises_after_watering +=
+                        ardfunc::int_recalc(records[k][11], records[k][12]) > last_moisture[r[6]] ? 1 : 0;
+                    break;
+                }
+            }
+        }
+        if (r[5] == 2) ++failures;
+    }
+    EXPECT_GT(waterings, 50);
+    EXPECT_GE(rises_after_watering, waterings - 1);  // the last one may have no reading after it
+    EXPECT_GT(failures, 0);
+    EXPECT_LT(failures, waterings / 5);
 }
 
 TEST(SimulatedUnit, Faults) {

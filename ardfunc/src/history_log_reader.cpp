@@ -1,0 +1,260 @@
+// Reading history log text back into entries; the entries as CSV.
+#include "ardfunc/history_log_reader.hpp"
+
+#include <cerrno>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include "ardfunc/history_file.hpp"
+
+namespace ardfunc {
+
+std::string_view history_event_name(history_event event) {
+    switch (event) {
+        case history_event::lockout: return "lockout";
+        case history_event::watered: return "watered";
+        case history_event::watering_failed: return "watering failed";
+        case history_event::slave_sensors: return "slave sensors";
+        case history_event::pod_sensors: return "pod sensors";
+        case history_event::unknown: break;
+    }
+    return "unknown";
+}
+
+std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp) {
+    const stamp_date_time when{2000 + stamp[2], stamp[1], stamp[0], stamp[3], stamp[4]};
+    if (when.month < 1 || when.month > 12 || when.day < 1) return std::nullopt;
+    const bool leap = (when.year % 4 == 0 && when.year % 100 != 0) || when.year % 400 == 0;
+    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const int last_day = days[when.month - 1] + (when.month == 2 && leap ? 1 : 0);
+    if (when.day > last_day || when.hour < 0 || when.hour > 23 || when.minute < 0 || when.minute > 59) {
+        return std::nullopt;
+    }
+    return when;
+}
+
+std::string iso_date_time(const stamp_date_time& when) {
+    char text[40];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", when.year, when.month, when.day, when.hour,
+                  when.minute);
+    return text;
+}
+
+namespace {
+
+// Walks one line; every reader returns false and consumes nothing useful on a mismatch.
+class line_cursor {
+public:
+    explicit line_cursor(std::string_view line) : rest_(line) {}
+
+    bool at_end() const { return rest_.empty(); }
+    bool next_is_digit() const { return !rest_.empty() && rest_.front() >= '0' && rest_.front() <= '9'; }
+
+    bool literal(std::string_view text) {
+        if (!rest_.starts_with(text)) return false;
+        rest_.remove_prefix(text.size());
+        return true;
+    }
+
+    // Plain decimal digits, no sign, at most `max`.
+    template <typename Int>
+    bool whole(Int max, Int& value) {
+        if (!next_is_digit()) return false;
+        const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value);
+        if (error != std::errc() || value > max) return false;
+        rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
+        return true;
+    }
+
+    // A float in any form the writer prints (21.5, -0.0, nan, -inf, 1e+16), up to the next blank.
+    bool real(double& value) {
+        const std::size_t length = std::min(rest_.find(' '), rest_.size());
+        if (length == 0) return false;
+        const char* first = rest_.data();
+        const auto [end, error] = std::from_chars(first, first + length, value);
+        if (error != std::errc() || end != first + length) return false;
+        rest_.remove_prefix(length);
+        return true;
+    }
+
+private:
+    std::string_view rest_;
+};
+
+// The sentence after "N t0-t1-t2 t3:t4  ", up to the end of the line.
+bool read_sentence(line_cursor& c, history_entry& e) {
+    if (c.literal("LOCKOUT ISSUED: ")) {
+        e.event = history_event::lockout;
+        return c.whole(255, e.lockout) && c.literal(".");
+    }
+    if (c.literal("WATERED POD ")) {
+        e.event = history_event::watered;
+        return c.whole(255, e.pod) && c.literal(" WITH ") && c.whole(65535, e.water_ml) &&
+               c.literal(" mL OF WATER.");
+    }
+    if (c.literal("WATERING OF POD ")) {
+        e.event = history_event::watering_failed;
+        return c.whole(255, e.pod) && c.literal(" HAS FAILED.");
+    }
+    if (c.literal("SENSORS OF SLAVE ")) {
+        e.event = history_event::slave_sensors;
+        return c.whole(255, e.slave) && c.literal(": LIGHT: ") && c.whole(255, e.light_lux) &&
+               c.literal(" LUX, AIR TEMPERATURE: ") && c.real(e.air_temperature_c) &&
+               c.literal(" C, AIR HUMIDITY: ") && c.real(e.air_humidity_percent) && c.literal(" %.");
+    }
+    if (c.literal("SENSORS OF POD ")) {
+        e.event = history_event::pod_sensors;
+        return c.whole(255, e.pod) && c.literal(": SOIL TEMPERATURE: ") && c.real(e.soil_temperature_c) &&
+               c.literal(" C, SOIL MOIST: ") && c.whole(65535, e.soil_moisture) && c.literal(".");
+    }
+    if (c.literal("UNKNOWN EVENT ")) {
+        e.event = history_event::unknown;
+        int type = 0;
+        std::array<int, 10> data{};
+        if (!c.whole(255, type) || !c.literal(", DATA:")) return false;
+        for (int& b : data) {
+            if (!c.literal(" ") || !c.whole(255, b)) return false;
+        }
+        if (!c.literal(".")) return false;
+        e.unknown_type = type;
+        e.unknown_data = data;
+        return true;
+    }
+    return false;
+}
+
+// One line: one entry, or several when older logs ran unknown records into it.
+bool read_line(std::string_view line, std::size_t line_number, std::vector<history_entry>& entries) {
+    line_cursor c(line);
+    for (;;) {
+        history_entry e;
+        e.line = line_number;
+        auto& t = e.stamp;
+        if (!(c.whole(999999999999999999LL, e.number) && c.literal(" ") && c.whole(255, t[0]) && c.literal("-") &&
+              c.whole(255, t[1]) && c.literal("-") && c.whole(255, t[2]) && c.literal(" ") && c.whole(255, t[3]) &&
+              c.literal(":") && c.whole(255, t[4]) && c.literal(" "))) {
+            return false;
+        }
+        // An unknown record as older logs wrote it: stamp only, the next entry follows.
+        if (c.at_end() || c.next_is_digit()) {
+            entries.push_back(e);
+            if (c.at_end()) return true;
+            continue;
+        }
+        if (!c.literal(" ") || !read_sentence(c, e) || !c.at_end()) return false;
+        entries.push_back(e);
+        return true;
+    }
+}
+
+bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
+
+// RFC 4180: quoted only when it has to be.
+std::string csv_field(std::string_view text) {
+    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string quoted = "\"";
+    for (char ch : text) {
+        if (ch == '"') quoted += '"';
+        quoted += ch;
+    }
+    return quoted + '"';
+}
+
+}  // namespace
+
+history_log_contents read_history_log(std::string_view text) {
+    history_log_contents contents;
+    std::size_t line_number = 0;
+    while (!text.empty()) {
+        ++line_number;
+        const std::size_t end = text.find('\n');
+        std::string_view line = text.substr(0, end);
+        text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
+        if (line.ends_with('\r')) line.remove_suffix(1);
+        if (blank(line)) continue;
+        if (!read_line(line, line_number, contents.entries)) contents.unreadable_lines.push_back(line_number);
+    }
+    return contents;
+}
+
+loaded_log load_history_log(const std::filesystem::path& path) {
+    loaded_log log;
+    log.path = path;
+    std::error_code ignored;
+    if (std::filesystem::is_directory(path, ignored)) {
+        log.open_error = path.string() + ": is a folder";
+        return log;
+    }
+    errno = 0;
+    std::ifstream file(path, std::ios::binary);
+    if (!file) {
+        const int error = errno;
+        log.open_error = path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
+        return log;
+    }
+    std::ostringstream text;
+    text << file.rdbuf();
+    log.contents = read_history_log(text.view());
+    return log;
+}
+
+void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs) {
+    out << "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
+           "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
+    auto num = [](long long v) { return std::to_string(v); };
+    for (const loaded_log& log : logs) {
+        const std::string file = csv_field(log.path.string());
+        for (const history_entry& e : log.contents.entries) {
+            std::string type, slave, pod, lockout, light, air_t, air_h, soil_t, soil_m, water, data;
+            switch (e.event) {
+                case history_event::lockout:
+                    type = "0";
+                    lockout = num(e.lockout);
+                    break;
+                case history_event::watered:
+                    type = "1";
+                    pod = num(e.pod);
+                    water = num(e.water_ml);
+                    break;
+                case history_event::watering_failed:
+                    type = "2";
+                    pod = num(e.pod);
+                    break;
+                case history_event::slave_sensors:
+                    type = "3";
+                    slave = num(e.slave);
+                    light = num(e.light_lux);
+                    air_t = history_float_text(e.air_temperature_c);
+                    air_h = history_float_text(e.air_humidity_percent);
+                    break;
+                case history_event::pod_sensors:
+                    type = "4";
+                    pod = num(e.pod);
+                    soil_t = history_float_text(e.soil_temperature_c);
+                    soil_m = num(e.soil_moisture);
+                    break;
+                case history_event::unknown:
+                    if (e.unknown_type) type = num(*e.unknown_type);
+                    if (e.unknown_data) {
+                        for (int b : *e.unknown_data) data += (data.empty() ? "" : " ") + num(b);
+                    }
+                    break;
+            }
+            const auto when = stamp_as_date(e.stamp);
+            std::string row = file + "," + num(e.number);
+            for (int t : e.stamp) row += "," + num(t);
+            row += "," + (when ? iso_date_time(*when) : std::string()) + "," +
+                   std::string(history_event_name(e.event));
+            for (const std::string* field :
+                 {&type, &slave, &pod, &lockout, &light, &air_t, &air_h, &soil_t, &soil_m, &water, &data}) {
+                row += "," + *field;
+            }
+            out << row << "\r\n";
+        }
+    }
+}
+
+}  // namespace ardfunc
