@@ -15,17 +15,12 @@
 
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_file.hpp"
-#include "ardfunc/message_boxes.hpp"
 #include "instant_unit.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial_port/qt_serial_port.hpp"
 
 namespace {
 
 constexpr int dump_records = 255;
-
-struct no_boxes final : ardfunc::message_boxes {
-    void show(ardfunc::box_kind, const std::string&, const std::string&) override {}
-};
 
 std::filesystem::path scratch() {
     static const std::filesystem::path p = [] {
@@ -37,13 +32,11 @@ std::filesystem::path scratch() {
 
 void BM_dump_through_library(benchmark::State& state) {
     instant_unit unit(dump_records);
-    auto port = serial::open_serial_port("COM" + unit.path(), 115200, serial::read_timeout).port;
-    no_boxes boxes;
-    ardfunc::scoped_message_boxes installed(boxes);
+    auto port = serial::open_serial_port(unit.path(), 115200, serial::read_timeout).port;
     for (auto _ : state) {
-        const auto log = ardfunc::dump_history_into(*port, true, scratch());
-        if (!log) state.SkipWithError("dump failed");
-        std::filesystem::remove(*log);
+        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, true, scratch());
+        if (!got.dumped()) state.SkipWithError("dump failed");
+        std::filesystem::remove(got.log);
     }
 }
 
@@ -55,9 +48,10 @@ void BM_dump_bare_loop(benchmark::State& state) {
     ::tcgetattr(fd, &tio);
     ::cfmakeraw(&tio);
     ::tcsetattr(fd, TCSANOW, &tio);
+    namespace protocol = ardfunc::protocol;
     auto exchange = [fd](std::uint8_t step, std::uint8_t k, std::size_t length) {
-        const std::uint8_t q[3] = {13, step, k};
-        (void)!::write(fd, q, 3);
+        const std::uint8_t q[protocol::slave_frame_length] = {protocol::history_code, step, k};
+        (void)!::write(fd, q, sizeof q);
         std::uint8_t buf[32];
         for (std::size_t got = 0; got < length;) {
             pollfd p{fd, POLLIN, 0};
@@ -67,15 +61,17 @@ void BM_dump_bare_loop(benchmark::State& state) {
         }
     };
     for (auto _ : state) {
-        exchange(0, 0, 4);
-        for (int k = 0; k < dump_records; ++k) exchange(1, static_cast<std::uint8_t>(k), 18);
+        exchange(protocol::position_step, 0, protocol::position_reply_length + 1);
+        for (int k = 0; k < dump_records; ++k) {
+            exchange(protocol::record_step, static_cast<std::uint8_t>(k), protocol::record_reply_length + 1);
+        }
     }
     ::close(fd);
 }
 
 void BM_history_writer(benchmark::State& state) {
     std::vector<ardfunc::history_record> records;
-    for (int i = 0; i < 256; ++i) {
+    for (int i = 0; i < ardfunc::protocol::max_records; ++i) {
         // every type in turn, floats included
         records.push_back({1, 2, 21, 4, 5, static_cast<std::uint8_t>(i % 6), 2, 200, 0, 0, 172, 65, 0, 0, 33, 66});
     }
@@ -112,7 +108,7 @@ public:
 double timeout_fidelity() {
     instant_unit silent(-1);
     const std::chrono::milliseconds timeout(200);
-    auto port = serial::open_serial_port("COM" + silent.path(), 9600, timeout).port;
+    auto port = serial::open_serial_port(silent.path(), 9600, timeout).port;
     std::vector<double> ratios;
     for (int i = 0; i < 7; ++i) {
         const auto start = std::chrono::steady_clock::now();

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
     if (argc > 4) {
         std::printf("same-widgets-window-start-ms: %.1f\n", median(widgets));
         std::printf("same-widgets-window-start-ratio: %.3f\n", median(widgets) / median(bare));
+        std::printf("window-start-vs-same-widgets: %.3f\n", median(ours) / median(widgets));
     }
     return 0;
 }

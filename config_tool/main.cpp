@@ -9,7 +9,7 @@ int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "slave-config")) return 0;
     QApplication app(argc, argv);
     window::slave_config_window window;
-    window.startwindow();
+    window.show_connect_screen();
     window.show();
     program_info::report_shown_when_asked();
     return app.exec();

@@ -8,8 +8,9 @@
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
-#include "serial/qt_serial_port.hpp"
-#include "support/recording_boxes.hpp"
+#include "ardfunc/report.hpp"
+#include "serial_port/qt_serial_port.hpp"
+#include "support/messages.hpp"
 #include "support/temp_folder.hpp"
 #include "testing/sim_process.hpp"
 
@@ -38,22 +39,25 @@ std::string run_cell(const std::vector<std::string>& sim_args, const operation& 
     std::vector<std::string> args = {"--records", "2", "--fault"};
     args.insert(args.end(), sim_args.begin(), sim_args.end());
     unit_sim::sim_process sim(args);
-    auto opened = serial::open_serial_port("COM" + sim.path(), 9600, std::chrono::milliseconds(200));
+    auto opened = serial::open_serial_port(sim.path(), 9600, std::chrono::milliseconds(200));
     if (!opened.port) return "port not opened: " + opened.reason;
     temp_folder folder;
-    recording_boxes boxes;
+    std::vector<box> shown;
     std::string result;
     try {
         const std::string name = op.name;
         if (name == "configuration") {
-            ardfunc::config_slave(*opened.port, 1, 4);
+            shown = ardfunc::report(ardfunc::config_slave(*opened.port, 1, 4));
         } else if (name == "erase") {
-            ardfunc::clean_master_his(*opened.port);
+            shown = ardfunc::report(ardfunc::clean_master_his(*opened.port));
         } else if (name == "query") {
-            const ardfunc::reply r = ardfunc::read_param(*opened.port);
-            result = r ? "reply of " + std::to_string(r->size()) + " bytes" : "no reply";
+            const ardfunc::reply_outcome r = ardfunc::read_param(*opened.port);
+            shown = ardfunc::report(r);
+            result = r.buf() ? "reply of " + std::to_string(r.bytes.size()) + " bytes" : "no reply";
         } else {
-            result = ardfunc::dump_history_into(*opened.port, true, folder.path()) ? "log written" : "no log";
+            const ardfunc::dump_outcome got = ardfunc::dump_history_into(*opened.port, true, folder.path());
+            shown = ardfunc::report(got);
+            result = got.dumped() ? "log written" : "no log";
         }
     } catch (const ardfunc::serial_error&) {
         result = "serial failure: connection lost";
@@ -62,7 +66,7 @@ std::string run_cell(const std::vector<std::string>& sim_args, const operation& 
     if (std::string(op.name).starts_with("dump") && result == "log written" && folder.names().size() != 1) {
         result += " (but " + std::to_string(folder.names().size()) + " files)";
     }
-    return seen(boxes.shown) + (result.empty() ? "" : "; " + result);
+    return seen(shown) + (result.empty() ? "" : "; " + result);
 }
 
 std::string matrix() {

@@ -4,10 +4,11 @@
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "ardfunc/report.hpp"
+#include "serial_port/qt_serial_port.hpp"
 #include "testing/sim_process.hpp"
 #include "simulated_records.hpp"
-#include "support/recording_boxes.hpp"
+#include "support/messages.hpp"
 #include "support/temp_folder.hpp"
 
 using namespace test_support;
@@ -18,7 +19,7 @@ namespace {
 constexpr std::chrono::milliseconds timeout{200};
 
 std::unique_ptr<serial::qt_serial_port> open(const sim_process& sim) {
-    auto opened = serial::open_serial_port("COM" + sim.path(), 9600, timeout);
+    auto opened = serial::open_serial_port(sim.path(), 9600, timeout);
     if (!opened.port) throw std::runtime_error(opened.reason);
     return std::move(opened.port);
 }
@@ -36,9 +37,8 @@ const box dumped = info("Success", "History log dumped.");
 TEST(EndToEnd, ConfigurationIsAcknowledgedAndLogged) {
     sim_process sim({});
     auto port = open(sim);
-    recording_boxes boxes;
-    ardfunc::config_slave(*port, 1, 4);
-    EXPECT_EQ(boxes.shown, std::vector<box>{info("Success", "Slave configuration successful")});
+    EXPECT_EQ(ardfunc::report(ardfunc::config_slave(*port, 1, 4)),
+              std::vector<box>{info("Success", "Slave configuration successful")});
     EXPECT_NE(sim.stop().find("config_slave slave_id=1 no_pods=4 -> ack\n"), std::string::npos);
 }
 
@@ -51,11 +51,10 @@ TEST(EndToEnd, DumpsMatchTheSimulatorsRecordsByteForByte) {
         sim_process sim(args);
         auto port = open(sim);
         temp_folder folder;
-        recording_boxes boxes;
-        const auto log = ardfunc::dump_history_into(*port, !r.master, folder.path());
-        ASSERT_TRUE(log);
-        EXPECT_EQ(read_file(*log), expected_log(r.records, 11));
-        EXPECT_EQ(boxes.shown, std::vector<box>{dumped});
+        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, !r.master, folder.path());
+        ASSERT_TRUE(got.dumped());
+        EXPECT_EQ(read_file(got.log), expected_log(r.records, 11));
+        EXPECT_EQ(ardfunc::report(got), std::vector<box>{dumped});
     }
 }
 
@@ -63,25 +62,21 @@ TEST(EndToEnd, EraseThenDumpGivesAnEmptyLog) {
     sim_process sim({"--records", "9"});
     auto port = open(sim);
     temp_folder folder;
-    recording_boxes boxes;
-    ardfunc::clean_master_his(*port);
-    const auto log = ardfunc::dump_history_into(*port, true, folder.path());
-    ASSERT_TRUE(log);
-    EXPECT_EQ(read_file(*log), "");
-    EXPECT_EQ(boxes.shown, (std::vector<box>{info("Success", "Master log history erased"), dumped}));
+    EXPECT_TRUE(ardfunc::clean_master_his(*port).acknowledged());
+    const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, true, folder.path());
+    ASSERT_TRUE(got.dumped());
+    EXPECT_EQ(read_file(got.log), "");
+    EXPECT_EQ(got.records.size(), 0u);
 }
 
 TEST(EndToEnd, QueriesReturnTheUnitsPayload) {
     sim_process sim({"--master"});
     auto port = open(sim);
-    recording_boxes boxes;
-    for (const ardfunc::reply& reply : {ardfunc::slave_sensors(*port, 2), ardfunc::pod_sensors(*port, 3),
-                                        ardfunc::read_param(*port)}) {
-        ASSERT_TRUE(reply);
-        EXPECT_EQ(reply->size(), std::size_t{reply->front()} + 1);
-        EXPECT_EQ(reply->back(), 250);
+    for (const ardfunc::reply_outcome& reply : {ardfunc::slave_sensors(*port, 2), ardfunc::pod_sensors(*port, 3),
+                                                ardfunc::read_param(*port)}) {
+        EXPECT_TRUE(ardfunc::is_complete(reply.buf()));
+        EXPECT_TRUE(ardfunc::report(reply).empty());
     }
-    EXPECT_TRUE(boxes.shown.empty());
 }
 
 TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
@@ -112,10 +107,9 @@ TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
         sim_process sim(args);
         auto port = open(sim);
         temp_folder folder;
-        recording_boxes boxes;
-        const auto log = ardfunc::dump_history_into(*port, true, folder.path());
-        EXPECT_EQ(boxes.shown, r.boxes);
-        EXPECT_EQ(log.has_value(), r.log);
+        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, true, folder.path());
+        EXPECT_EQ(ardfunc::report(got), r.boxes);
+        EXPECT_EQ(got.dumped(), r.log);
         EXPECT_EQ(folder.names().size(), r.log ? 1u : 0u);
     }
 }
@@ -124,9 +118,7 @@ TEST(EndToEnd, AHangUpEndsTheDumpAsASerialFailureWithoutALog) {
     sim_process sim({"--records", "3", "--fault", "hang-up:1"});
     auto port = open(sim);
     temp_folder folder;
-    recording_boxes boxes;
     EXPECT_THROW(ardfunc::dump_history_into(*port, true, folder.path()), ardfunc::serial_error);
-    EXPECT_TRUE(boxes.shown.empty());
     EXPECT_TRUE(folder.names().empty());
     EXPECT_FALSE(port->is_open());
     EXPECT_THROW(ardfunc::lockout_reset(*port), ardfunc::serial_error);  // reported once, then closed

@@ -11,11 +11,16 @@
 
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/protocol.hpp"
+#include "ardfunc/report.hpp"
 #include "fuzz_check.hpp"
-#include "support/recording_boxes.hpp"
 #include "support/scripted_port.hpp"
 
 namespace {
+
+namespace protocol = ardfunc::protocol;
+constexpr std::size_t position_size = protocol::position_reply_length + 1;
+constexpr std::size_t record_reply_size = protocol::record_reply_length + 1;
 
 std::filesystem::path folder() {
     static const std::filesystem::path made = [] {
@@ -30,17 +35,18 @@ std::filesystem::path folder() {
 // What the dump must have accepted, worked out from the stream alone.
 std::vector<ardfunc::history_record> expected_records(const std::vector<ardfunc::byte>& s, bool slave,
                                                       std::size_t consumed) {
-    FUZZ_CHECK(consumed >= 4 && s[0] == 3 && s[3] == 250);
+    FUZZ_CHECK(consumed >= position_size && s[0] == protocol::position_reply_length &&
+               s[3] == protocol::end_marker);
     const long long position = s[1] + 256LL * s[2];
-    const long long diff = position - (slave ? 4 : 44);
-    FUZZ_CHECK(diff >= 0);  // a position before the first record is never dumped
-    const long long count = diff / 16;
-    FUZZ_CHECK(count <= 256);
-    FUZZ_CHECK(consumed == 4 + 18 * static_cast<std::size_t>(count));
+    const long long diff = position - (slave ? protocol::slave_first_record : protocol::master_first_record);
+    FUZZ_CHECK(diff >= 0);  // a position before the first record is no history
+    const long long count = diff / static_cast<long long>(protocol::record_size);
+    FUZZ_CHECK(count <= protocol::max_records);
+    FUZZ_CHECK(consumed == position_size + record_reply_size * static_cast<std::size_t>(count));
     std::vector<ardfunc::history_record> records;
     for (long long i = 0; i < count; ++i) {
-        const std::size_t at = 4 + 18 * static_cast<std::size_t>(i);
-        FUZZ_CHECK(s[at] == 17 && s[at + 17] == 250);
+        const std::size_t at = position_size + record_reply_size * static_cast<std::size_t>(i);
+        FUZZ_CHECK(s[at] == protocol::record_reply_length && s[at + record_reply_size - 1] == protocol::end_marker);
         ardfunc::history_record r;
         std::copy(s.begin() + static_cast<std::ptrdiff_t>(at + 1), s.begin() + static_cast<std::ptrdiff_t>(at + 17),
                   r.begin());
@@ -55,25 +61,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0) return 0;
     const bool slave = (data[0] & 1) != 0;
     const std::vector<ardfunc::byte> stream(data + 1, data + size);
-    test_support::recording_boxes boxes;  // nobody sees them while fuzzing
     test_support::scripted_port port;
     port.bytes(stream);
 
-    const auto log = ardfunc::dump_history_into(port, slave, folder());
+    const ardfunc::dump_outcome got = ardfunc::dump_history_into(port, slave, folder());
+    const std::vector<ardfunc::message> shown = ardfunc::report(got);
     std::vector<std::filesystem::path> left;
     for (const auto& e : std::filesystem::directory_iterator(folder())) left.push_back(e.path());
 
-    if (log) {
-        FUZZ_CHECK(left.size() == 1 && left[0] == *log);
-        FUZZ_CHECK(!boxes.shown.empty() && boxes.shown.back().title == "Success");
+    if (got.dumped()) {
+        FUZZ_CHECK(left.size() == 1 && left[0] == got.log);
+        FUZZ_CHECK(shown.size() == 1 && shown.back().title == protocol::texts::success_title);
+        const auto expected_list = expected_records(stream, slave, stream.size() - port.unread());
+        FUZZ_CHECK(expected_list == got.records);
         std::ostringstream expected(std::ios::binary);
-        ardfunc::wirte_history_file(expected, expected_records(stream, slave, stream.size() - port.unread()));
-        std::ifstream in(*log, std::ios::binary);
+        ardfunc::wirte_history_file(expected, expected_list);
+        std::ifstream in(got.log, std::ios::binary);
         const std::string text{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
         FUZZ_CHECK(text == expected.str());
     } else {
         FUZZ_CHECK(left.empty());
-        FUZZ_CHECK(!boxes.shown.empty() && boxes.shown.back().title == "Failed");
+        FUZZ_CHECK(!shown.empty() && shown.back().title == protocol::texts::failed_title);
+        // The reader's warning, when there is one, comes first and only once.
+        FUZZ_CHECK(shown.size() == (got.last_reply.status == ardfunc::reply_status::received ? 1u : 2u));
     }
     for (const auto& p : left) std::filesystem::remove(p);
     return 0;

@@ -7,10 +7,11 @@
 #include "fuzz_check.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    constexpr std::size_t record_size = ardfunc::protocol::record_size;
     std::vector<ardfunc::history_record> records;
-    for (std::size_t at = 0; at + 16 <= size; at += 16) {
+    for (std::size_t at = 0; at + record_size <= size; at += record_size) {
         ardfunc::history_record r;
-        std::copy(data + at, data + at + 16, r.begin());
+        std::copy(data + at, data + at + record_size, r.begin());
         records.push_back(r);
     }
     std::ostringstream out(std::ios::binary);
@@ -26,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         if (text[i] == '\r') FUZZ_CHECK(i + 1 < text.size() && text[i + 1] == '\n');
     }
-    // Every record, known or not, ends its own line.
+    // One line per record, events of unknown type included.
     FUZZ_CHECK(line_ends == records.size());
     FUZZ_CHECK(records.empty() == text.empty());
     if (!records.empty()) FUZZ_CHECK(text.rfind("1 ", 0) == 0);

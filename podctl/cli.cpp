@@ -1,3 +1,5 @@
+// podctl's run: arguments checked against the protocol table, one exchange,
+// its outcome printed as lines and turned into the exit status.
 #include "cli.hpp"
 
 #include <QCommandLineParser>
@@ -5,18 +7,24 @@
 #include <optional>
 
 #include "ardfunc/history_dump.hpp"
+#include "ardfunc/report.hpp"
 #include "command_table.hpp"
 #include "input/whole_number.hpp"
-#include "line_boxes.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial_port/device_name.hpp"
+#include "serial_port/qt_serial_port.hpp"
 
 namespace podctl {
 
 namespace {
 
+using ardfunc::protocol::command_kind;
+
 struct usage_failure {
     std::string message;
 };
+
+// Options that take a value, as they may be written after the command by mistake.
+const char* const valued_options[] = {"--port", "--speed", "--timeout"};
 
 long long whole_number(const std::string& name, const std::string& text, long long low, long long high) {
     const input::whole_number n = input::parse_whole_number(text);
@@ -36,14 +44,15 @@ std::string general_help() {
         "       podctl --list-ports | --help | COMMAND --help\n\n"
         "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
         "or /dev/pts/4, or COM3 (/dev/ttyS2). Speed 9600 and a 1000 ms read time-out unless given.\n"
-        "Each message the unit's answer gives is printed as [info|warning|error] TITLE: TEXT;\n"
-        "a query prints the reply's bytes; a dump prints the log's name.\n"
-        "Exit status: 0 success, 1 the unit refused or did not answer, 2 usage, 3 port failure.\n\n"
+        "Options go before the command. Each message the unit's answer gives is printed as\n"
+        "[info|warning|error] TITLE: TEXT; a query prints the reply's bytes; a dump prints the log's name.\n"
+        "Exit status: 0 success, 1 the unit refused or did not answer, 2 usage, 3 port failure.\n"
+        "COMMAND --help shows each value's range and meaning.\n\n"
         "Commands:\n";
     for (const command& c : commands()) {
         std::string line = "  " + signature(c);
         line.resize(std::max<std::size_t>(line.size() + 1, 62), ' ');
-        help += line + c.summary + "\n";
+        help += line + c.operation->summary + "\n";
     }
     return help;
 }
@@ -60,10 +69,40 @@ void list_ports(std::ostream& out) {
     }
 }
 
+bool is_valued_option(const QString& word) {
+    for (const char* o : valued_options) {
+        if (word == o || word.startsWith(QString(o) + "=")) return true;
+    }
+    return false;
+}
+
+// "podctl set-time 1 2 3 4 5 6 --port X": the line with its options moved
+// before the command, or nothing when no option follows the command.
+std::optional<std::string> options_moved_forward(const QStringList& before, const QString& name, QStringList rest) {
+    QStringList moved;
+    for (qsizetype i = 0; i < rest.size();) {
+        if (is_valued_option(rest[i])) {
+            moved << rest.takeAt(i);
+            if (!moved.back().contains('=') && i < rest.size()) moved << rest.takeAt(i);
+        } else if (rest[i] == "--list-ports") {
+            moved << rest.takeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    if (moved.isEmpty()) return std::nullopt;
+    const QStringList line = QStringList{"podctl"} + before + moved + QStringList{name} + rest;
+    return line.join(' ').toStdString();
+}
+
+void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
+    for (const ardfunc::message& m : messages) out << message_line(m) << std::endl;
+}
+
 }  // namespace
 
-std::string com_name_of_port(const std::string& device) {
-    return device.rfind("COM", 0) == 0 ? device : "COM" + device;
+std::string device_of_port(const std::string& port) {
+    return port.rfind("COM", 0) == 0 ? serial::device_path(port) : port;
 }
 
 int run(const QStringList& arguments, streams io) {
@@ -78,7 +117,7 @@ int run(const QStringList& arguments, streams io) {
     parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option});
     parser.addPositionalArgument("command", "COMMAND [ARG...]");
 
-    std::optional<command> chosen;
+    const command* chosen = nullptr;
     std::vector<long long> values;
     bool slave_form = false;
     long long speed = 0, timeout_ms = 0;
@@ -94,62 +133,75 @@ int run(const QStringList& arguments, streams io) {
         }
         QStringList rest = parser.positionalArguments();
         if (rest.isEmpty()) throw usage_failure{"no command given (try podctl --help)"};
-        const std::string name = rest.takeFirst().toStdString();
-        const command* c = find_command(name);
-        if (c == nullptr) throw usage_failure{"unknown command \"" + name + "\" (try podctl --help)"};
+        const QString name = rest.takeFirst();
+        chosen = find_command(name.toStdString());
+        if (chosen == nullptr) {
+            throw usage_failure{"unknown command \"" + name.toStdString() + "\" (try podctl --help)"};
+        }
         if (rest.contains("--help") || rest.contains("-h")) {
-            io.out << "usage: " << usage_line(*c) << "\n" << c->summary << "\n";
+            io.out << command_help(*chosen);
             return success;
         }
-        if (c->kind == command_kind::dump && !rest.isEmpty() && rest.front() == "--slave") {
+        const QStringList before = arguments.mid(1, arguments.size() - 1 - parser.positionalArguments().size());
+        if (const auto corrected = options_moved_forward(before, name, rest)) {
+            throw usage_failure{"options go before the command: " + *corrected};
+        }
+        if (chosen->slave_form != nullptr && !rest.isEmpty() && rest.front() == "--slave") {
             slave_form = true;
             rest.removeFirst();
         }
-        if (static_cast<std::size_t>(rest.size()) != c->arguments.size()) {
-            throw usage_failure{usage_line(*c).substr(7) + ": " + std::to_string(c->arguments.size()) +
-                                " argument(s) expected, " + std::to_string(rest.size()) + " given"};
+        const auto& fields = chosen->operation->fields;
+        if (static_cast<std::size_t>(rest.size()) != fields.size()) {
+            throw usage_failure{signature(*chosen) + ": " + std::to_string(fields.size()) + " argument(s) expected, " +
+                                std::to_string(rest.size()) + " given (try podctl " + chosen->name + " --help)"};
         }
-        for (std::size_t i = 0; i < c->arguments.size(); ++i) {
-            values.push_back(whole_number(c->arguments[i].name, rest[static_cast<qsizetype>(i)].toStdString(), 0,
-                                          c->arguments[i].high));
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            values.push_back(
+                whole_number(argument_name(fields[i]), rest[static_cast<qsizetype>(i)].toStdString(), 0, fields[i].high));
         }
         if (!parser.isSet(port_option)) throw usage_failure{"--port DEVICE is required"};
         speed = whole_number("--speed", parser.value(speed_option).toStdString(), 1, 2147483647);
         timeout_ms = whole_number("--timeout", parser.value(timeout_option).toStdString(), 1, 3600000);
-        chosen = *c;
     } catch (const usage_failure& f) {
         io.err << "podctl: " << f.message << "\n";
         return usage_error;
     }
 
-    const std::string com_name = com_name_of_port(parser.value(port_option).toStdString());
-    serial::open_outcome opened = serial::open_serial_port(com_name, speed, std::chrono::milliseconds(timeout_ms));
+    serial::open_outcome opened = serial::open_serial_port(device_of_port(parser.value(port_option).toStdString()),
+                                                           speed, std::chrono::milliseconds(timeout_ms));
     if (!opened.port) {
         io.out << "[error] Error: Can't open this COM port." << std::endl;
         io.err << "podctl: " << opened.reason << "\n";
         return port_failed;
     }
 
-    line_boxes boxes(io.out, io.err, io.err_is_terminal);
-    ardfunc::scoped_message_boxes installed(boxes);
+    ardfunc::ser_com& port = *opened.port;
     try {
-        switch (chosen->kind) {
-            case command_kind::acknowledged:
-                chosen->call(*opened.port, values);
-                return boxes.success_shown() ? success : unit_failed;
+        switch (chosen->operation->kind) {
+            case command_kind::acknowledged: {
+                const ardfunc::command_outcome outcome = ardfunc::acknowledged_command(port, *chosen->operation, values);
+                print(io.out, ardfunc::report(outcome));
+                return outcome.acknowledged() ? success : unit_failed;
+            }
             case command_kind::query: {
-                const ardfunc::reply r = chosen->call(*opened.port, values);
-                if (r) {
+                const ardfunc::reply_outcome outcome = ardfunc::query(port, *chosen->operation, values);
+                print(io.out, ardfunc::report(outcome));
+                if (!outcome.bytes.empty()) {
                     std::string line;
-                    for (ardfunc::byte b : *r) line += (line.empty() ? "" : " ") + std::to_string(b);
+                    for (ardfunc::byte b : outcome.bytes) line += (line.empty() ? "" : " ") + std::to_string(b);
                     io.out << line << std::endl;
                 }
-                return ardfunc::is_complete(r) ? success : unit_failed;
+                return ardfunc::is_complete(outcome.buf()) ? success : unit_failed;
             }
             case command_kind::dump: {
-                const auto log = ardfunc::dump_history_into(*opened.port, slave_form, {});
-                if (!log) return unit_failed;
-                io.out << log->filename().string() << std::endl;
+                const auto progress = [&io](int fetched, int total) {
+                    io.err << "\rrecord " << fetched << " of " << total << (fetched >= total ? "\n" : "") << std::flush;
+                };
+                const ardfunc::dump_outcome outcome =
+                    ardfunc::dump_history_into(port, slave_form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
+                print(io.out, ardfunc::report(outcome));
+                if (!outcome.dumped()) return unit_failed;
+                io.out << outcome.log.filename().string() << std::endl;
                 return success;
             }
         }

@@ -15,10 +15,10 @@ struct streams {
     bool err_is_terminal;
 };
 
-// The name "COM{port entry}" the window would form for --port DEVICE: a
-// DEVICE that starts with COM is that name already (COM3, COM/dev/pts/4),
-// any other is what one types into the window's entry (/dev/pts/4, ttyUSB0).
-std::string com_name_of_port(const std::string& device);
+// The device --port names: a name starting with COM maps as the window maps
+// its "COM" + entry (COM3 is /dev/ttyS2, COM/dev/pts/4 is /dev/pts/4); any
+// other is the device itself (/dev/pts/4, ./unit, or ttyUSB0 under /dev).
+std::string device_of_port(const std::string& port);
 
 // `arguments` includes the program name, as QCoreApplication::arguments().
 int run(const QStringList& arguments, streams io);

@@ -1,72 +1,46 @@
+// podctl's commands and their help, read from the protocol table.
 #include "command_table.hpp"
 
-#include "ardfunc/commands.hpp"
+#include <algorithm>
+#include <cctype>
 
 namespace podctl {
 
 namespace {
 
-using args = const std::vector<long long>&;
-using ardfunc::ser_com;
-constexpr long long byte_max = 255;
+using namespace ardfunc::protocol;
 
-template <typename F>
-auto acknowledged(F f) {
-    return [f](ser_com& port, args a) {
-        f(port, a);
-        return ardfunc::reply{};
-    };
+std::string kebab(const char* name) {
+    std::string s = name;
+    std::replace(s.begin(), s.end(), '_', '-');
+    return s;
+}
+
+std::string frame_text(const command& c) {
+    const auto& op = *c.operation;
+    std::string text = std::to_string(op.code);
+    std::size_t used = 1;
+    for (const field& f : op.fields) {
+        const std::string name = argument_name(f);
+        text += f.width == 1 ? " " + name : " " + name + "_LOW " + name + "_HIGH";
+        used += f.width;
+    }
+    for (; used < frame_length(op.form); ++used) text += " 0";
+    return text;
 }
 
 }  // namespace
 
 const std::vector<command>& commands() {
-    static const std::vector<command> table = {
-        {"recalib-tank-sensor", command_kind::acknowledged, {},
-         acknowledged([](ser_com& p, args) { ardfunc::recalib_tank_sensor(p); }), "recalibrate the tank sensor"},
-        {"set-time", command_kind::acknowledged,
-         {{"SEC", byte_max}, {"MINS", byte_max}, {"HOUR", byte_max}, {"DAY", byte_max}, {"MONTH", byte_max},
-          {"YEAR", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::set_time(p, a[0], a[1], a[2], a[3], a[4], a[5]); }),
-         "set the master's clock (YEAR as one byte, e.g. 21)"},
-        {"change-pump-const", command_kind::acknowledged, {{"PCONST", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::change_pump_const(p, a[0]); }), "set the pump constant"},
-        {"change-pods-param", command_kind::acknowledged,
-         {{"POD1", byte_max}, {"POD2", byte_max}, {"POD3", byte_max}, {"POD4", byte_max}, {"POD5", byte_max},
-          {"POD6", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::change_pods_param(p, a[0], a[1], a[2], a[3], a[4], a[5]); }),
-         "assign pods to the slaves"},
-        {"set-pod-cd", command_kind::acknowledged, {{"POD_ID", byte_max}, {"CD_TIME", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::set_pod_cd(p, a[0], a[1]); }), "set a pod's cooldown time"},
-        {"set-pod-water-amount", command_kind::acknowledged, {{"POD_ID", byte_max}, {"WAT_AMO", 65535}},
-         acknowledged([](ser_com& p, args a) { ardfunc::set_pod_water_amount(p, a[0], a[1]); }),
-         "set a pod's water amount per shot"},
-        {"set-pod-moist-level", command_kind::acknowledged,
-         {{"POD_ID", byte_max}, {"MOI_LVL_LSB", byte_max}, {"MOI_LVL_MSB", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::set_pod_moist_level(p, a[0], a[1], a[2]); }),
-         "set a pod's minimum soil moisture level"},
-        {"clean-master-his", command_kind::acknowledged, {},
-         acknowledged([](ser_com& p, args) { ardfunc::clean_master_his(p); }), "erase the connected unit's history"},
-        {"clean-slave-his", command_kind::acknowledged, {{"SALVE", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::clean_slave_his(p, a[0]); }), "erase a slave's history"},
-        {"change-water-mode", command_kind::acknowledged, {{"MODE", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::change_water_mode(p, a[0]); }), "change the watering mode"},
-        {"slave-sensors", command_kind::query, {{"SLAVE", byte_max}},
-         [](ser_com& p, args a) { return ardfunc::slave_sensors(p, a[0]); }, "read a slave's sensors"},
-        {"pod-sensors", command_kind::query, {{"POD", byte_max}},
-         [](ser_com& p, args a) { return ardfunc::pod_sensors(p, a[0]); }, "read a pod's sensors"},
-        {"lockout-reset", command_kind::acknowledged, {},
-         acknowledged([](ser_com& p, args) { ardfunc::lockout_reset(p); }), "reset the lockout"},
-        {"read-param", command_kind::query, {}, [](ser_com& p, args) { return ardfunc::read_param(p); },
-         "read the master's parameters"},
-        {"force-water", command_kind::acknowledged, {{"PODID", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::force_water(p, a[0]); }), "water a pod now"},
-        {"config-slave", command_kind::acknowledged, {{"SLAVE_ID", byte_max}, {"NO_PODS", byte_max}},
-         acknowledged([](ser_com& p, args a) { ardfunc::config_slave(p, a[0], a[1]); }),
-         "give the connected slave its ID (from 0) and pod count"},
-        {"dump-history", command_kind::dump, {}, nullptr,
-         "copy the unit's history into a log in the working directory (--slave: a slave's form)"},
-    };
+    static const std::vector<command> table = [] {
+        std::vector<command> out;
+        for (const auto& op : ardfunc::protocol::commands()) {
+            if (op.kind == command_kind::dump && op.form == unit_form::slave) continue;  // --slave of the master form
+            out.push_back({kebab(op.name), &op,
+                           op.kind == command_kind::dump ? find_command(op.name, unit_form::slave) : nullptr});
+        }
+        return out;
+    }();
     return table;
 }
 
@@ -77,15 +51,57 @@ const command* find_command(const std::string& name) {
     return nullptr;
 }
 
+std::string argument_name(const field& f) {
+    std::string s = f.name;
+    std::transform(s.begin(), s.end(), s.begin(), [](unsigned char ch) { return static_cast<char>(std::toupper(ch)); });
+    return s;
+}
+
 std::string signature(const command& c) {
     std::string line = c.name;
-    for (const argument& a : c.arguments) line += std::string(" ") + a.name;
-    if (c.kind == command_kind::dump) line += " [--slave]";
+    for (const field& f : c.operation->fields) line += " " + argument_name(f);
+    if (c.slave_form != nullptr) line += " [--slave]";
     return line;
 }
 
-std::string usage_line(const command& c) {
-    return "podctl --port DEVICE [--speed N] [--timeout MS] " + signature(c);
+std::string usage_line(const command& c) { return "podctl --port DEVICE [--speed N] [--timeout MS] " + signature(c); }
+
+std::string command_help(const command& c) {
+    const auto& op = *c.operation;
+    std::string help = "usage: " + usage_line(c) + "\n" + op.summary + "\n";
+    std::size_t width = 0;
+    for (const field& f : op.fields) width = std::max(width, argument_name(f).size());
+    for (const field& f : op.fields) {
+        std::string line = "  " + argument_name(f);
+        line.resize(width + 4, ' ');
+        std::string range = "0-" + std::to_string(f.high);
+        range.resize(9, ' ');
+        line += range;
+        // A meaning of several lines continues under its first.
+        for (const char ch : std::string(f.meaning)) {
+            line += ch;
+            if (ch == '\n') line += std::string(width + 4 + 9, ' ');
+        }
+        help += line + "\n";
+    }
+    switch (op.kind) {
+        case command_kind::acknowledged:
+            help += "Sends the frame " + frame_text(c) + ". Prints \"[info] Success: " + op.success_text +
+                    "\" when the unit acknowledges (exit 0), \"[warning] Failed: " + op.failure_text +
+                    "\" otherwise (exit 1)";
+            if (std::string(op.success_text).find("{}") != std::string::npos) help += "; {} is POD_ID + 1";
+            help += ".\n";
+            break;
+        case command_kind::query:
+            help += "Sends the frame " + frame_text(c) +
+                    " and prints the reply's bytes in decimal, length byte first (exit 0 when complete).\n";
+            break;
+        case command_kind::dump:
+            help += "Asks for the history position, fetches every 16-byte record, writes the log and prints its "
+                    "name.\n--slave speaks the slave's 3-byte frames instead of the master's 7-byte ones.\n";
+            break;
+    }
+    return help;
 }
 
 }  // namespace podctl

@@ -29,6 +29,8 @@ struct fault {
 
 // "MODE" or "MODE:K"; nothing for an unknown mode.
 std::optional<fault> parse_fault(const std::string& text);
+// "silent, slow, ...", and one line per mode with what it does.
+std::string fault_mode_names();
 std::string fault_modes_help();
 
 }  // namespace unit_sim

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -28,14 +29,21 @@ void make_raw(int fd) {
 
 // Waits `ms`, or less when a stop is requested: a slow or pausing unit
 // must still end at once when told to.
-bool wait_unless_stopped(int ms, const volatile int& stop) {
-    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+// Waits until `due`; false when a stop came first (a signal ends the wait early).
+bool wait_until(std::chrono::steady_clock::time_point due, const volatile int& stop) {
+    using namespace std::chrono;
     while (!stop) {
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
-        if (left.count() <= 0) return true;
-        ::poll(nullptr, 0, static_cast<int>(left.count()));  // a signal ends it early
+        const auto left = due - steady_clock::now();
+        if (left <= nanoseconds::zero()) return true;
+        const auto s = duration_cast<seconds>(left);
+        const timespec wait{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(left - s).count())};
+        ::ppoll(nullptr, 0, &wait, nullptr);
     }
     return false;
+}
+
+bool wait_unless_stopped(int ms, const volatile int& stop) {
+    return wait_until(std::chrono::steady_clock::now() + std::chrono::milliseconds(ms), stop);
 }
 
 }  // namespace
@@ -68,7 +76,25 @@ void pty_server::write_bytes(const std::vector<ardfunc::byte>& b) {
     }
 }
 
-void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
+pty_server::clock::time_point pty_server::write_paced(const std::vector<ardfunc::byte>& b, clock::time_point start,
+                                                     clock::duration byte_time, const volatile int& stop) {
+    // Absolute deadlines: a late wake-up does not delay every later byte.
+    clock::time_point due = start;
+    for (const ardfunc::byte v : b) {
+        due += byte_time;
+        if (!wait_until(due, stop)) break;
+        write_bytes({v});
+    }
+    return due;
+}
+
+void pty_server::serve(simulated_unit& unit, const volatile int& stop, int baud) {
+    // Ten bit times per byte: a start bit, eight data bits, a stop bit.
+    const clock::duration byte_time =
+        baud > 0 ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(10.0 / baud))
+                 : clock::duration::zero();
+    // A timed wait may otherwise end up to 50 us late, on every byte's deadline.
+    if (baud > 0) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     ardfunc::frame pending;
     auto last_byte = std::chrono::steady_clock::now();
     while (!stop) {
@@ -87,6 +113,7 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
             pending.push_back(buf[i]);
             if (pending.size() < unit.request_length(pending[0])) continue;
             const response r = unit.handle(pending);
+            const std::size_t request_size = pending.size();
             pending.clear();
             std::cout << r.log << std::endl;
             if (r.hang_up) {
@@ -94,6 +121,15 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop) {
                 master_ = -1;
                 std::cout << "hung up" << std::endl;
                 return;
+            }
+            if (baud > 0) {
+                // The request took its own wire time to arrive before the unit could answer.
+                const auto start = last_byte + static_cast<int>(request_size) * byte_time +
+                                   std::chrono::milliseconds(r.delay_ms);
+                const auto sent = write_paced(r.first, start, byte_time, stop);
+                if (!r.rest.empty()) write_paced(r.rest, sent + std::chrono::milliseconds(r.pause_ms), byte_time, stop);
+                if (stop) return;
+                continue;
             }
             if (r.delay_ms > 0 && !wait_unless_stopped(r.delay_ms, stop)) return;
             write_bytes(r.first);

@@ -1,5 +1,6 @@
 #include "simulated_unit.hpp"
 
+#include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "float_bytes.hpp"
 #include "simulated_records.hpp"
@@ -10,11 +11,12 @@ namespace {
 
 using bytes = std::vector<ardfunc::byte>;
 using ardfunc::byte;
+namespace protocol = ardfunc::protocol;
 
-const bytes ack = {2, 55, 250};
+const bytes ack(protocol::acknowledgement.begin(), protocol::acknowledgement.end());
 
 bytes with_length(bytes payload) {
-    payload.push_back(250);
+    payload.push_back(protocol::end_marker);
     payload.insert(payload.begin(), static_cast<byte>(payload.size()));
     return payload;
 }
@@ -23,16 +25,6 @@ void add_float(bytes& b, float value) {
     const auto encoded = float_bytes(value);
     b.insert(b.end(), encoded.begin(), encoded.end());
 }
-
-const char* const master_names[] = {
-    "?", "recalib_tank_sensor", "set_time", "change_pump_const", "change_pods_param", "set_pod_cd",
-    "set_pod_water_amount", "set_pod_moist_level", "clean_master_his", "clean_slave_his", "change_water_mode",
-    "slave_sensors", "pod_sensors", "dump_history", "lockout_reset", "read_param", "force_water"};
-
-const char* const master_fields[][6] = {
-    {}, {}, {"sec", "mins", "hour", "day", "month", "year"}, {"pconst"},
-    {"pod1", "pod2", "pod3", "pod4", "pod5", "pod6"}, {"pod_id", "cd_time"}, {"pod_id", "wat_amo_low", "wat_amo_high"},
-    {"pod_id", "moi_lvl_lsb", "moi_lvl_msb"}, {}, {"salve"}, {"mode"}, {"slave"}, {"pod"}, {}, {}, {}, {"podid"}};
 
 const char* type_name(byte type) {
     switch (type) {
@@ -56,45 +48,46 @@ std::string bytes_text(const std::vector<ardfunc::byte>& b) {
 simulated_unit::simulated_unit(unit_options options)
     : options_(std::move(options)), records_(simulated_records(options_.records, options_.seed)) {}
 
-std::size_t simulated_unit::request_length(byte code) const {
-    if (!options_.master && (code == 1 || code == 13)) return 3;
-    return 7;
+protocol::unit_form simulated_unit::form() const {
+    return options_.master ? protocol::unit_form::master : protocol::unit_form::slave;
 }
+
+std::size_t simulated_unit::request_length(byte code) const { return protocol::request_length(code, form()); }
 
 bytes simulated_unit::answer(const ardfunc::frame& q, std::string& what, int& record) {
     const byte code = q[0];
-    if (q.size() == 3 && code == 1) {
-        slave_id_ = q[1];
-        no_pods_ = q[2];
-        what = "config_slave slave_id=" + std::to_string(q[1]) + " no_pods=" + std::to_string(q[2]);
+    const protocol::command* c = protocol::command_for_request(code, form());
+    if (c == nullptr) {
+        what = "unknown command " + std::to_string(code);
+        return {1, protocol::end_marker};
+    }
+    if (c->form == protocol::unit_form::slave && c->kind == protocol::command_kind::acknowledged) {
+        const auto values = protocol::field_values(*c, q);  // config_slave: slave_id, no_pods
+        slave_id_ = static_cast<int>(values[0]);
+        no_pods_ = static_cast<int>(values[1]);
+        what = protocol::describe_request(*c, q);
         return ack;
     }
-    if (code == 13) {
-        if (q[1] == 0) {
-            const int base = options_.master ? 44 : 4;
-            const int position = base + 16 * static_cast<int>(records_.size());
+    if (c->kind == protocol::command_kind::dump) {
+        if (q[1] == protocol::position_step) {
+            const int position = protocol::first_record(form()) +
+                                 static_cast<int>(protocol::record_size) * static_cast<int>(records_.size());
             what = "dump_history position=" + std::to_string(position) + " (" + std::to_string(records_.size()) +
                    " records)";
-            return {3, static_cast<byte>(position & 0xFF), static_cast<byte>(position >> 8), 250};
+            const auto [low, high] = ardfunc::int_split(position);
+            return {protocol::position_reply_length, low, high, protocol::end_marker};
         }
         record = q[2];
         what = "dump_history record k=" + std::to_string(q[2]);
         if (record >= static_cast<int>(records_.size())) {
             what += " (no such record)";
-            return {1, 250};
+            return {1, protocol::end_marker};
         }
         what += std::string(" (") + type_name(records_[static_cast<std::size_t>(record)][5]) + ")";
         bytes r(records_[static_cast<std::size_t>(record)].begin(), records_[static_cast<std::size_t>(record)].end());
         return with_length(r);
     }
-    if (code < 1 || code > 16) {
-        what = "unknown command " + std::to_string(code);
-        return {1, 250};
-    }
-    what = master_names[code];
-    for (std::size_t i = 0; i < 6 && master_fields[code][i] != nullptr; ++i) {
-        what += std::string(" ") + master_fields[code][i] + "=" + std::to_string(q[i + 1]);
-    }
+    what = protocol::describe_request(*c, q);
     ++reads_;
     switch (code) {
         case 8: records_.clear(); return ack;

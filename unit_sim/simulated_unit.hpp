@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/protocol.hpp"
 #include "fault.hpp"
 
 namespace unit_sim {
@@ -38,6 +39,7 @@ public:
     // Frames are 7 bytes, but a slave's configuration and history requests
     // are 3 bytes long.
     std::size_t request_length(ardfunc::byte code) const;
+    ardfunc::protocol::unit_form form() const;
     response handle(const ardfunc::frame& request);
 
     const std::vector<ardfunc::history_record>& records() const { return records_; }

@@ -1,113 +1,84 @@
+// The command operations: each is its table entry run through one pattern.
 #include "ardfunc/commands.hpp"
 
-#include <string>
-
-#include "ardfunc/parameters.hpp"
-#include "ardfunc/wire_values.hpp"
+#include <initializer_list>
+#include <stdexcept>
 
 namespace ardfunc {
 
 namespace {
 
-// A master frame: the code, then up to six parameter bytes, zeros after.
-frame master_frame(byte code, std::initializer_list<byte> params = {}) {
-    frame send_d(7, 0);
-    send_d[0] = code;
-    std::size_t i = 1;
-    for (byte p : params) send_d[i++] = p;
-    return send_d;
+using protocol::unit_form;
+
+const protocol::command& entry(const char* name, unit_form form = unit_form::master) {
+    const protocol::command* c = protocol::find_command(name, form);
+    if (c == nullptr) throw std::logic_error(std::string("no command ") + name + " in the protocol table");
+    return *c;
 }
 
-// Success texts name pods counted from 1 while the frame carries pod_id.
-std::string for_pod(const char* text_before, long long pod_id) {
-    return text_before + std::to_string(pod_id + 1) + ".";
+command_outcome acknowledged(ser_com& port, const char* name, std::initializer_list<long long> values,
+                             unit_form form = unit_form::master) {
+    return acknowledged_command(port, entry(name, form), std::span(values.begin(), values.size()));
+}
+
+reply_outcome asked(ser_com& port, const char* name, std::initializer_list<long long> values) {
+    return query(port, entry(name), std::span(values.begin(), values.size()));
 }
 
 }  // namespace
 
-void recalib_tank_sensor(ser_com& ser_com) {
-    acknowledged_command(ser_com, master_frame(1), "Calibrated successfully.", "Calibration failed.");
+command_outcome recalib_tank_sensor(ser_com& ser_com) { return acknowledged(ser_com, "recalib_tank_sensor", {}); }
+
+command_outcome set_time(ser_com& ser_com, long long sec, long long mins, long long hour, long long day,
+                         long long month, long long year) {
+    return acknowledged(ser_com, "set_time", {sec, mins, hour, day, month, year});
 }
 
-void set_time(ser_com& ser_com, long long sec, long long mins, long long hour, long long day, long long month,
-              long long year) {
-    const frame send_d = master_frame(2, {checked_byte("sec", sec), checked_byte("mins", mins),
-                                          checked_byte("hour", hour), checked_byte("day", day),
-                                          checked_byte("month", month), checked_byte("year", year)});
-    acknowledged_command(ser_com, send_d, "Time set successfully.", "Time set failed.");
+command_outcome change_pump_const(ser_com& ser_com, long long pconst) {
+    return acknowledged(ser_com, "change_pump_const", {pconst});
 }
 
-void change_pump_const(ser_com& ser_com, long long pconst) {
-    acknowledged_command(ser_com, master_frame(3, {checked_byte("pconst", pconst)}),
-                         "Pump constant set successfully.", "Pump constant set failed.");
+command_outcome change_pods_param(ser_com& ser_com, long long pod1, long long pod2, long long pod3, long long pod4,
+                                  long long pod5, long long pod6) {
+    return acknowledged(ser_com, "change_pods_param", {pod1, pod2, pod3, pod4, pod5, pod6});
 }
 
-void change_pods_param(ser_com& ser_com, long long pod1, long long pod2, long long pod3, long long pod4,
-                       long long pod5, long long pod6) {
-    const frame send_d = master_frame(4, {checked_byte("pod1", pod1), checked_byte("pod2", pod2),
-                                          checked_byte("pod3", pod3), checked_byte("pod4", pod4),
-                                          checked_byte("pod5", pod5), checked_byte("pod6", pod6)});
-    acknowledged_command(ser_com, send_d, "Pods assign to slaves successfully.", "Pods assignment failed.");
+command_outcome set_pod_cd(ser_com& ser_com, long long pod_id, long long cd_time) {
+    return acknowledged(ser_com, "set_pod_cd", {pod_id, cd_time});
 }
 
-void set_pod_cd(ser_com& ser_com, long long pod_id, long long cd_time) {
-    const frame send_d = master_frame(5, {checked_byte("pod_id", pod_id), checked_byte("cd_time", cd_time)});
-    acknowledged_command(ser_com, send_d, for_pod("Cooldown time changed for pod ", pod_id),
-                         "Cooldown time set failed.");
+command_outcome set_pod_water_amount(ser_com& ser_com, long long pod_id, long long wat_amo) {
+    return acknowledged(ser_com, "set_pod_water_amount", {pod_id, wat_amo});
 }
 
-void set_pod_water_amount(ser_com& ser_com, long long pod_id, long long wat_amo) {
-    const byte pod = checked_byte("pod_id", pod_id);
-    if (wat_amo < 0 || wat_amo > 65535) throw parameter_out_of_range("wat_amo", 0, 65535, wat_amo);
-    const auto [low, high] = int_split(wat_amo);
-    acknowledged_command(ser_com, master_frame(6, {pod, low, high}),
-                         for_pod("Water amout per shot changed for pod ", pod_id),
-                         "Water amout per shot change failed.");
+command_outcome set_pod_moist_level(ser_com& ser_com, long long pod_id, long long moi_lvl_lsb, long long moi_lvl_msb) {
+    return acknowledged(ser_com, "set_pod_moist_level", {pod_id, moi_lvl_lsb, moi_lvl_msb});
 }
 
-void set_pod_moist_level(ser_com& ser_com, long long pod_id, long long moi_lvl_lsb, long long moi_lvl_msb) {
-    const frame send_d = master_frame(7, {checked_byte("pod_id", pod_id), checked_byte("moi_lvl_lsb", moi_lvl_lsb),
-                                          checked_byte("moi_lvl_msb", moi_lvl_msb)});
-    acknowledged_command(ser_com, send_d, for_pod("Minimum soil moisture level is changed for pod ", pod_id),
-                         "Moisture level set failed.");
+command_outcome clean_master_his(ser_com& ser_com) { return acknowledged(ser_com, "clean_master_his", {}); }
+
+command_outcome clean_slave_his(ser_com& ser_com, long long salve) {
+    return acknowledged(ser_com, "clean_slave_his", {salve});
 }
 
-void clean_master_his(ser_com& ser_com) {
-    acknowledged_command(ser_com, master_frame(8), "Master log history erased", "Failed to erase history.");
+command_outcome change_water_mode(ser_com& ser_com, long long mode) {
+    return acknowledged(ser_com, "change_water_mode", {mode});
 }
 
-void clean_slave_his(ser_com& ser_com, long long salve) {
-    acknowledged_command(ser_com, master_frame(9, {checked_byte("salve", salve)}), "Slave log history erased",
-                         "Failed to erase history.");
+reply_outcome slave_sensors(ser_com& ser_com, long long slave) { return asked(ser_com, "slave_sensors", {slave}); }
+
+reply_outcome pod_sensors(ser_com& ser_com, long long pod) { return asked(ser_com, "pod_sensors", {pod}); }
+
+command_outcome lockout_reset(ser_com& ser_com) { return acknowledged(ser_com, "lockout_reset", {}); }
+
+reply_outcome read_param(ser_com& ser_com) { return asked(ser_com, "read_param", {}); }
+
+command_outcome force_water(ser_com& ser_com, long long podid) {
+    return acknowledged(ser_com, "force_water", {podid});
 }
 
-void change_water_mode(ser_com& ser_com, long long mode) {
-    acknowledged_command(ser_com, master_frame(10, {checked_byte("mode", mode)}), "Mode changed.",
-                         "Mode change has failed.");
-}
-
-reply slave_sensors(ser_com& ser_com, long long slave) {
-    return query(ser_com, master_frame(11, {checked_byte("slave", slave)}));
-}
-
-reply pod_sensors(ser_com& ser_com, long long pod) {
-    return query(ser_com, master_frame(12, {checked_byte("pod", pod)}));
-}
-
-void lockout_reset(ser_com& ser_com) {
-    acknowledged_command(ser_com, master_frame(14), "Lockout reset.", "Lockout reset has failed.");
-}
-
-reply read_param(ser_com& ser_com) { return query(ser_com, master_frame(15)); }
-
-void force_water(ser_com& ser_com, long long podid) {
-    acknowledged_command(ser_com, master_frame(16, {checked_byte("podid", podid)}), "Watering operation success.",
-                         "Watering operation failed.");
-}
-
-void config_slave(ser_com& ser_com, long long slave_id, long long no_pods) {
-    const frame send_d{1, checked_byte("slave_id", slave_id), checked_byte("no_pods", no_pods)};
-    acknowledged_command(ser_com, send_d, "Slave configuration successful", "Slave configuration failed.");
+command_outcome config_slave(ser_com& ser_com, long long slave_id, long long no_pods) {
+    return acknowledged(ser_com, "config_slave", {slave_id, no_pods}, unit_form::slave);
 }
 
 }  // namespace ardfunc

@@ -1,12 +1,10 @@
+// The history dump: the position, each record, then the log written whole.
 #include "ardfunc/history_dump.hpp"
 
 #include <ctime>
-#include <vector>
 
-#include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_store.hpp"
-#include "ardfunc/message_boxes.hpp"
-#include "ardfunc/reply.hpp"
+#include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "platform.hpp"
 
@@ -14,66 +12,71 @@ namespace ardfunc {
 
 namespace {
 
-// The record number travels in one byte.
-constexpr long long max_records = 256;
+using namespace protocol;
 
-frame request(bool slave, byte step, byte k) {
-    if (slave) return {13, step, k};
-    return {13, step, k, 0, 0, 0, 0};
+frame request(unit_form form, byte step, byte k) {
+    frame send_d(frame_length(form), 0);
+    send_d[0] = history_code;
+    send_d[1] = step;
+    send_d[2] = k;
+    return send_d;
 }
 
-std::nullopt_t failed(const char* why) {
-    show_warning("Failed", std::string("Dump history has failed. ") + why);
-    return std::nullopt;
+reply_outcome send_and_read(ser_com& ser_com, const frame& send_d) {
+    ser_com.discard_pending_input();
+    ser_com.write(send_d);
+    return read_from_master(ser_com);
+}
+
+// No usable reply at all, or one that is not what was asked for.
+dump_result judged(const reply_outcome& r, byte expected_length) {
+    if (!r.buf()) return dump_result::no_response;
+    if (!is_complete(r.buf()) || r.bytes.front() != expected_length) return dump_result::wrong_message;
+    return dump_result::dumped;
 }
 
 }  // namespace
 
-std::optional<std::filesystem::path> dump_history_into(ser_com& ser_com, bool slave,
-                                                       const std::filesystem::path& folder) {
-    ser_com.discard_pending_input();
-    ser_com.write(request(slave, 0, 0));
-    const reply position = read_from_master(ser_com);
-    if (!position) return failed("No response.");
-    if (!is_complete(position) || position->size() != 4) return failed("Wrong massage.");
-    const frame& p = *position;
+dump_outcome dump_history_into(ser_com& ser_com, bool slave, const std::filesystem::path& folder,
+                               const dump_progress& progress) {
+    const unit_form form = slave ? unit_form::slave : unit_form::master;
+    dump_outcome outcome;
+    outcome.last_reply = send_and_read(ser_com, request(form, position_step, 0));
+    outcome.result = judged(outcome.last_reply, position_reply_length);
+    if (!outcome.dumped()) return outcome;
+    const frame& p = outcome.last_reply.bytes;
     const long long his_point = int_recalc(p[1], p[2]);
-    const long long first_record = slave ? 4 : 44;
     // A position before the first record cannot end a run of records: it is
     // corrupt, or the other form's unit answered. Dumping it as an empty
     // history would invite erasing a history that was never saved.
-    if (his_point < first_record) return failed("Wrong massage.");
-    const long long his_msg_count = (his_point - first_record) / 16;
-    if (his_msg_count > max_records) return failed("Wrong massage.");
-
-    std::vector<history_record> buf_fullhis;
-    const int total = static_cast<int>(his_msg_count);
-    if (total > 0) current_message_boxes().progress(0, total);
-    for (int k = 0; k < total; ++k) {
-        ser_com.discard_pending_input();
-        ser_com.write(request(slave, 1, static_cast<byte>(k)));
-        const reply resp_masg = read_from_master(ser_com);
-        // Without a box here nobody could tell that no log was written.
-        if (!resp_masg) return failed("No response.");
-        if (!is_complete(resp_masg) || resp_masg->size() != 18) return failed("Wrong massage.");
-        const frame& r = *resp_masg;
-        history_record chank;
-        std::copy(r.begin() + 1, r.end() - 1, chank.begin());
-        buf_fullhis.push_back(chank);
-        current_message_boxes().progress(k + 1, total);
+    const long long his_msg_count = (his_point - first_record(form)) / static_cast<long long>(record_size);
+    if (his_point < first_record(form) || his_msg_count > max_records) {
+        outcome.result = dump_result::wrong_message;
+        return outcome;
     }
 
-    std::filesystem::path log;
+    outcome.total = static_cast<int>(his_msg_count);
+    if (progress && outcome.total > 0) progress(0, outcome.total);
+    for (int k = 0; k < outcome.total; ++k) {
+        outcome.last_reply = send_and_read(ser_com, request(form, record_step, static_cast<byte>(k)));
+        outcome.result = judged(outcome.last_reply, record_reply_length);
+        // A failed record discards the ones before it: no partial log.
+        if (!outcome.dumped()) return outcome;
+        history_record record;
+        std::copy(outcome.last_reply.bytes.begin() + 1, outcome.last_reply.bytes.end() - 1, record.begin());
+        outcome.records.push_back(record);
+        if (progress) progress(k + 1, outcome.total);
+    }
+
     try {
-        log = save_history_log(folder, platform::local_time(std::time(nullptr)), buf_fullhis);
+        outcome.log = save_history_log(folder, platform::local_time(std::time(nullptr)), outcome.records);
     } catch (const log_write_error& e) {
-        show_warning("Failed", std::string("Dump history has failed. Can't write ") + e.what() + ".");
-        return std::nullopt;
+        outcome.result = dump_result::log_not_written;
+        outcome.write_error = e.what();
     }
-    show_information("Success", "History log dumped.");
-    return log;
+    return outcome;
 }
 
-int dump_history(ser_com& ser_com, bool slave) { return dump_history_into(ser_com, slave, {}) ? 0 : 1; }
+dump_outcome dump_history(ser_com& ser_com, bool slave) { return dump_history_into(ser_com, slave, {}); }
 
 }  // namespace ardfunc

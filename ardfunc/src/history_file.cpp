@@ -87,7 +87,7 @@ void wirte_history_file(std::ostream& file, const std::vector<history_record>& d
 std::string history_log_stem(const std::tm& local_time) {
     char stamp[64];
     std::strftime(stamp, sizeof stamp, "%d-%m-%Y %H-%M", &local_time);
-    return std::string("histoy log ") + stamp;
+    return std::string(protocol::texts::log_name_start) + stamp;
 }
 
 }  // namespace ardfunc

@@ -1,59 +1,62 @@
+// The reply reader and the acknowledged-command and query patterns.
 #include "ardfunc/reply.hpp"
 
-#include "ardfunc/message_boxes.hpp"
+#include <algorithm>
 
 namespace ardfunc {
 
-namespace {
-constexpr byte end_marker = 250;
-}
-
-reply read_from_master(ser_com& ser_com) {
-    frame buf;
+reply_outcome read_from_master(ser_com& ser_com) {
     const std::optional<byte> length = ser_com.read_byte();
-    if (!length) {
-        show_warning("Warring", "no response");
-        return std::nullopt;
-    }
-    if (*length == 0) {
-        show_warning("Warring", "zero length massage");
-        return std::nullopt;
-    }
-    buf.push_back(*length);
-    // The first silent read ends the reply: a corrupt length byte must not
-    // cost one time-out for each byte it announced.
+    if (!length) return {reply_status::no_response, {}};
+    if (*length == 0) return {reply_status::zero_length, {}};
+    reply_outcome got{reply_status::received, {*length}};
     for (int i = 0; i < *length; ++i) {
         const std::optional<byte> b = ser_com.read_byte();
         if (!b) break;
-        buf.push_back(*b);
+        got.bytes.push_back(*b);
     }
-    if (buf.back() != end_marker) {
-        show_warning("Warring", "Corrupt massage from master " + std::to_string(buf.size()) + ".");
-    }
-    return buf;
+    if (got.bytes.back() != protocol::end_marker) got.status = reply_status::corrupt;
+    return got;
 }
 
 bool is_complete(const reply& buf) {
-    return buf && buf->size() == std::size_t{buf->front()} + 1 && buf->back() == end_marker;
+    return buf && buf->size() == std::size_t{buf->front()} + 1 && buf->back() == protocol::end_marker;
 }
 
-bool is_acknowledgement(const reply& buf) { return buf && *buf == frame{2, 55, 250}; }
+bool is_acknowledgement(const reply& buf) {
+    return buf && std::ranges::equal(*buf, protocol::acknowledgement);
+}
 
-void acknowledged_command(ser_com& ser_com, const frame& send_d, const std::string& success_text,
-                          const std::string& failure_text) {
-    ser_com.discard_pending_input();
-    ser_com.write(send_d);
-    if (is_acknowledgement(read_from_master(ser_com))) {
-        show_information("Success", success_text);
-    } else {
-        show_warning("Failed", failure_text);
+command_result command_outcome::result() const {
+    switch (reply.status) {
+        case reply_status::no_response: return command_result::no_reply;
+        case reply_status::zero_length: return command_result::zero_length;
+        case reply_status::corrupt: return command_result::corrupt;
+        case reply_status::received: break;
     }
+    return is_acknowledgement(reply.buf()) ? command_result::acknowledged : command_result::refused;
 }
 
-reply query(ser_com& ser_com, const frame& send_d) {
+namespace {
+
+reply_outcome send_and_read(ser_com& ser_com, const frame& send_d) {
+    // Whatever the line holds now (a late reply, noise) is no answer to this request.
     ser_com.discard_pending_input();
     ser_com.write(send_d);
     return read_from_master(ser_com);
+}
+
+}  // namespace
+
+command_outcome acknowledged_command(ser_com& ser_com, const protocol::command& c, std::span<const long long> values) {
+    const frame send_d = protocol::build_frame(c, values);
+    command_outcome outcome{&c, {values.begin(), values.end()}, {}};
+    outcome.reply = send_and_read(ser_com, send_d);
+    return outcome;
+}
+
+reply_outcome query(ser_com& ser_com, const protocol::command& c, std::span<const long long> values) {
+    return send_and_read(ser_com, protocol::build_frame(c, values));
 }
 
 }  // namespace ardfunc

@@ -63,6 +63,10 @@ auto traced_port::traced(F&& call) {
         flush();
         write_line(time_of_day_(), std::string("serial error: ") + e.what());
         throw;
+    } catch (const operation_cancelled&) {
+        flush();
+        write_line(time_of_day_(), "cancelled");
+        throw;
     }
 }
 

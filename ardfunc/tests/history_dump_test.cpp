@@ -1,7 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ardfunc/history_dump.hpp"
-#include "support/recording_boxes.hpp"
+#include "ardfunc/report.hpp"
+#include "support/messages.hpp"
 #include "support/scripted_port.hpp"
 #include "support/temp_folder.hpp"
 
@@ -77,25 +78,25 @@ TEST(HistoryDump, Cases) {
     for (const dump_case& c : dump_cases()) {
         SCOPED_TRACE(c.name);
         temp_folder folder;
-        recording_boxes boxes;
         scripted_port port;
         port.bytes(c.position);
         for (int i = 0; i < c.records_answered; ++i) port.bytes(lockout_record);
         port.bytes(c.last);
 
-        const auto log = dump_history_into(port, c.slave, folder.path());
-        EXPECT_EQ(log ? 0 : 1, c.result);
+        const dump_outcome got = dump_history_into(port, c.slave, folder.path());
+        EXPECT_EQ(got.dumped() ? 0 : 1, c.result);
         std::string discard_then_write;  // before every request, pending input is dropped
         for (std::size_t i = 0; i < c.writes.size(); ++i) discard_then_write += "dw";
         EXPECT_EQ(port.events, discard_then_write);
         EXPECT_EQ(port.writes, c.writes);
-        EXPECT_EQ(boxes.shown, c.boxes);
+        EXPECT_EQ(report(got), c.boxes);
         if (c.lines < 0) {
             EXPECT_TRUE(folder.names().empty());
         } else {
-            ASSERT_TRUE(log);
+            ASSERT_TRUE(got.dumped());
             ASSERT_EQ(folder.names().size(), 1u);
-            const std::string text = read_file(*log);
+            EXPECT_EQ(got.records.size(), static_cast<std::size_t>(c.lines));
+            const std::string text = read_file(got.log);
             EXPECT_EQ(count_lines(text), c.lines);
             if (c.lines > 0) {
                 EXPECT_EQ(text.substr(0, 1 + std::string(lockout_line).size()), "1" + std::string(lockout_line));
@@ -106,38 +107,46 @@ TEST(HistoryDump, Cases) {
 
 TEST(HistoryDump, FetchesAllOf256RecordsAndReportsProgress) {
     temp_folder folder;
-    recording_boxes boxes;
     scripted_port port;
     port.bytes({3, 4, 16, 250});  // position 4100: (4100 - 4) / 16 = 256
     for (int i = 0; i < 256; ++i) port.bytes(lockout_record);
-    const auto log = dump_history_into(port, true, folder.path());
-    ASSERT_TRUE(log);
+    std::vector<std::pair<int, int>> progress_seen;
+    const dump_outcome got = dump_history_into(port, true, folder.path(),
+                                               [&](int fetched, int total) { progress_seen.emplace_back(fetched, total); });
+    ASSERT_TRUE(got.dumped());
     EXPECT_EQ(port.writes.back(), (frame{13, 1, 255}));
-    EXPECT_EQ(count_lines(read_file(*log)), 256);
-    ASSERT_EQ(boxes.progress_seen.size(), 257u);
-    EXPECT_EQ(boxes.progress_seen.front(), std::make_pair(0, 256));
-    EXPECT_EQ(boxes.progress_seen.back(), std::make_pair(256, 256));
+    EXPECT_EQ(count_lines(read_file(got.log)), 256);
+    ASSERT_EQ(progress_seen.size(), 257u);
+    EXPECT_EQ(progress_seen.front(), std::make_pair(0, 256));
+    EXPECT_EQ(progress_seen.back(), std::make_pair(256, 256));
 }
 
 TEST(HistoryDump, AnUnwritableFolderIsAFailure) {
     temp_folder folder;
-    recording_boxes boxes;
     scripted_port port;
     port.bytes({3, 4, 0, 250});
-    const auto log = dump_history_into(port, true, folder.path() / "missing");
-    EXPECT_FALSE(log);
-    ASSERT_EQ(boxes.shown.size(), 1u);
-    EXPECT_EQ(boxes.shown[0].title, "Failed");
-    EXPECT_TRUE(boxes.shown[0].text.starts_with("Dump history has failed. Can't write histoy log "));
-    EXPECT_TRUE(boxes.shown[0].text.ends_with(".txt: No such file or directory."));
+    const dump_outcome got = dump_history_into(port, true, folder.path() / "missing");
+    EXPECT_EQ(got.result, dump_result::log_not_written);
+    const std::vector<box> shown = report(got);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Failed");
+    EXPECT_TRUE(shown[0].text.starts_with("Dump history has failed. Can't write histoy log "));
+    EXPECT_TRUE(shown[0].text.ends_with(".txt: No such file or directory."));
 }
 
-TEST(HistoryDump, SerialFailureEndsTheDumpWithoutALog) {
-    temp_folder folder;
-    recording_boxes boxes;
-    scripted_port port;
-    port.bytes({3, 36, 0, 250}).bytes(lockout_record).unplugged();
-    EXPECT_THROW(dump_history_into(port, true, folder.path()), serial_error);
-    EXPECT_TRUE(boxes.shown.empty());
-    EXPECT_TRUE(folder.names().empty());
+TEST(HistoryDump, SerialFailureOrCancelEndsTheDumpWithoutALog) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "unplugged");
+        temp_folder folder;
+        scripted_port port;
+        port.bytes({3, 36, 0, 250}).bytes(lockout_record);
+        if (cancel) {
+            port.cancelled();
+            EXPECT_THROW(dump_history_into(port, true, folder.path()), operation_cancelled);
+        } else {
+            port.unplugged();
+            EXPECT_THROW(dump_history_into(port, true, folder.path()), serial_error);
+        }
+        EXPECT_TRUE(folder.names().empty());
+    }
 }

@@ -6,7 +6,6 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/traced_port.hpp"
-#include "support/recording_boxes.hpp"
 #include "support/scripted_port.hpp"
 #include "support/temp_folder.hpp"
 
@@ -54,6 +53,10 @@ std::vector<trace_case> trace_cases() {
          [](ser_com& p) { EXPECT_THROW(clean_master_his(p), serial_error); },
          {"12:04:05.123  -> 8 0 0 0 0 0 0  (08 00 00 00 00 00 00)", "12:04:05.124  <- 2 55  (02 37)",
           "12:04:05.125  serial error: device unplugged"}},
+        {"cancelled mid-reply", [](scripted_port& p) { p.bytes({2}).cancelled(); },
+         [](ser_com& p) { EXPECT_THROW(read_param(p), operation_cancelled); },
+         {"12:04:05.123  -> 15 0 0 0 0 0 0  (0F 00 00 00 00 00 00)", "12:04:05.124  <- 2  (02)",
+          "12:04:05.125  cancelled"}},
         {"write refused", [](scripted_port& p) { p.refuse_writes(); },
          [](ser_com& p) { EXPECT_THROW(clean_master_his(p), serial_error); },
          {"12:04:05.123  -> 8 0 0 0 0 0 0  (08 00 00 00 00 00 00)", "12:04:05.124  serial error: write refused"}},
@@ -66,7 +69,6 @@ class TracedPortTest : public testing::TestWithParam<trace_case> {};
 
 TEST_P(TracedPortTest, LinesOfOneOperation) {
     const trace_case& c = GetParam();
-    recording_boxes boxes;
     scripted_port line;
     c.script(line);
     std::vector<std::string> lines;
@@ -98,14 +100,13 @@ TEST(TracedPort, AReplyIsOneLineAsSoonAsItIsWholeAndExtraBytesStartAnother) {
 }
 
 TEST(TracedPort, AMasterDumpReadsAsRequestReplyPairs) {
-    recording_boxes boxes;
     temp_folder folder;
     scripted_port line;
     line.bytes({3, 60, 0, 250});  // position 60: one record
     line.bytes({17, 1, 2, 3, 4, 5, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
     std::vector<std::string> lines;
     traced_port traced(line, [&](const std::string& l) { lines.push_back(l); }, stepping_clock{});
-    ASSERT_TRUE(dump_history_into(traced, false, folder.path()));
+    ASSERT_TRUE(dump_history_into(traced, false, folder.path()).dumped());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "12:04:05.124  <- 3 60 0 250  (03 3C 00 FA)");
     EXPECT_EQ(lines[2], "12:04:05.125  -> 13 1 0 0 0 0 0  (0D 01 00 00 00 00 00)");

@@ -12,12 +12,12 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     const QDir out(argv[1]);
     window::slave_config_window window;
-    window.startwindow();
+    window.show_connect_screen();
     window.show();
     QApplication::processEvents();
     if (!window.grab().save(out.filePath("connect-screen.png"))) return 1;
     window.open_com(argv[2], "9600");
-    if (window.serial_port() == nullptr) return 1;
+    if (!window.port().is_open()) return 1;
     QApplication::processEvents();
     window.adjustSize();
     QApplication::processEvents();

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -47,6 +48,9 @@ public:
         for (const seen_box& b : seen) out.emplace_back(b.title, b.text);
         return out;
     }
+    // A box left open, for what happens meanwhile.
+    void pause() { timer_.stop(); }
+    void resume() { timer_.start(10); }
     std::vector<seen_box> seen;
 
 private:
@@ -60,7 +64,7 @@ protected:
     void SetUp() override {
         previous_dir_ = std::filesystem::current_path();
         std::filesystem::current_path(logs_.path());  // logs land in the working directory
-        window_.startwindow();
+        window_.show_connect_screen();
         window_.show();
     }
     void TearDown() override { std::filesystem::current_path(previous_dir_); }
@@ -75,10 +79,15 @@ protected:
         return static_cast<int>(window_.findChildren<T*>(name).size());
     }
     // Each widget is looked up anew: a click may have changed the screen.
-    void click(const char* name) {
+    void press(const char* name) {
         auto* b = find<QPushButton>(name);
         ASSERT_NE(b, nullptr) << name << " is not on the screen";
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Presses, then waits until the exchange it started has ended and its boxes are closed.
+    void click(const char* name) {
+        press(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.busy(); }, 20000));
     }
 
     void connect_with(const QString& port_text, const QString& speed_text = "9600") {
@@ -92,10 +101,10 @@ protected:
     }
     void connect_to_unit() {
         connect_with(QString::fromStdString(unit_.path()));
-        ASSERT_NE(window_.serial_port(), nullptr);
+        ASSERT_TRUE(window_.port().is_open());
     }
     QString text_at(int row, int column) {
-        auto* grid = static_cast<QGridLayout*>(window_.layout());
+        auto* grid = static_cast<QGridLayout*>(window_.screen()->layout());
         QLayoutItem* item = grid->itemAtPosition(row, column);
         if (item == nullptr || item->widget() == nullptr) return "<none>";
         if (auto* l = qobject_cast<QLabel*>(item->widget())) return l->text();
@@ -153,7 +162,7 @@ TEST_F(WindowTest, ADeviceThatCannotBeOpenedGivesTheErrorBox) {
         EXPECT_FALSE(boxes_.seen[0].informative.isEmpty());
         EXPECT_EQ(count<QPushButton>("ok_button"), 1);
         EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), port);
-        EXPECT_EQ(window_.serial_port(), nullptr);
+        EXPECT_FALSE(window_.port().is_open());
     }
 }
 
@@ -161,12 +170,12 @@ TEST_F(WindowTest, SpeedsThatAreNotWholeNumbersDoNothing) {
     for (const QString speed : {"96OO", "", "96.0", "1e3", "9__600", "+ 9600"}) {
         SCOPED_TRACE(speed.toStdString());
         ASSERT_NO_FATAL_FAILURE(connect_with(QString::fromStdString(unit_.path()), speed));
-        EXPECT_EQ(window_.serial_port(), nullptr);
+        EXPECT_FALSE(window_.port().is_open());
         ASSERT_EQ(count<QPushButton>("ok_button"), 1);
     }
     EXPECT_TRUE(boxes_.seen.empty());
     connect_with(QString::fromStdString(unit_.path()), "9_600");
-    EXPECT_NE(window_.serial_port(), nullptr);
+    EXPECT_TRUE(window_.port().is_open());
 }
 
 TEST_F(WindowTest, SendWritesTheChosenIdAndPodCount) {
@@ -255,28 +264,81 @@ TEST_F(WindowTest, AUnitGoneMidActionReturnsToTheConnectScreen) {
     EXPECT_EQ(boxes_.seen[0].title, "Error");
     EXPECT_EQ(boxes_.seen[0].text, "The connection to the COM port was lost.");
     EXPECT_EQ(boxes_.seen[0].icon, QMessageBox::Critical);
-    EXPECT_EQ(window_.serial_port(), nullptr);
+    EXPECT_FALSE(window_.port().is_open());
     EXPECT_EQ(count<QPushButton>("send_button"), 0);
     EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), port);
     EXPECT_EQ(find<QLineEdit>("com_entry_speed")->text(), "19_200");
 }
 
-TEST_F(WindowTest, InputDuringAnActionIsDroppedNotReplayed) {
+TEST_F(WindowTest, InputsAreOffWhileAnExchangeRunsAndNothingTypedIsReplayed) {
     connect_to_unit();
-    Qt::CursorShape cursor_while_waiting = Qt::ArrowCursor;
-    QTimer::singleShot(50, [&] {
-        if (const QCursor* c = QApplication::overrideCursor()) cursor_while_waiting = c->shape();
-        QTest::mouseClick(find<QPushButton>("send_button"), Qt::LeftButton);
-        QTest::keyClicks(find<QLineEdit>("num_entry"), "9");
-    });
-    click("send_button");  // the unit stays silent
-    EXPECT_EQ(cursor_while_waiting, Qt::WaitCursor);
-    QTest::qWait(100);
+    press("send_button");  // the unit stays silent for the 150 ms time-out
+    // The exchange runs on the port's thread: the window is free, its inputs off.
+    EXPECT_FALSE(window_.screen()->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("send_button")->isEnabled());
+    EXPECT_FALSE(find<QLineEdit>("num_entry")->isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QTest::mouseClick(find<QPushButton>("send_button"), Qt::LeftButton);
+    QTest::keyClicks(find<QLineEdit>("num_entry"), "9");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.busy(); }, 20000));
     EXPECT_EQ(unit_.requests().size(), 0u);
     EXPECT_EQ(unit_.unexpected(), (std::vector<ardfunc::byte>{1, 0, 1}));  // one request, not two
     EXPECT_EQ(find<QLineEdit>("num_entry")->text(), "1");
-    EXPECT_EQ(boxes_.seen.size(), 2u);
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Warring", "no response"}, {"Failed", "Slave configuration failed."}}));
+    EXPECT_TRUE(window_.screen()->isEnabled());
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A window whose reads wait far longer than any test: only Cancel ends them soon.
+class PatientWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        patient_.show_connect_screen(QString::fromStdString(unit_.path()));
+        patient_.show();
+        QTest::mouseClick(patient_.findChild<QPushButton*>("ok_button"), Qt::LeftButton);
+        ASSERT_TRUE(patient_.port().is_open());
+    }
+    bool settles() { return QTest::qWaitFor([&] { return !patient_.busy(); }, 10000); }
+
+    window::slave_config_window patient_{std::chrono::milliseconds(30000)};
+};
+
+TEST_F(PatientWindowTest, CancelEndsADumpWithoutALogAndThePortStaysUsable) {
+    unit_.answer(3, {3, 52, 0, 250});  // three records
+    unit_.answer(3, {17, 1, 2, 3, 4, 5, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
+    unit_.answer(3, {});  // then silence
+    QTest::mouseClick(patient_.findChild<QPushButton*>("his_button"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return patient_.actions().progress_dialog() && patient_.actions().progress_dialog()->isVisible(); }, 5000));
+    QProgressDialog* progress = patient_.actions().progress_dialog();
+    EXPECT_EQ(progress->labelText(), "Fetching history record 1 of 3");
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    ASSERT_TRUE(settles());  // long before the 30 s time-out
+    EXPECT_TRUE(boxes_.seen.empty());
+    EXPECT_TRUE(logs_.names().empty());
+    EXPECT_TRUE(patient_.screen()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    unit_.answer(3, {2, 55, 250});
+    QTest::mouseClick(patient_.findChild<QPushButton*>("send_button"), Qt::LeftButton);
+    ASSERT_TRUE(settles());
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"}}));
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{13, 0, 0}, {13, 1, 0}, {13, 1, 1}, {1, 0, 1}}));
+}
+
+TEST_F(PatientWindowTest, ClosingDuringAnActionCancelsItAndCloses) {
+    QTest::mouseClick(patient_.findChild<QPushButton*>("chis_button"), Qt::LeftButton);  // never answered
+    ASSERT_TRUE(patient_.busy());
+    EXPECT_TRUE(patient_.close());
+    EXPECT_FALSE(patient_.isVisible());
+    ASSERT_TRUE(settles());
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes_.seen.empty());
 }
 
 TEST_F(WindowTest, AUnitGoneWhileIdleReturnsToTheConnectScreen) {
@@ -284,9 +346,9 @@ TEST_F(WindowTest, AUnitGoneWhileIdleReturnsToTheConnectScreen) {
     const int unit_side = test_support::open_raw_pty(path);
     const QString port = QString::fromStdString(path);
     connect_with(port, "19_200");
-    ASSERT_NE(window_.serial_port(), nullptr);
+    ASSERT_TRUE(window_.port().is_open());
     ::close(unit_side);  // unplugged while nobody talks to it
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window_.serial_port() == nullptr; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.port().is_open(); }, 2000));
     QTest::qWait(50);  // and no second box
     ASSERT_EQ(boxes_.seen.size(), 1u);
     EXPECT_EQ(boxes_.seen[0].title, "Error");
@@ -308,14 +370,45 @@ TEST_F(WindowTest, ARelativePathOpensFromTheWorkingFolder) {
         SCOPED_TRACE(text.toStdString());
         boxes_.seen.clear();
         ASSERT_NO_FATAL_FAILURE(connect_with(text));
-        ASSERT_NE(window_.serial_port(), nullptr);
+        ASSERT_TRUE(window_.port().is_open());
         unit_.answer(3, {2, 55, 250});
         click("send_button");
         EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"}}));
         // Back to the connect screen for the next row.
-        window_.serial_port()->close();
+        window_.port().close();
         click("send_button");
         ASSERT_EQ(count<QPushButton>("ok_button"), 1);
     }
     EXPECT_EQ(unit_.requests().size(), 3u);
+}
+
+TEST_F(WindowTest, AUnitGoneRightAfterItsAnswerIsToldAfterTheAnswersBox) {
+    std::string path;
+    const int unit_side = test_support::open_raw_pty(path);
+    connect_with(QString::fromStdString(path));
+    ASSERT_TRUE(window_.port().is_open());
+    press("send_button");
+    ardfunc::byte request[3];
+    for (std::size_t got = 0; got < sizeof request;) {
+        const ssize_t n = ::read(unit_side, request + got, sizeof request - got);
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    // The box is modal: what happens while it is open runs from a timer inside its loop.
+    boxes_.pause();
+    QTimer unplug;
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+        unplug.stop();
+        ::close(unit_side);  // unplugged while its answer's box is open
+        QTimer::singleShot(100, [&] { boxes_.resume(); });
+    });
+    unplug.start(5);
+    const ardfunc::byte ack[] = {2, 55, 250};
+    ASSERT_EQ(::write(unit_side, ack, sizeof ack), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.port().is_open() && !window_.busy(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"},
+                                                {"Error", "The connection to the COM port was lost."}}));
+    EXPECT_EQ(count<QPushButton>("ok_button"), 1);
 }

@@ -2,16 +2,16 @@
 #pragma once
 
 #include <QComboBox>
-#include <QGridLayout>
 #include <QLineEdit>
 #include <QStringList>
-#include <QThread>
+#include <QVBoxLayout>
 #include <QWidget>
-#include <functional>
-#include <memory>
+#include <chrono>
+#include <string>
 
-#include "serial/qt_serial_port.hpp"
-#include "window/qt_message_boxes.hpp"
+#include "desktop/action_runner.hpp"
+#include "desktop/port_runner.hpp"
+#include "serial_port/qt_serial_port.hpp"
 
 namespace window {
 
@@ -25,37 +25,40 @@ public:
 
     // The connect screen, with the entries' texts given (as last typed after a
     // lost connection).
-    void startwindow(const QString& port_text = "3", const QString& speed_text = "9600");
-    void mainwindow();
+    void show_connect_screen(const QString& port_text = "3", const QString& speed_text = "9600");
+    void show_configuration_screen();
 
+    // The buttons' actions. Each exchange runs on the port's own thread; the
+    // action returns at once and its boxes follow when the exchange has ended.
     void open_com(const QString& port, const QString& speed);
     void send();
     void dump_history_log();
     void clear_history();
 
-    serial::qt_serial_port* serial_port() const { return serial_port_.get(); }
+    QWidget* screen() const { return screen_; }
+    desktop::port_runner& port() { return port_; }
+    desktop::action_runner& actions() { return actions_; }
+    // An exchange runs, or its boxes are still open.
+    bool busy() const { return actions_.busy(); }
+
+protected:
+    // Closing mid-action cancels the exchange: the window closes at once and
+    // nothing more is shown.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
-    // Runs one exchange with the unit at a time; a serial failure closes the
-    // port and returns to the connect screen after one "Error" box.
-    void run_action(const std::function<void(ardfunc::ser_com&)>& action);
+    void replace_screen(QWidget* screen);
     void connection_lost(const std::string& reason);
-    void line_failed_while_idle(const std::string& reason);
-    void remove_every_widget();
-    void suggest_present_ports(QLineEdit* port_entry);
-    void finish_port_scan();
 
-    QGridLayout* grid_;
-    qt_message_boxes boxes_;
-    std::chrono::milliseconds read_timeout_;
-    std::unique_ptr<serial::qt_serial_port> serial_port_;
+    QVBoxLayout* layout_;
+    QWidget* screen_ = nullptr;
     QComboBox* id_menu_ = nullptr;
     QLineEdit* num_entry_ = nullptr;
     QString last_port_text_ = "3";
     QString last_speed_text_ = "9600";
-    bool busy_ = false;
-    std::string lost_during_action_;  // a line failure seen while an action showed a box
-    QThread* port_scan_ = nullptr;
+    std::string lost_while_busy_;  // an idle failure that came while an action ran
+    desktop::port_runner port_;
+    desktop::action_runner actions_;
 };
 
 }  // namespace window

@@ -3,13 +3,13 @@
 
 #include <QMainWindow>
 #include <chrono>
-#include <memory>
+#include <string>
 
-#include "ardfunc/traced_port.hpp"
-#include "panel/panel_screen.hpp"
-#include "serial/qt_serial_port.hpp"
-#include "window/qt_message_boxes.hpp"
+#include "desktop/action_runner.hpp"
+#include "desktop/port_runner.hpp"
 #include "main_window/traffic_pane.hpp"
+#include "panel/panel_screen.hpp"
+#include "serial_port/qt_serial_port.hpp"
 
 namespace master_panel {
 
@@ -22,29 +22,30 @@ public:
     // The connect screen's OK: "COM" + port text, the speed by the whole-number rule.
     void open_com(const QString& port, const QString& speed);
 
-    bool connected() const { return port_ != nullptr; }
+    bool connected() const { return port_.is_open(); }
+    // An exchange runs, or its boxes are still open.
+    bool busy() const { return actions_.busy(); }
     panel_screen* panel() const { return panel_; }
     traffic_pane* traffic() const { return traffic_; }
+
+protected:
+    // Closing mid-action cancels the exchange; nothing more is shown.
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     void show_connect_screen();
     void show_panel();
     void replace_screen(QWidget* next);
-    // One exchange at a time on this thread, the window kept painting and
-    // its input shut; a serial failure goes back to the connect screen.
-    void run(const exchange& action, const std::function<void()>& then);
     void connection_lost(const std::string& reason);
 
-    window::qt_message_boxes boxes_;
-    std::chrono::milliseconds read_timeout_;
     local_clock now_;
     traffic_pane* traffic_;
     panel_screen* panel_ = nullptr;
-    std::unique_ptr<serial::qt_serial_port> port_;
-    std::unique_ptr<ardfunc::traced_port> traced_;
     QString last_port_text_ = "3";
     QString last_speed_text_ = "9600";
-    bool busy_ = false;
+    std::string lost_while_busy_;  // an idle failure that came while an action ran
+    desktop::port_runner port_;
+    desktop::action_runner actions_;
 };
 
 }  // namespace master_panel

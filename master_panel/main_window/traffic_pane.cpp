@@ -7,7 +7,7 @@
 #include <QSaveFile>
 #include <QVBoxLayout>
 
-#include "window/qt_message_boxes.hpp"
+#include "desktop/message_presenter.hpp"
 
 namespace master_panel {
 
@@ -55,7 +55,7 @@ void traffic_pane::save() {
     const QString path = QFileDialog::getSaveFileName(this, "Save traffic", "traffic.txt", "Text files (*.txt)");
     if (path.isEmpty()) return;
     QString why;
-    if (!save_to(path, why)) window::show_box(this, ardfunc::box_kind::error, "Error", "Can't save the traffic.", why);
+    if (!save_to(path, why)) desktop::show_box(this, ardfunc::box_kind::error, "Error", "Can't save the traffic.", why);
 }
 
 }  // namespace master_panel

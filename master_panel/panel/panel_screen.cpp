@@ -12,7 +12,9 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/traced_port.hpp"
+#include "ardfunc/report.hpp"
 #include "ardfunc/wire_values.hpp"
+#include "desktop/message_presenter.hpp"
 
 namespace master_panel {
 
@@ -62,8 +64,10 @@ QString reply_text(const QTime& read_at, const ardfunc::reply& reply) {
     return at + "  " + QString::fromStdString(ardfunc::trace_bytes_text(*reply));
 }
 
-panel_screen::panel_screen(exchange_runner run, local_clock now, log_opener show_log, QWidget* parent)
-    : QWidget(parent), run_(std::move(run)), now_(std::move(now)), show_log_(std::move(show_log)) {
+panel_screen::panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace, local_clock now,
+                           log_opener show_log, QWidget* parent)
+    : QWidget(parent), actions_(actions), trace_(std::move(trace)), now_(std::move(now)),
+      show_log_(std::move(show_log)) {
     // Built in reading order, which is also the tab order.
     auto* grid = new QGridLayout(this);
     auto* left = new QVBoxLayout;
@@ -255,53 +259,78 @@ void panel_screen::use_computer_time() {
     }
 }
 
+template <typename Outcome>
+desktop::action_runner::exchange<Outcome> panel_screen::traced(desktop::action_runner::exchange<Outcome> operation) const {
+    return [operation = std::move(operation), trace = trace_](ardfunc::ser_com& port,
+                                                               const ardfunc::dump_progress& progress) {
+        ardfunc::traced_port line(port, trace);
+        return operation(line, progress);
+    };
+}
+
+void panel_screen::command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation) {
+    actions_.run_and_report<ardfunc::command_outcome>(
+        this, title,
+        traced<ardfunc::command_outcome>(
+            [operation = std::move(operation)](ardfunc::ser_com& port, const ardfunc::dump_progress&) {
+                return operation(port);
+            }));
+}
+
 void panel_screen::set_time() {
     const auto v = values_of({clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year});
     if (!v) return;
-    run_([v = *v](ardfunc::ser_com& port) { ardfunc::set_time(port, v[0], v[1], v[2], v[3], v[4], v[5]); }, {});
+    command("Set time", [v = *v](ardfunc::ser_com& port) {
+        return ardfunc::set_time(port, v[0], v[1], v[2], v[3], v[4], v[5]);
+    });
 }
 
 void panel_screen::set_water_mode() {
     const auto v = values_of({water_mode_});
     if (!v) return;
-    run_([mode = (*v)[0]](ardfunc::ser_com& port) { ardfunc::change_water_mode(port, mode); }, {});
+    command("Water mode", [mode = (*v)[0]](ardfunc::ser_com& port) { return ardfunc::change_water_mode(port, mode); });
 }
 
 void panel_screen::set_pump_constant() {
     const auto v = values_of({pump_constant_});
     if (!v) return;
-    run_([pconst = (*v)[0]](ardfunc::ser_com& port) { ardfunc::change_pump_const(port, pconst); }, {});
+    command("Pump constant",
+            [pconst = (*v)[0]](ardfunc::ser_com& port) { return ardfunc::change_pump_const(port, pconst); });
 }
 
 void panel_screen::recalibrate_tank_sensor() {
-    run_([](ardfunc::ser_com& port) { ardfunc::recalib_tank_sensor(port); }, {});
+    command("Recalibrate tank sensor", [](ardfunc::ser_com& port) { return ardfunc::recalib_tank_sensor(port); });
 }
 
 void panel_screen::reset_lockout() {
-    run_([](ardfunc::ser_com& port) { ardfunc::lockout_reset(port); }, {});
+    command("Reset lockout", [](ardfunc::ser_com& port) { return ardfunc::lockout_reset(port); });
 }
 
 void panel_screen::set_cooldown(int pod) {
     const auto v = values_of({pods_[static_cast<std::size_t>(pod)].cooldown});
     if (!v) return;
-    run_([pod, cd = (*v)[0]](ardfunc::ser_com& port) { ardfunc::set_pod_cd(port, pod, cd); }, {});
+    command("Cooldown time", [pod, cd = (*v)[0]](ardfunc::ser_com& port) { return ardfunc::set_pod_cd(port, pod, cd); });
 }
 
 void panel_screen::set_water_amount(int pod) {
     const auto v = values_of({pods_[static_cast<std::size_t>(pod)].water_amount});
     if (!v) return;
-    run_([pod, amount = (*v)[0]](ardfunc::ser_com& port) { ardfunc::set_pod_water_amount(port, pod, amount); }, {});
+    command("Water per shot", [pod, amount = (*v)[0]](ardfunc::ser_com& port) {
+        return ardfunc::set_pod_water_amount(port, pod, amount);
+    });
 }
 
 void panel_screen::set_moisture_level(int pod) {
     const auto v = values_of({pods_[static_cast<std::size_t>(pod)].moisture});
     if (!v) return;
     const auto [lsb, msb] = ardfunc::int_split((*v)[0]);
-    run_([pod, lsb, msb](ardfunc::ser_com& port) { ardfunc::set_pod_moist_level(port, pod, lsb, msb); }, {});
+    command("Minimum soil moisture", [pod, lsb, msb](ardfunc::ser_com& port) {
+        return ardfunc::set_pod_moist_level(port, pod, lsb, msb);
+    });
 }
 
 void panel_screen::water_now(int pod) {
-    run_([pod](ardfunc::ser_com& port) { ardfunc::force_water(port, pod); }, {});
+    command("Water now", [pod](ardfunc::ser_com& port) { return ardfunc::force_water(port, pod); });
 }
 
 void panel_screen::assign_pods() {
@@ -309,46 +338,52 @@ void panel_screen::assign_pods() {
     for (const pod_row& p : pods_) slaves.push_back(p.slave);
     const auto v = values_of(slaves);
     if (!v) return;
-    run_([v = *v](ardfunc::ser_com& port) { ardfunc::change_pods_param(port, v[0], v[1], v[2], v[3], v[4], v[5]); },
-         {});
+    command("Assign pods to slaves", [v = *v](ardfunc::ser_com& port) {
+        return ardfunc::change_pods_param(port, v[0], v[1], v[2], v[3], v[4], v[5]);
+    });
 }
 
-void panel_screen::query(QLineEdit* shown, std::function<ardfunc::reply(ardfunc::ser_com&)> ask) {
-    auto answer = std::make_shared<ardfunc::reply>();
-    auto read_at = std::make_shared<QTime>();
-    run_(
-        [ask = std::move(ask), answer, read_at, now = now_](ardfunc::ser_com& port) {
-            *answer = ask(port);
-            *read_at = now().time();
-        },
-        [shown, answer, read_at] {
-            shown->setText(reply_text(*read_at, *answer));
+void panel_screen::query(QLineEdit* shown, const QString& title,
+                         std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask) {
+    actions_.run<ardfunc::reply_outcome>(
+        this, title,
+        traced<ardfunc::reply_outcome>(
+            [ask = std::move(ask)](ardfunc::ser_com& port, const ardfunc::dump_progress&) { return ask(port); }),
+        [this, shown](const ardfunc::reply_outcome& outcome) {
+            shown->setText(reply_text(now_().time(), outcome.buf()));
             shown->setCursorPosition(0);  // the time of reading first
+            desktop::present(window(), ardfunc::report(outcome));
         });
 }
 
 void panel_screen::read_slave_sensors() {
     const int slave = sensor_slave_->currentIndex();
-    query(slave_sensors_reply_, [slave](ardfunc::ser_com& port) { return ardfunc::slave_sensors(port, slave); });
+    query(slave_sensors_reply_, "Read slave sensors",
+          [slave](ardfunc::ser_com& port) { return ardfunc::slave_sensors(port, slave); });
 }
 
 void panel_screen::read_pod_sensors() {
     const int pod = sensor_pod_->currentIndex();
-    query(pod_sensors_reply_, [pod](ardfunc::ser_com& port) { return ardfunc::pod_sensors(port, pod); });
+    query(pod_sensors_reply_, "Read pod sensors",
+          [pod](ardfunc::ser_com& port) { return ardfunc::pod_sensors(port, pod); });
 }
 
 void panel_screen::read_parameters() {
-    query(parameters_reply_, [](ardfunc::ser_com& port) { return ardfunc::read_param(port); });
+    query(parameters_reply_, "Read parameters", [](ardfunc::ser_com& port) { return ardfunc::read_param(port); });
 }
 
 void panel_screen::dump_history() {
-    auto written = std::make_shared<std::optional<std::filesystem::path>>();
-    run_([written](ardfunc::ser_com& port) { *written = ardfunc::dump_history_into(port, false, {}); },
-         [this, written] {
-             if (!*written || show_button_ == nullptr) return;
-             last_log_ = QString::fromStdString(std::filesystem::absolute(**written).string());
-             show_button_->setEnabled(true);
-         });
+    actions_.run<ardfunc::dump_outcome>(
+        this, "Dump master history",
+        traced<ardfunc::dump_outcome>([](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+            return ardfunc::dump_history_into(port, false, {}, progress);
+        }),
+        [this](const ardfunc::dump_outcome& outcome) {
+            desktop::present(window(), ardfunc::report(outcome));
+            if (!outcome.dumped() || show_button_ == nullptr) return;
+            last_log_ = QString::fromStdString(std::filesystem::absolute(outcome.log).string());
+            show_button_->setEnabled(true);
+        });
 }
 
 void panel_screen::erase_history() {
@@ -356,7 +391,7 @@ void panel_screen::erase_history() {
                                               "Erase the master's history? Dump it first if you need it.",
                                               QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
     if (answer != QMessageBox::Yes) return;
-    run_([](ardfunc::ser_com& port) { ardfunc::clean_master_his(port); }, {});
+    command("Erase master history", [](ardfunc::ser_com& port) { return ardfunc::clean_master_his(port); });
 }
 
 }  // namespace master_panel

@@ -10,15 +10,12 @@
 #include <functional>
 
 #include "ardfunc/reply.hpp"
+#include "ardfunc/traced_port.hpp"
+#include "desktop/action_runner.hpp"
 #include "panel/number_field.hpp"
 
 namespace master_panel {
 
-// One exchange with the master through the open port.
-using exchange = std::function<void(ardfunc::ser_com&)>;
-// Runs an exchange; `then` runs afterwards on the GUI thread unless the port
-// failed. How it runs (thread, progress, boxes) is the window's business.
-using exchange_runner = std::function<void(exchange run, std::function<void()> then)>;
 using local_clock = std::function<QDateTime()>;
 // Opens a written history log for reading; empty where no viewer exists.
 using log_opener = std::function<void(const QString& log_path)>;
@@ -27,8 +24,9 @@ inline constexpr int pod_count = 6;
 
 class panel_screen final : public QWidget {
 public:
-    explicit panel_screen(exchange_runner run, local_clock now = &QDateTime::currentDateTime,
-                          log_opener show_log = {}, QWidget* parent = nullptr);
+    // Every exchange runs through `actions`, its bytes traced into `trace`.
+    panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
+                 local_clock now = &QDateTime::currentDateTime, log_opener show_log = {}, QWidget* parent = nullptr);
 
     // The clock fields from the clock given at construction.
     void use_computer_time();
@@ -70,10 +68,16 @@ private:
     QWidget* pods_group();
     QWidget* sensors_group();
     QWidget* history_group();
+    // The operation with the port traced, for the action runner.
+    template <typename Outcome>
+    desktop::action_runner::exchange<Outcome> traced(desktop::action_runner::exchange<Outcome> operation) const;
+    // An acknowledged command; its outcome presented.
+    void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
     // A query's reply into its read-only field, with the time it was read.
-    void query(QLineEdit* shown, std::function<ardfunc::reply(ardfunc::ser_com&)> ask);
+    void query(QLineEdit* shown, const QString& title, std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask);
 
-    exchange_runner run_;
+    desktop::action_runner& actions_;
+    ardfunc::traced_port::sink trace_;
     local_clock now_;
     log_opener show_log_;
     QPushButton* show_button_ = nullptr;

@@ -20,6 +20,7 @@ int main(int argc, char* argv[]) {
     // Queries show no box of their own: their replies fill the panel and the pane.
     for (const char* name : {"read_parameters", "read_pod_sensors", "read_slave_sensors"}) {
         window.panel()->findChild<QPushButton*>(name)->click();
+        while (window.busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QApplication::processEvents();
     // The whole panel, whatever the offscreen screen's size.

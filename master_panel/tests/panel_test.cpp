@@ -72,7 +72,7 @@ protected:
         window_ = std::make_unique<master_panel_window>(std::chrono::milliseconds(150), [this] { return now_; });
         window_->show();
         window_->findChild<QLineEdit*>("com_entry_port")->setText(QString::fromStdString(sim_->path()));
-        QTest::mouseClick(window_->findChild<QPushButton*>("ok_button"), Qt::LeftButton);
+        click("ok_button");
         EXPECT_TRUE(window_->connected());
         QApplication::processEvents();  // the panel is shown once the event loop runs
         return *window_;
@@ -82,10 +82,12 @@ protected:
         return window_->findChild<T*>(name);
     }
     void type(const QString& field, const QString& text) { find<QLineEdit>(field + "_edit")->setText(text); }
+    // Presses, then waits until the exchange it started has ended and its boxes are closed.
     void click(const QString& name) {
         auto* b = find<QPushButton>(name);
         ASSERT_NE(b, nullptr) << name.toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->busy(); }, 20000));
     }
     std::vector<std::string> requests() { return request_lines(sim_->stop()); }
 
@@ -131,7 +133,7 @@ std::vector<action_case> action_cases() {
         {"CooldownOfPod3", {}, {{"pod3_cooldown", "90"}}, "pod3_cooldown_set", {"set_pod_cd pod_id=2 cd_time=90 -> ack"},
          {success("Cooldown time changed for pod 3.")}},
         {"WaterAmountOfPod2", {}, {{"pod2_water_amount", "300"}}, "pod2_water_amount_set",
-         {"set_pod_water_amount pod_id=1 wat_amo_low=44 wat_amo_high=1 -> ack"},
+         {"set_pod_water_amount pod_id=1 wat_amo=300 -> ack"},
          {success("Water amout per shot changed for pod 2.")}},
         {"MoistureOfPod6InTwoBytes", {}, {{"pod6_moisture", "1000"}}, "pod6_moisture_set",
          {"set_pod_moist_level pod_id=5 moi_lvl_lsb=232 moi_lvl_msb=3 -> ack"},

@@ -5,7 +5,6 @@
 #include <sstream>
 
 #include "cli.hpp"
-#include "serial/device_name.hpp"
 #include "support/temp_folder.hpp"
 #include "testing/sim_process.hpp"
 
@@ -81,6 +80,21 @@ TEST(Podctl, ValuesAreCheckedAgainstTheirField) {
     EXPECT_EQ(podctl_run({"--port", "/x", "set-pod-cd", "x", "1"}).err, "podctl: POD_ID: \"x\" is not a whole number\n");
 }
 
+TEST(Podctl, OptionsAfterTheCommandAreShownInTheirPlace) {
+    struct row { QStringList args; std::string err; };
+    const row rows[] = {
+        {{"set-time", "1", "2", "3", "4", "5", "6", "--port", "/dev/pts/9"},
+         "podctl: options go before the command: podctl --port /dev/pts/9 set-time 1 2 3 4 5 6\n"},
+        {{"--speed", "19200", "dump-history", "--slave", "--port=/x", "--timeout", "50"},
+         "podctl: options go before the command: podctl --speed 19200 --port=/x --timeout 50 dump-history --slave\n"},
+    };
+    for (const row& r : rows) {
+        const outcome o = podctl_run(r.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, r.err);
+    }
+}
+
 TEST(Podctl, Help) {
     const outcome general = podctl_run({"--help"});
     EXPECT_EQ(general.status, 0);
@@ -92,6 +106,15 @@ TEST(Podctl, Help) {
     EXPECT_EQ(one.status, 0);
     EXPECT_TRUE(one.out.starts_with(
         "usage: podctl --port DEVICE [--speed N] [--timeout MS] set-time SEC MINS HOUR DAY MONTH YEAR\n"));
+    // Each value with its range and meaning, from the protocol table.
+    const std::string moisture = podctl_run({"set-pod-moist-level", "--help"}).out;
+    EXPECT_NE(moisture.find("  MOI_LVL_LSB  0-255    low byte of the pod's minimum soil moisture level, a 16-bit number\n"
+                            "                        level = MOI_LVL_LSB + 256 * MOI_LVL_MSB"),
+              std::string::npos)
+        << moisture;
+    EXPECT_NE(moisture.find("Sends the frame 7 POD_ID MOI_LVL_LSB MOI_LVL_MSB 0 0 0."), std::string::npos);
+    const std::string water = podctl_run({"set-pod-water-amount", "--help"}).out;
+    EXPECT_NE(water.find("  WAT_AMO  0-65535  water per shot in millilitres"), std::string::npos) << water;
 }
 
 TEST(Podctl, APortThatCannotBeOpened) {
@@ -118,16 +141,16 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
         EXPECT_EQ(o.err, "");
     }
     const std::string log = slave.stop();
-    EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo_low=44 wat_amo_high=1 -> ack"), std::string::npos);
+    EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
 }
 
-TEST(Podctl, PortNamesMapAsInTheWindow) {
+TEST(Podctl, PortNamesAreDevicesOrComNames) {
     struct row { const char* port; const char* device; };
     const row rows[] = {
-        {"COM3", "/dev/ttyS2"}, {"3", "/dev/ttyS2"}, {"COM/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/4", "/dev/pts/4"},
-        {"ttyUSB0", "/dev/ttyUSB0"}, {"COMttyUSB0", "/dev/ttyUSB0"}, {"./unit", "./unit"}, {"COM./unit", "./unit"},
+        {"COM3", "/dev/ttyS2"}, {"COM/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/4", "/dev/pts/4"},
+        {"ttyUSB0", "ttyUSB0"}, {"COMttyUSB0", "/dev/ttyUSB0"}, {"./unit", "./unit"}, {"COM./unit", "./unit"},
     };
-    for (const row& r : rows) EXPECT_EQ(serial::device_path(podctl::com_name_of_port(r.port)), r.device) << r.port;
+    for (const row& r : rows) EXPECT_EQ(podctl::device_of_port(r.port), r.device) << r.port;
 }
 
 TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {

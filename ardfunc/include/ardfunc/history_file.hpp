@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "ardfunc/ser_com.hpp"
+#include "ardfunc/protocol.hpp"
 
 namespace ardfunc {
 
 // Five time-stamp bytes, the event type, ten bytes of event data.
-using history_record = std::array<byte, 16>;
+using history_record = std::array<byte, protocol::record_size>;
 
 // Writes one numbered entry per record. Open `file` in binary mode: line ends
 // are CR LF on every platform and must not be translated.

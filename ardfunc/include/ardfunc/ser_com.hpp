@@ -19,10 +19,19 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// The caller asked the port to stop waiting (a Cancel button). Thrown by
+// the port at the next byte boundary; the operation ends without an outcome,
+// writes no log and shows nothing.
+class operation_cancelled : public std::runtime_error {
+public:
+    operation_cancelled() : std::runtime_error("cancelled") {}
+};
+
 class ser_com {
 public:
     virtual ~ser_com() = default;
-    // Writes one whole request frame in a single call; throws serial_error.
+    // Writes one whole request frame in a single call; throws serial_error
+    // (and operation_cancelled, like the two below).
     virtual void write(const frame& send_d) = 0;
     // Waits at most the port's read time-out for one byte; nothing on time-out.
     // Throws serial_error.

@@ -16,6 +16,7 @@ namespace ardfunc {
 //   12:04:06.125  <- time-out
 //   12:04:06.126  discarded 2 stale bytes: 55 250  (37 FA)
 //   12:04:06.127  serial error: Read failed: ...
+//   12:04:06.128  cancelled
 // The bytes of one reply share a line, stamped with the time of its first
 // byte; the line is written once the reply holds as many bytes as its length
 // byte announced, or at the next write, discard, time-out or flush().

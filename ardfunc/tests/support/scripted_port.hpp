@@ -15,6 +15,7 @@ class scripted_port final : public ardfunc::ser_com {
 public:
     struct silence {};  // one read that ends at the time-out
     struct unplug {};   // the serial layer fails on this read
+    struct cancel {};   // the caller cancels while this read waits
     struct stale {      // already in the line when the next request is written
         ardfunc::byte value;
     };
@@ -40,6 +41,10 @@ public:
     }
     scripted_port& unplugged() {
         input_.emplace_back(unplug{});
+        return *this;
+    }
+    scripted_port& cancelled() {
+        input_.emplace_back(cancel{});
         return *this;
     }
     scripted_port& refuse_writes() {
@@ -73,6 +78,7 @@ public:
         const auto next = input_.front();
         input_.pop_front();
         if (std::holds_alternative<unplug>(next)) throw ardfunc::serial_error("device unplugged");
+        if (std::holds_alternative<cancel>(next)) throw ardfunc::operation_cancelled();
         if (std::holds_alternative<silence>(next)) return std::nullopt;
         if (const auto* s = std::get_if<stale>(&next)) return s->value;
         return std::get<ardfunc::byte>(next);
@@ -86,7 +92,7 @@ public:
     std::string events;  // 'd' for each discard, 'w' for each write, in order
 
 private:
-    std::deque<std::variant<ardfunc::byte, silence, unplug, stale>> input_;
+    std::deque<std::variant<ardfunc::byte, silence, unplug, cancel, stale>> input_;
     bool refuse_writes_ = false;
 };
 

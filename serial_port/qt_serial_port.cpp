@@ -1,48 +1,35 @@
-#include "serial/qt_serial_port.hpp"
-
-#include <grp.h>
-#include <pwd.h>
-#include <sys/stat.h>
-#include <unistd.h>
+// The Qt serial adapter: blocking reads that sleep until a byte, the
+// deadline or a cancel, whichever comes first.
+#include "serial_port/qt_serial_port.hpp"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <limits>
+
+#include "serial_port/open_failure.hpp"
+
+#ifndef _WIN32
+#include <grp.h>
+#include <poll.h>
+#include <pwd.h>
+#include <sys/eventfd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
 #include <optional>
 #include <vector>
-
-#include "serial/device_name.hpp"
-#include "serial/open_failure.hpp"
+#endif
 
 namespace serial {
 
 namespace {
 
-// A slice short enough for a window to stay responsive while a read waits.
-constexpr int paint_slice_ms = 15;
-
 std::string text(const QString& s) { return s.toStdString(); }
 
-// Errors after which the line carries nothing more; a time-out is not one.
-bool line_is_gone(QSerialPort::SerialPortError error) {
-    return error == QSerialPort::ResourceError || error == QSerialPort::ReadError || error == QSerialPort::WriteError;
-}
-
-// Marks a read or write under way, so that its own failure is thrown by it
-// and not also told through the idle path.
-class exchange_scope {
-public:
-    explicit exchange_scope(int& count) : count_(count) { ++count_; }
-    ~exchange_scope() { --count_; }
-    exchange_scope(const exchange_scope&) = delete;
-    exchange_scope& operator=(const exchange_scope&) = delete;
-
-private:
-    int& count_;
-};
-
+#ifndef _WIN32
 // Qt's lock file for a port: the name without "/dev/", "/" read as "_",
 // in the first of these folders it could use.
 std::optional<long long> lock_holder(const std::string& path) {
@@ -103,19 +90,22 @@ open_failure_facts facts_of_failure(const QSerialPort& port, const std::string& 
     return f;
 }
 
+#endif
+
 }  // namespace
 
-qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout,
-                               std::function<void()> while_waiting)
-    : port_(std::move(port)), timeout_(timeout), while_waiting_(std::move(while_waiting)) {
-    // After a hang-up nobody reads, Qt keeps finding the port readable and
-    // reading nothing, a whole core's worth, until the port is closed.
-    error_connection_ = QObject::connect(port_.get(), &QSerialPort::errorOccurred, port_.get(),
-                     [this](QSerialPort::SerialPortError error) { port_error(error); });
+qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout)
+    : port_(std::move(port)), timeout_(timeout) {
+#ifndef _WIN32
+    cancel_signal_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+#endif
 }
 
-// The port's own close on destruction reports an error too; nobody listens by then.
-qt_serial_port::~qt_serial_port() { QObject::disconnect(error_connection_); }
+qt_serial_port::~qt_serial_port() {
+#ifndef _WIN32
+    if (cancel_signal_ >= 0) ::close(cancel_signal_);
+#endif
+}
 
 bool qt_serial_port::is_open() const { return port_->isOpen(); }
 
@@ -123,11 +113,24 @@ void qt_serial_port::close() {
     if (port_->isOpen()) port_->close();
 }
 
-void qt_serial_port::port_error(QSerialPort::SerialPortError error) {
-    if (!line_is_gone(error) || exchanges_under_way_ > 0 || !port_->isOpen()) return;
-    const std::string reason = "The line failed while idle: " + text(port_->errorString());
-    close();
-    if (on_lost_) on_lost_(reason);
+void qt_serial_port::cancel() {
+    cancelled_ = true;
+#ifndef _WIN32
+    const std::uint64_t one = 1;
+    (void)!::write(cancel_signal_, &one, sizeof one);
+#endif
+}
+
+void qt_serial_port::clear_cancel() {
+    cancelled_ = false;
+#ifndef _WIN32
+    std::uint64_t count = 0;
+    (void)!::read(cancel_signal_, &count, sizeof count);
+#endif
+}
+
+void qt_serial_port::throw_if_cancelled() const {
+    if (cancelled_) throw ardfunc::operation_cancelled();
 }
 
 void qt_serial_port::fail(const std::string& what) {
@@ -139,8 +142,8 @@ void qt_serial_port::fail(const std::string& what) {
 }
 
 void qt_serial_port::write(const ardfunc::frame& send_d) {
+    throw_if_cancelled();
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
-    const exchange_scope under_way(exchanges_under_way_);
     const auto size = static_cast<qint64>(send_d.size());
     if (port_->write(reinterpret_cast<const char*>(send_d.data()), size) != size) fail("Write failed");
     // A frame fits the line's buffer: hand it over at once, and wait only if it did not.
@@ -160,26 +163,42 @@ void qt_serial_port::write(const ardfunc::frame& send_d) {
     }
 }
 
+bool qt_serial_port::wait_for_bytes(std::chrono::steady_clock::time_point deadline) {
+    using namespace std::chrono;
+    for (;;) {
+        throw_if_cancelled();
+        const auto left = deadline - steady_clock::now();
+        if (left <= nanoseconds::zero()) return false;
+#ifndef _WIN32
+        pollfd fds[2] = {{static_cast<int>(port_->handle()), POLLIN, 0}, {cancel_signal_, POLLIN, 0}};
+        const auto s = duration_cast<seconds>(left);
+        const timespec wait{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(left - s).count())};
+        const int ready = ::ppoll(fds, 2, &wait, nullptr);
+        if (ready < 0 && errno != EINTR) fail("Waiting for the port failed");
+        if (ready <= 0) continue;
+        if (fds[1].revents != 0) throw ardfunc::operation_cancelled();
+        // Readable, or hung up: let Qt pull in what is there, or find the error.
+        if (port_->waitForReadyRead(0)) return true;
+#else
+        // No descriptor to wait on here: short slices, so that a cancel is seen soon.
+        const auto slice = std::min<long long>(duration_cast<milliseconds>(left).count() + 1, 15);
+        if (port_->waitForReadyRead(static_cast<int>(slice))) return true;
+#endif
+        if (port_->error() == QSerialPort::TimeoutError) {
+            port_->clearError();
+        } else if (port_->error() != QSerialPort::NoError) {
+            fail("Read failed");
+        }
+    }
+}
+
 std::optional<ardfunc::byte> qt_serial_port::read_byte() {
+    throw_if_cancelled();
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
-    const exchange_scope under_way(exchanges_under_way_);
     // A wait pulls every pending byte into Qt's buffer, and a later wait only
     // returns for new data: never wait while bytes are buffered.
-    if (port_->bytesAvailable() == 0) {
-        QElapsedTimer clock;
-        clock.start();
-        for (;;) {
-            const auto left = timeout_.count() - clock.elapsed();
-            if (left <= 0) return std::nullopt;
-            const auto slice = while_waiting_ ? std::min<qint64>(left, paint_slice_ms) : left;
-            if (port_->waitForReadyRead(static_cast<int>(slice))) break;
-            if (port_->error() == QSerialPort::TimeoutError) {
-                port_->clearError();
-            } else if (port_->error() != QSerialPort::NoError) {
-                fail("Read failed");
-            }
-            if (while_waiting_) while_waiting_();
-        }
+    if (port_->bytesAvailable() == 0 && !wait_for_bytes(std::chrono::steady_clock::now() + timeout_)) {
+        return std::nullopt;
     }
     char c = 0;
     if (port_->read(&c, 1) != 1) fail("Read failed");
@@ -187,14 +206,14 @@ std::optional<ardfunc::byte> qt_serial_port::read_byte() {
 }
 
 void qt_serial_port::discard_pending_input() {
+    throw_if_cancelled();
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
-    const exchange_scope under_way(exchanges_under_way_);
     // Empties Qt's own buffer as well as the driver's.
     if (!port_->clear(QSerialPort::Input)) fail("Discarding input failed");
 }
 
-open_outcome open_serial_port(const std::string& com_name, long long speed, std::chrono::milliseconds timeout) {
-    std::string path = device_path(com_name);
+open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout) {
+    std::string path = device;
     if (path.find('/') != std::string::npos && path.front() != '/') {
         // Qt would read "unit/x" as a name under /dev; a typed relative path means here.
         path = std::filesystem::absolute(path).lexically_normal().string();
@@ -209,7 +228,13 @@ open_outcome open_serial_port(const std::string& com_name, long long speed, std:
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) return {nullptr, open_failure_reason(facts_of_failure(*port, path))};
+    if (!port->open(QIODevice::ReadWrite)) {
+#ifndef _WIN32
+        return {nullptr, open_failure_reason(facts_of_failure(*port, path))};
+#else
+        return {nullptr, path + ": " + port->errorString().toStdString()};
+#endif
+    }
     return {std::make_unique<qt_serial_port>(std::move(port), timeout), {}};
 }
 

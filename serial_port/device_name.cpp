@@ -1,4 +1,4 @@
-#include "serial/device_name.hpp"
+#include "serial_port/device_name.hpp"
 
 #include <algorithm>
 #include <cstdlib>

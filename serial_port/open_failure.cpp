@@ -1,5 +1,5 @@
 // The texts that tell why a serial port could not be opened.
-#include "serial/open_failure.hpp"
+#include "serial_port/open_failure.hpp"
 
 namespace serial {
 

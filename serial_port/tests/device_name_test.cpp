@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "serial/device_name.hpp"
+#include "serial_port/device_name.hpp"
 
 using serial::device_path;
 using serial::port_entry_text;

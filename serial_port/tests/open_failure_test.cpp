@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "serial/open_failure.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial_port/open_failure.hpp"
+#include "serial_port/qt_serial_port.hpp"
 #include "support/raw_pty.hpp"
 
 using serial::open_failure_facts;
@@ -56,14 +56,14 @@ TEST(OpenFailure, ReasonForEachCase) {
 TEST(OpenFailure, APortAlreadyOpenIsInUseByThisProcess) {
     std::string path;
     const int unit_side = test_support::open_raw_pty(path);
-    auto first = serial::open_serial_port("COM" + path, 9600, serial::read_timeout);
+    auto first = serial::open_serial_port(path, 9600, serial::read_timeout);
     ASSERT_NE(first.port, nullptr) << first.reason;
-    const auto second = serial::open_serial_port("COM" + path, 9600, serial::read_timeout);
+    const auto second = serial::open_serial_port(path, 9600, serial::read_timeout);
     EXPECT_EQ(second.port, nullptr);
     EXPECT_EQ(second.reason, path + ": The port is in use by another program (process " + std::to_string(::getpid()) +
                                  "). Close that program, or choose another port.");
     first.port->close();
-    const auto third = serial::open_serial_port("COM" + path, 9600, serial::read_timeout);
+    const auto third = serial::open_serial_port(path, 9600, serial::read_timeout);
     EXPECT_NE(third.port, nullptr) << third.reason;
     ::close(unit_side);
 }

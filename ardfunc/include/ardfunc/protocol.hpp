@@ -1,0 +1,108 @@
+// The units' wire protocol in one place: frame forms, reply form, history
+// positions, every command with its code and fields, and every text a user
+// sees. The library, podctl, unit-sim, the benchmarks, the fuzzers and the
+// tests all read their facts from here; docs/protocol.md explains them.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ardfunc/ser_com.hpp"
+
+namespace ardfunc::protocol {
+
+// Requests to the master are 7 bytes long, the slave's own commands 3 bytes:
+// the code, then the parameters, 0 in every position a command does not use.
+enum class unit_form { master, slave };
+inline constexpr std::size_t master_frame_length = 7;
+inline constexpr std::size_t slave_frame_length = 3;
+constexpr std::size_t frame_length(unit_form form) {
+    return form == unit_form::master ? master_frame_length : slave_frame_length;
+}
+
+// A reply is a length byte L, then L bytes, the last of them the end marker.
+inline constexpr byte end_marker = 250;
+inline constexpr std::array<byte, 3> acknowledgement = {2, 55, end_marker};
+
+// The history dump: one request for the position where the history ends,
+// then one per 16-byte record, numbered in one byte.
+inline constexpr byte history_code = 13;
+inline constexpr byte position_step = 0;
+inline constexpr byte record_step = 1;
+inline constexpr byte position_reply_length = 3;  // 3, low, high, 250
+inline constexpr std::size_t record_size = 16;
+inline constexpr byte record_reply_length = record_size + 1;  // 17, sixteen bytes, 250
+inline constexpr int master_first_record = 44;
+inline constexpr int slave_first_record = 4;
+inline constexpr int max_records = 256;
+constexpr int first_record(unit_form form) {
+    return form == unit_form::master ? master_first_record : slave_first_record;
+}
+// The largest 16-bit position; more records than fit below it cannot exist.
+inline constexpr int max_position = 65535;
+
+enum class command_kind { acknowledged, query, dump };
+
+struct field {
+    const char* name;     // the operation's parameter name
+    std::size_t width;    // bytes on the wire: 1, or 2 for a 16-bit value sent low byte first
+    long long high;       // the largest value; the smallest is 0
+    const char* meaning;  // what the unit makes of it, for help texts
+};
+
+struct command {
+    const char* name;  // the operation's name
+    byte code;
+    unit_form form;
+    command_kind kind;
+    std::vector<field> fields;  // in frame order, from position 1
+    // Reported under "Success" and "Failed" for acknowledged commands. A "{}"
+    // holds the first field (pod_id) + 1: pods are counted from 1 for people
+    // while the frame carries pod_id itself.
+    const char* success_text;
+    const char* failure_text;
+    const char* summary;
+};
+
+// Every command, master commands by code, then the slave's own.
+const std::vector<command>& commands();
+// The command `name` in `form`; nullptr when there is none.
+const command* find_command(std::string_view name, unit_form form = unit_form::master);
+// What a unit of the given form takes a request starting with `code` to be.
+const command* command_for_request(byte code, unit_form unit);
+// How many bytes a unit of the given form reads for a request beginning with `code`.
+std::size_t request_length(byte code, unit_form unit);
+
+// The frame of `c` with `values` (one per field, in order). Throws
+// parameter_out_of_range, naming the field, before anything is built.
+frame build_frame(const command& c, std::span<const long long> values);
+// The field values of a frame of `c`, 16-bit fields put together.
+std::vector<long long> field_values(const command& c, const frame& send_d);
+// "set_pod_water_amount pod_id=2 wat_amo=300": a request in readable form.
+std::string describe_request(const command& c, const frame& send_d);
+// The success text with its "{}" filled from the values.
+std::string success_text(const command& c, std::span<const long long> values);
+
+// Every text the user sees, in one place. The spelling ("Warring",
+// "massage", "amout", "histoy") is the units' and the users' own, kept on
+// purpose: scripts and people match these texts.
+namespace texts {
+inline constexpr std::string_view success_title = "Success";
+inline constexpr std::string_view failed_title = "Failed";
+inline constexpr std::string_view reader_title = "Warring";
+inline constexpr std::string_view no_response = "no response";
+inline constexpr std::string_view zero_length = "zero length massage";
+inline constexpr std::string_view corrupt_before_count = "Corrupt massage from master ";  // then the count, "."
+inline constexpr std::string_view dump_failed = "Dump history has failed. ";
+inline constexpr std::string_view dump_no_response = "No response.";
+inline constexpr std::string_view dump_wrong_message = "Wrong massage.";
+inline constexpr std::string_view dump_cannot_write = "Can't write ";  // then "NAME: REASON."
+inline constexpr std::string_view dumped = "History log dumped.";
+inline constexpr std::string_view log_name_start = "histoy log ";
+}  // namespace texts
+
+}  // namespace ardfunc::protocol

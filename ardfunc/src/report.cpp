@@ -1,0 +1,68 @@
+// The one presentation step from outcomes to messages.
+#include "ardfunc/report.hpp"
+
+namespace ardfunc {
+
+namespace {
+
+using namespace protocol;
+
+message information(std::string_view title, std::string text) {
+    return {box_kind::information, std::string(title), std::move(text)};
+}
+message warning(std::string_view title, std::string text) {
+    return {box_kind::warning, std::string(title), std::move(text)};
+}
+
+std::string dump_failure(std::string_view why) { return std::string(texts::dump_failed) + std::string(why); }
+
+}  // namespace
+
+std::string message_line(const message& m) {
+    const char* tag = m.kind == box_kind::information ? "info" : m.kind == box_kind::warning ? "warning" : "error";
+    return std::string("[") + tag + "] " + m.title + ": " + m.text;
+}
+
+std::ostream& operator<<(std::ostream& os, const message& m) { return os << message_line(m); }
+
+std::vector<message> report(const reply_outcome& outcome) {
+    switch (outcome.status) {
+        case reply_status::received: return {};
+        case reply_status::no_response: return {warning(texts::reader_title, std::string(texts::no_response))};
+        case reply_status::zero_length: return {warning(texts::reader_title, std::string(texts::zero_length))};
+        case reply_status::corrupt:
+            return {warning(texts::reader_title,
+                            std::string(texts::corrupt_before_count) + std::to_string(outcome.bytes.size()) + ".")};
+    }
+    return {};
+}
+
+std::vector<message> report(const command_outcome& outcome) {
+    std::vector<message> shown = report(outcome.reply);
+    if (outcome.acknowledged()) {
+        shown.push_back(information(texts::success_title, protocol::success_text(*outcome.command, outcome.values)));
+    } else {
+        shown.push_back(warning(texts::failed_title, outcome.command->failure_text));
+    }
+    return shown;
+}
+
+std::vector<message> report(const dump_outcome& outcome) {
+    std::vector<message> shown = report(outcome.last_reply);
+    switch (outcome.result) {
+        case dump_result::dumped: shown.push_back(information(texts::success_title, std::string(texts::dumped))); break;
+        case dump_result::no_response:
+            shown.push_back(warning(texts::failed_title, dump_failure(texts::dump_no_response)));
+            break;
+        case dump_result::wrong_message:
+            shown.push_back(warning(texts::failed_title, dump_failure(texts::dump_wrong_message)));
+            break;
+        case dump_result::log_not_written:
+            shown.push_back(warning(texts::failed_title,
+                                    dump_failure(std::string(texts::dump_cannot_write) + outcome.write_error + ".")));
+            break;
+    }
+    return shown;
+}
+
+}  // namespace ardfunc

@@ -1,0 +1,56 @@
+// The protocol table: frames built from it, read back from it, and the
+// request lengths a unit of each form expects.
+#include <gtest/gtest.h>
+
+#include "ardfunc/parameters.hpp"
+#include "ardfunc/protocol.hpp"
+
+using namespace ardfunc;
+using namespace ardfunc::protocol;
+
+TEST(ProtocolTable, EveryCommandsFrameReadsBackAsItsValues) {
+    for (const command& c : commands()) {
+        SCOPED_TRACE(std::string(c.name) + (c.form == unit_form::slave ? " (slave)" : ""));
+        std::vector<long long> values;
+        for (const field& f : c.fields) values.push_back(f.high);  // every byte of every field set
+        const frame send_d = build_frame(c, values);
+        EXPECT_EQ(send_d.size(), frame_length(c.form));
+        EXPECT_EQ(send_d[0], c.code);
+        EXPECT_EQ(field_values(c, send_d), values);
+        EXPECT_EQ(command_for_request(c.code, c.form), c.kind == command_kind::dump && c.form == unit_form::master
+                                                           ? find_command("dump_history")
+                                                           : &c);
+        if (c.kind == command_kind::acknowledged) {
+            EXPECT_NE(c.success_text, nullptr);
+            EXPECT_NE(c.failure_text, nullptr);
+        }
+    }
+}
+
+TEST(ProtocolTable, RequestsInReadableForm) {
+    struct row { const char* name; unit_form form; frame send_d; const char* text; };
+    const row rows[] = {
+        {"set_pod_water_amount", unit_form::master, {6, 2, 44, 1, 0, 0, 0}, "set_pod_water_amount pod_id=2 wat_amo=300"},
+        {"set_pod_moist_level", unit_form::master, {7, 1, 16, 2, 0, 0, 0},
+         "set_pod_moist_level pod_id=1 moi_lvl_lsb=16 moi_lvl_msb=2"},
+        {"config_slave", unit_form::slave, {1, 2, 4}, "config_slave slave_id=2 no_pods=4"},
+        {"read_param", unit_form::master, {15, 0, 0, 0, 0, 0, 0}, "read_param"},
+    };
+    for (const row& r : rows) EXPECT_EQ(describe_request(*find_command(r.name, r.form), r.send_d), r.text);
+}
+
+TEST(ProtocolTable, RequestLengthsDependOnTheUnitsForm) {
+    struct row { byte code; unit_form unit; std::size_t length; };
+    const row rows[] = {
+        {1, unit_form::slave, 3},  {13, unit_form::slave, 3}, {8, unit_form::slave, 7},
+        {1, unit_form::master, 7}, {13, unit_form::master, 7}, {200, unit_form::master, 7},
+    };
+    for (const row& r : rows) EXPECT_EQ(request_length(r.code, r.unit), r.length) << int(r.code);
+}
+
+TEST(ProtocolTable, ValuesOutsideTheirFieldAreRefusedByName) {
+    const command& water = *find_command("set_pod_water_amount");
+    EXPECT_THROW(build_frame(water, std::vector<long long>{1, 65536}), parameter_out_of_range);
+    EXPECT_THROW(build_frame(water, std::vector<long long>{-1, 5}), parameter_out_of_range);
+    EXPECT_EQ(success_text(water, std::vector<long long>{5, 10}), "Water amout per shot changed for pod 6.");
+}

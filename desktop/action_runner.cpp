@@ -1,0 +1,139 @@
+// The busy window: inputs off, wait cursor, a delayed progress dialog with
+// Cancel, and the outcome presented after the exchange.
+#include "desktop/action_runner.hpp"
+
+#include <QApplication>
+
+namespace desktop {
+
+namespace {
+// Quick exchanges end before anything flashes up.
+constexpr int progress_delay_ms = 500;
+// Painting every record of a fast dump would cost more than fetching it.
+constexpr auto paint_interval = std::chrono::milliseconds(40);
+}  // namespace
+
+action_runner::action_runner(QWidget* window, port_runner& port) : window_(window), port_(port) {
+    show_timer_.setSingleShot(true);
+    show_timer_.setInterval(progress_delay_ms);
+    QObject::connect(&show_timer_, &QTimer::timeout, window_, [this] { show_progress(); });
+    paint_timer_.setSingleShot(true);
+    QObject::connect(&paint_timer_, &QTimer::timeout, window_, [this] { paint_progress(); });
+    port_.on_progress([this](int done, int total) { update_progress(done, total); });
+}
+
+action_runner::~action_runner() {
+    if (dialog_) delete dialog_;
+}
+
+void action_runner::start(QWidget* screen, const QString& title,
+                          std::function<void(ardfunc::ser_com&, const ardfunc::dump_progress&)> work,
+                          std::function<void()> finished) {
+    // A closed port is tried all the same: its failure returns the window to where a port is chosen.
+    if (busy_) return;
+    busy_ = true;
+    abandoned_ = false;
+    screen_ = screen;
+    title_ = title;
+    done_ = total_ = 0;
+    if (screen_) screen_->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    show_timer_.start();
+    port_runner* port = &port_;
+    port_.run(
+        [work = std::move(work), port](ardfunc::ser_com& p) {
+            work(p, [port](int done, int total) { port->report_progress(done, total); });
+        },
+        [this, finished = std::move(finished)](exchange_end end, const std::string& reason) {
+            show_timer_.stop();
+            paint_timer_.stop();
+            if (dialog_) {
+                dialog_->hide();
+                dialog_->deleteLater();
+                dialog_ = nullptr;
+            }
+            QApplication::restoreOverrideCursor();
+            if (abandoned_) {
+                busy_ = false;
+                return;
+            }
+            switch (end) {
+                case exchange_end::finished: finished(); break;
+                case exchange_end::cancelled: break;
+                case exchange_end::port_failed:
+                    end_busy();
+                    if (port_failed_) port_failed_(reason);
+                    return;
+                case exchange_end::refused:
+                    show_box(window_, ardfunc::box_kind::error, "Error", QString::fromStdString(reason));
+                    break;
+            }
+            end_action();
+        });
+}
+
+void action_runner::end_busy() {
+    if (screen_) screen_->setEnabled(true);
+    busy_ = false;
+}
+
+void action_runner::end_action() {
+    end_busy();
+    if (idle_) idle_();
+}
+
+void action_runner::show_progress() {
+    if (!busy_ || dialog_) return;
+    // Not modal: a modal dialog's setValue would pump events, and the
+    // screen's inputs are off anyway.
+    dialog_ = new QProgressDialog(window_);
+    dialog_->setWindowTitle(title_);
+    dialog_->setAutoClose(false);
+    dialog_->setAutoReset(false);
+    dialog_->setMinimumDuration(0);
+    QObject::connect(dialog_, &QProgressDialog::canceled, window_, [this] { cancel(); });
+    paint_progress();
+    dialog_->show();
+}
+
+void action_runner::update_progress(int done, int total) {
+    done_ = done;
+    total_ = total;
+    if (!dialog_ || paint_timer_.isActive()) return;
+    const auto since = std::chrono::steady_clock::now() - last_paint_;
+    if (since >= paint_interval) {
+        paint_progress();
+    } else {
+        paint_timer_.start(static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(paint_interval - since).count()) + 1);
+    }
+}
+
+void action_runner::paint_progress() {
+    if (!dialog_) return;
+    last_paint_ = std::chrono::steady_clock::now();
+    const int done = done_, total = total_;
+    if (total > 0) {
+        dialog_->setMaximum(total);
+        dialog_->setValue(done);
+        dialog_->setLabelText(QString("Fetching history record %1 of %2").arg(done).arg(total));
+    } else {
+        // Nothing to count. Not Qt's busy indicator: its animation would
+        // cost more CPU than the whole wait.
+        dialog_->setRange(0, 1);
+        dialog_->setValue(0);
+        dialog_->setLabelText("Waiting for the unit...");
+    }
+}
+
+void action_runner::cancel() {
+    if (!busy_) return;
+    if (dialog_) dialog_->setLabelText("Cancelling...");
+    port_.cancel();
+}
+
+void action_runner::abandon() {
+    abandoned_ = true;
+    port_.cancel();
+}
+
+}  // namespace desktop

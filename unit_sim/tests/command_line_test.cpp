@@ -1,0 +1,68 @@
+// unit-sim's command line: a refused argument says which limit it broke, and
+// a paced unit takes a real line's time.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+
+#include "ardfunc/history_dump.hpp"
+#include "serial_port/qt_serial_port.hpp"
+#include "support/temp_folder.hpp"
+#include "testing/sim_process.hpp"
+
+namespace {
+
+struct run_outcome {
+    int status;
+    std::string err;
+};
+
+run_outcome run_unit_sim(const std::string& arguments) {
+    const std::string command = "'" UNIT_SIM_PATH "' " + arguments + " 2>&1 >/dev/null";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return {-1, {}};
+    std::string err;
+    char buf[256];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+    const int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
+}  // namespace
+
+TEST(UnitSimCommandLine, RefusalsSayWhy) {
+    struct row { const char* arguments; const char* err; };
+    const row rows[] = {
+        {"--records 5000", "unit-sim: --records must be between 0 and 4093, got 5000 (try unit-sim --help)\n"},
+        {"--records many", "unit-sim: --records takes a whole number, got \"many\" (try unit-sim --help)\n"},
+        {"--baud 0", "unit-sim: --baud must be between 1 and 4000000, got 0 (try unit-sim --help)\n"},
+        {"--delay", "unit-sim: --delay needs a value (try unit-sim --help)\n"},
+        {"--slave", "unit-sim: unknown argument \"--slave\" (try unit-sim --help)\n"},
+        {"--fault sideways",
+         "unit-sim: --fault: \"sideways\" is not MODE or MODE:K with K from 0 to 1000000; modes: silent, slow, pause, "
+         "zero-length, wrong-end, short, long, truncated, trailing-garbage, ack-instead, hang-up (try unit-sim --help)\n"},
+    };
+    for (const row& r : rows) {
+        const run_outcome o = run_unit_sim(r.arguments);
+        EXPECT_EQ(o.status, 2) << r.arguments;
+        EXPECT_EQ(o.err, r.err);
+    }
+}
+
+TEST(UnitSimCommandLine, APacedUnitTakesTheLinesTime) {
+    // 300 baud: 30 bytes a second. A dump of 2 records is 3 + 4 + 2 * (3 + 18) = 49 bytes.
+    unit_sim::sim_process sim({"--records", "2", "--baud", "300"});
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name};
+    QCoreApplication app(argc, argv);
+    auto opened = serial::open_serial_port(sim.path(), 300, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(opened.port) << opened.reason;
+    test_support::temp_folder folder;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ardfunc::dump_history_into(*opened.port, true, folder.path()).dumped());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took.count(), 49.0 / 30.0);  // never faster than the line; no upper bound on a busy machine
+}
