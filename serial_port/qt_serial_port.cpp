@@ -212,6 +212,16 @@ void qt_serial_port::discard_pending_input() {
     if (!port_->clear(QSerialPort::Input)) fail("Discarding input failed");
 }
 
+std::optional<ardfunc::frame> qt_serial_port::discard_and_report_pending_input() {
+    throw_if_cancelled();
+    if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    // What Qt has taken in already can be told; what only the driver holds
+    // yet is dropped unseen by the clear below.
+    const QByteArray buffered = port_->readAll();
+    if (!port_->clear(QSerialPort::Input)) fail("Discarding input failed");
+    return ardfunc::frame(buffered.begin(), buffered.end());
+}
+
 open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout) {
     std::string path = device;
     if (path.find('/') != std::string::npos && path.front() != '/') {

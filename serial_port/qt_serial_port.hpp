@@ -30,6 +30,7 @@ public:
     // Waits without polling: on the port's descriptor and the cancel signal together.
     std::optional<ardfunc::byte> read_byte() override;
     void discard_pending_input() override;
+    std::optional<ardfunc::frame> discard_and_report_pending_input() override;
 
     bool is_open() const;
     void close();

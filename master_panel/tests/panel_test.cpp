@@ -277,6 +277,15 @@ TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     EXPECT_TRUE(pane->text().isEmpty());
 }
 
+TEST_F(PanelTest, TrafficPaneTellsTheStaleBytesDiscardedBeforeARequest) {
+    connect_to({"--fault", "trailing-garbage"});
+    click("read_parameters");
+    click("read_parameters");
+    QApplication::processEvents();
+    EXPECT_TRUE(window_->traffic()->text().contains("  discarded 2 stale bytes: 0 85  (00 55)\n"))
+        << window_->traffic()->text().toStdString();
+}
+
 TEST_F(PanelTest, AMasterGoneMidActionReturnsToTheConnectScreen) {
     connect_to({"--fault", "hang-up"});
     click("read_parameters");
