@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QMessageBox>
+#include <QPushButton>
+#include <filesystem>
 
 namespace desktop {
 
@@ -23,6 +25,29 @@ void present(QWidget* parent, const std::vector<ardfunc::message>& messages) {
     for (const ardfunc::message& m : messages) {
         show_box(parent, m.kind, QString::fromStdString(m.title), QString::fromStdString(m.text));
     }
+}
+
+void present_dump(QWidget* parent, const ardfunc::dump_outcome& outcome,
+                  const std::function<void(const QString& log_path)>& show_log) {
+    std::vector<ardfunc::message> messages = ardfunc::report(outcome);
+    if (!outcome.dumped() || messages.empty()) {
+        present(parent, messages);
+        return;
+    }
+    const ardfunc::message success = messages.back();
+    messages.pop_back();
+    present(parent, messages);
+    const QString path = QString::fromStdString(std::filesystem::absolute(outcome.log).lexically_normal().string());
+    QMessageBox box(QMessageBox::Information, QString::fromStdString(success.title),
+                    QString::fromStdString(success.text), QMessageBox::Ok, parent);
+    box.setInformativeText(path);
+    QPushButton* show = show_log ? box.addButton("Show", QMessageBox::ActionRole) : nullptr;
+    box.setDefaultButton(QMessageBox::Ok);
+    const bool busy = QApplication::overrideCursor() != nullptr;
+    if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+    box.exec();
+    if (busy) QApplication::restoreOverrideCursor();
+    if (show != nullptr && box.clickedButton() == show) show_log(path);
 }
 
 }  // namespace desktop

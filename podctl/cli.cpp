@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "ardfunc/history_dump.hpp"
+#include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/report.hpp"
 #include "command_table.hpp"
 #include "input/whole_number.hpp"
@@ -40,20 +41,27 @@ long long whole_number(const std::string& name, const std::string& text, long lo
 
 std::string general_help() {
     std::string help =
-        "usage: podctl --port DEVICE [--speed N] [--timeout MS] COMMAND [ARG...]\n"
-        "       podctl --list-ports | --help | COMMAND --help\n\n"
+        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] COMMAND [ARG...]\n"
+        "  or:  podctl log-to-csv LOG...\n"
+        "  or:  podctl --list-ports | --help | --version | COMMAND --help\n\n"
         "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
         "or /dev/pts/4, or COM3 (/dev/ttyS2). Speed 9600 and a 1000 ms read time-out unless given.\n"
         "Options go before the command. Each message the unit's answer gives is printed as\n"
         "[info|warning|error] TITLE: TEXT; a query prints the reply's bytes; a dump prints the log's name.\n"
-        "Exit status: 0 success, 1 the unit refused or did not answer, 2 usage, 3 port failure.\n"
         "COMMAND --help shows each value's range and meaning.\n\n"
+        "Exit status:\n"
+        "  0  success\n"
+        "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
+        "  2  usage error; nothing is opened\n"
+        "  3  the port cannot be opened or failed during the run\n\n"
         "Commands:\n";
-    for (const command& c : commands()) {
-        std::string line = "  " + signature(c);
+    const auto add = [&help](const std::string& usage, const std::string& summary) {
+        std::string line = "  " + usage;
         line.resize(std::max<std::size_t>(line.size() + 1, 62), ' ');
-        help += line + c.operation->summary + "\n";
-    }
+        help += line + summary + "\n";
+    };
+    for (const command& c : commands()) add(signature(c), c.operation->summary);
+    add("log-to-csv LOG...", "history logs as CSV on standard output (no port is opened)");
     return help;
 }
 
@@ -95,6 +103,29 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
     return line.join(' ').toStdString();
 }
 
+// Every readable entry of the logs as one CSV, for spreadsheets and scripts.
+// A log that cannot be opened or has unreadable lines is named on the error
+// stream; only one that cannot be opened at all fails the run.
+int logs_to_csv(const QStringList& paths, streams io) {
+    std::vector<ardfunc::loaded_log> logs;
+    bool all_opened = true;
+    for (const QString& path : paths) {
+        logs.push_back(ardfunc::load_history_log(path.toStdString()));
+        const ardfunc::loaded_log& log = logs.back();
+        if (!log.open_error.empty()) {
+            io.err << "podctl: " << log.open_error << "\n";
+            all_opened = false;
+        } else if (!log.contents.unreadable_lines.empty()) {
+            io.err << "podctl: " << path.toStdString() << ": lines not read:";
+            for (std::size_t line : log.contents.unreadable_lines) io.err << " " << line;
+            io.err << "\n";
+        }
+    }
+    ardfunc::write_history_csv(io.out, logs);
+    io.out.flush();
+    return all_opened ? success : unit_failed;
+}
+
 void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
     for (const ardfunc::message& m : messages) out << message_line(m) << std::endl;
 }
@@ -134,6 +165,16 @@ int run(const QStringList& arguments, streams io) {
         QStringList rest = parser.positionalArguments();
         if (rest.isEmpty()) throw usage_failure{"no command given (try podctl --help)"};
         const QString name = rest.takeFirst();
+        if (name == "log-to-csv") {
+            if (rest.contains("--help") || rest.contains("-h")) {
+                io.out << "Usage: podctl log-to-csv LOG...\n"
+                          "Writes every record of the history logs as CSV to standard output, one row per record,\n"
+                          "logs in the order given. No port is opened.\n";
+                return success;
+            }
+            if (rest.isEmpty()) throw usage_failure{"log-to-csv: name at least one history log"};
+            return logs_to_csv(rest, io);
+        }
         chosen = find_command(name.toStdString());
         if (chosen == nullptr) {
             throw usage_failure{"unknown command \"" + name.toStdString() + "\" (try podctl --help)"};

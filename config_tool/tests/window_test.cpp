@@ -17,6 +17,7 @@
 #include "support/pty_peer.hpp"
 #include "support/raw_pty.hpp"
 #include "support/temp_folder.hpp"
+#include "viewer/viewer_window.hpp"
 #include "window/slave_config_window.hpp"
 
 using test_support::pty_peer;
@@ -38,6 +39,9 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 seen.push_back({box->windowTitle(), box->text(), box->icon(), box->informativeText()});
+                for (QAbstractButton* b : box->buttons()) {
+                    if (b->text() == press) return b->click();
+                }
                 box->button(QMessageBox::Ok)->click();
             }
         });
@@ -52,6 +56,7 @@ public:
     void pause() { timer_.stop(); }
     void resume() { timer_.start(10); }
     std::vector<seen_box> seen;
+    QString press;  // a button to press instead of OK, where a box has it
 
 private:
     QTimer timer_;
@@ -229,6 +234,28 @@ TEST_F(WindowTest, DumpAsksTheSlaveForItsHistoryAndWritesTheLog) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(names[0].starts_with("histoy log "));
     EXPECT_EQ(test_support::read_file(logs_.path() / names[0]), "1 1-2-3 4:5  WATERING OF POD 4 HAS FAILED.\r\n");
+    // The success box names the log's full path and offers to show it.
+    EXPECT_EQ(boxes_.seen[0].informative, QString::fromStdString((logs_.path() / names[0]).string()));
+}
+
+TEST_F(WindowTest, ShowAfterADumpOpensTheViewerOnTheLog) {
+    connect_to_unit();
+    unit_.answer(3, {3, 20, 0, 250});
+    unit_.answer(3, {17, 1, 2, 3, 4, 5, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
+    boxes_.press = "Show";
+    click("his_button");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    history_viewer::viewer_window* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* v = dynamic_cast<history_viewer::viewer_window*>(w); v && v->isVisible()) viewer = v;
+    }
+    ASSERT_NE(viewer, nullptr);
+    const auto names = logs_.names();
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(viewer->on_show().logs.size(), 1u);
+    EXPECT_EQ(viewer->on_show().logs[0].path, logs_.path() / names[0]);
+    EXPECT_EQ(viewer->on_show().records.size(), 1u);
+    viewer->close();
 }
 
 TEST_F(WindowTest, ClearWritesTheSevenByteEraseFrame) {

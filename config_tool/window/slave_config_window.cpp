@@ -9,6 +9,7 @@
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
+#include "viewer/viewer_window.hpp"
 #include "desktop/connect_screen.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
@@ -118,10 +119,14 @@ void slave_config_window::send() {
 }
 
 void slave_config_window::dump_history_log() {
-    actions_.run_and_report<ardfunc::dump_outcome>(
+    actions_.run<ardfunc::dump_outcome>(
         screen_, "Dump history log to file",
         [](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
             return ardfunc::dump_history_into(port, true, {}, progress);
+        },
+        [this](const ardfunc::dump_outcome& outcome) {
+            desktop::present_dump(this, outcome,
+                                  [this](const QString& log) { history_viewer::show_history_viewer(log, this); });
         });
 }
 

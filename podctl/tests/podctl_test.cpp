@@ -117,6 +117,43 @@ TEST(Podctl, Help) {
     EXPECT_NE(water.find("  WAT_AMO  0-65535  water per shot in millilitres"), std::string::npos) << water;
 }
 
+TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
+    temp_folder folder;
+    const auto write = [&folder](const char* name, const std::string& text) {
+        std::FILE* f = std::fopen((folder.path() / name).c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return QString::fromStdString((folder.path() / name).string());
+    };
+    const QString good = write("good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
+    const QString garbled = write("garbled.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\nnot a record\r\n");
+    const QString missing = QString::fromStdString((folder.path() / "missing.txt").string());
+    struct row {
+        QStringList args;
+        int status;
+        int data_rows;          // CSV lines after the header
+        const char* err_holds;  // on standard error
+    };
+    const row rows[] = {
+        {{"log-to-csv", good}, 0, 1, ""},
+        {{"log-to-csv", good, garbled}, 0, 2, "garbled.txt: lines not read: 2"},
+        {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
+        {{"log-to-csv"}, 2, -1, "name at least one history log"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const outcome o = podctl_run(r.args);
+        EXPECT_EQ(o.status, r.status);
+        EXPECT_NE(o.err.find(r.err_holds), std::string::npos) << o.err;
+        if (r.data_rows < 0) continue;
+        std::size_t lines = 0;
+        for (std::size_t at = o.out.find("\r\n"); at != std::string::npos; at = o.out.find("\r\n", at + 2)) ++lines;
+        EXPECT_EQ(lines, static_cast<std::size_t>(r.data_rows) + 1) << o.out;
+        EXPECT_NE(o.out.find("good.txt,1,1,2,3,4,5"), std::string::npos) << o.out;
+    }
+    EXPECT_NE(podctl_run({"--help"}).out.find("  log-to-csv LOG..."), std::string::npos);
+}
+
 TEST(Podctl, APortThatCannotBeOpened) {
     const outcome o = podctl_run({"--port", "/nonexistent/unit", "lockout-reset"});
     EXPECT_EQ(o.status, 3);
