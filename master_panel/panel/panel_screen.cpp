@@ -6,7 +6,6 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QVBoxLayout>
-#include <filesystem>
 #include <memory>
 
 #include "ardfunc/commands.hpp"
@@ -230,17 +229,9 @@ QWidget* panel_screen::history_group() {
     auto* where = new QLabel("The log is written into the folder the panel was started from.", group);
     where->setWordWrap(true);
     grid->addWidget(dump, 0, 0);
-    int column = 1;
-    if (show_log_) {
-        show_button_ = button("S&how", "show_history", group);
-        show_button_->setToolTip("Opens the last dumped log in the history viewer");
-        show_button_->setEnabled(false);
-        grid->addWidget(show_button_, 0, column++);
-        connect(show_button_, &QPushButton::clicked, this, [this] { show_log_(last_log_); });
-    }
-    grid->addWidget(erase, 0, column);
-    grid->addWidget(where, 1, 0, 1, column + 2);
-    grid->setColumnStretch(column + 1, 1);
+    grid->addWidget(erase, 0, 1);
+    grid->addWidget(where, 1, 0, 1, 3);
+    grid->setColumnStretch(2, 1);
     connect(dump, &QPushButton::clicked, this, [this] { dump_history(); });
     connect(erase, &QPushButton::clicked, this, [this] { erase_history(); });
     return group;
@@ -378,12 +369,7 @@ void panel_screen::dump_history() {
         traced<ardfunc::dump_outcome>([](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
             return ardfunc::dump_history_into(port, false, {}, progress);
         }),
-        [this](const ardfunc::dump_outcome& outcome) {
-            desktop::present(window(), ardfunc::report(outcome));
-            if (!outcome.dumped() || show_button_ == nullptr) return;
-            last_log_ = QString::fromStdString(std::filesystem::absolute(outcome.log).string());
-            show_button_->setEnabled(true);
-        });
+        [this](const ardfunc::dump_outcome& outcome) { desktop::present_dump(window(), outcome, show_log_); });
 }
 
 void panel_screen::erase_history() {

@@ -17,7 +17,7 @@
 namespace master_panel {
 
 using local_clock = std::function<QDateTime()>;
-// Opens a written history log for reading; empty where no viewer exists.
+// Opens a written history log for reading: the success box's "Show".
 using log_opener = std::function<void(const QString& log_path)>;
 
 inline constexpr int pod_count = 6;
@@ -80,8 +80,6 @@ private:
     ardfunc::traced_port::sink trace_;
     local_clock now_;
     log_opener show_log_;
-    QPushButton* show_button_ = nullptr;
-    QString last_log_;
     clock_fields clock_{};
     number_field* water_mode_ = nullptr;
     number_field* pump_constant_ = nullptr;

@@ -32,14 +32,18 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 seen.emplace_back(box->windowTitle(), box->text());
-                QAbstractButton* ok = box->button(QMessageBox::Ok);
-                (ok != nullptr ? ok : box->button(answer))->click();
+                QAbstractButton* chosen = box->button(QMessageBox::Ok);
+                for (QAbstractButton* b : box->buttons()) {
+                    if (b->text() == press) chosen = b;
+                }
+                (chosen != nullptr ? chosen : box->button(answer))->click();
             }
         });
         timer_.start(10);
     }
     shown seen;
     QMessageBox::StandardButton answer = QMessageBox::Yes;
+    QString press;  // a button of this text instead of OK, where the box has one
 
 private:
     QTimer timer_;
@@ -184,15 +188,14 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
 INSTANTIATE_TEST_SUITE_P(AgainstUnitSim, PanelActions, testing::ValuesIn(action_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWorkingDirectory) {
+TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWorkingDirectoryAndShowOpensIt) {
     connect_to({"--records", "3"});
-    EXPECT_FALSE(find<QPushButton>("show_history")->isEnabled());
+    boxes_.press = "Show";  // the success box's: opens the log in the history viewer
     click("dump_history");
+    EXPECT_EQ(boxes_.seen, (shown{{"Success", "History log dumped."}}));
     const auto names = logs_.names();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(names[0].starts_with("histoy log "));
-    // Show opens that log in the history viewer.
-    click("show_history");
     history_viewer::viewer_window* viewer = nullptr;
     for (QWidget* w : QApplication::topLevelWidgets()) {
         if (auto* v = dynamic_cast<history_viewer::viewer_window*>(w); v != nullptr && v->isVisible()) viewer = v;
