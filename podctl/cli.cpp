@@ -9,6 +9,7 @@
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/report.hpp"
+#include "ardfunc/traced_port.hpp"
 #include "command_table.hpp"
 #include "input/whole_number.hpp"
 #include "serial_port/device_name.hpp"
@@ -41,14 +42,15 @@ long long whole_number(const std::string& name, const std::string& text, long lo
 
 std::string general_help() {
     std::string help =
-        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] COMMAND [ARG...]\n"
+        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] [--trace] COMMAND [ARG...]\n"
         "  or:  podctl log-to-csv LOG...\n"
         "  or:  podctl --list-ports | --help | --version | COMMAND --help\n\n"
         "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
         "or /dev/pts/4, or COM3 (/dev/ttyS2). Speed 9600 and a 1000 ms read time-out unless given.\n"
         "Options go before the command. Each message the unit's answer gives is printed as\n"
         "[info|warning|error] TITLE: TEXT; a query prints the reply's bytes; a dump prints the log's name.\n"
-        "COMMAND --help shows each value's range and meaning.\n\n"
+        "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
+        "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
         "Exit status:\n"
         "  0  success\n"
         "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
@@ -92,7 +94,7 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
         if (is_valued_option(rest[i])) {
             moved << rest.takeAt(i);
             if (!moved.back().contains('=') && i < rest.size()) moved << rest.takeAt(i);
-        } else if (rest[i] == "--list-ports") {
+        } else if (rest[i] == "--list-ports" || rest[i] == "--trace") {
             moved << rest.takeAt(i);
         } else {
             ++i;
@@ -145,7 +147,8 @@ int run(const QStringList& arguments, streams io) {
                                             QString::number(serial::read_timeout.count()));
     const QCommandLineOption list_option("list-ports", "list the serial ports present");
     const QCommandLineOption help_option(QStringList{"help", "h"}, "help");
-    parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option});
+    const QCommandLineOption trace_option("trace", "every byte on the line to standard error");
+    parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option, trace_option});
     parser.addPositionalArgument("command", "COMMAND [ARG...]");
 
     const command* chosen = nullptr;
@@ -216,7 +219,18 @@ int run(const QStringList& arguments, streams io) {
         return port_failed;
     }
 
-    ardfunc::ser_com& port = *opened.port;
+    // --trace: every byte on the line to standard error, from the port seam.
+    std::optional<ardfunc::traced_port> traced;
+    if (parser.isSet(trace_option)) {
+        traced.emplace(*opened.port, [&io](const std::string& line) { io.err << line << std::endl; });
+    }
+    ardfunc::ser_com& port = traced ? static_cast<ardfunc::ser_com&>(*traced) : *opened.port;
+    struct flush_trace {
+        std::optional<ardfunc::traced_port>& port;
+        ~flush_trace() {
+            if (port) port->flush();
+        }
+    } flush_at_end{traced};
     try {
         switch (chosen->operation->kind) {
             case command_kind::acknowledged: {

@@ -181,6 +181,16 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
     EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
 }
 
+TEST(Podctl, TraceShowsEveryByteOnTheLine) {
+    sim_process slave({"--records", "2"});
+    const outcome o = podctl_run(QStringList{"--trace"} + on(slave, {"lockout-reset"}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "[info] Success: Lockout reset.\n");
+    EXPECT_NE(o.err.find("  -> 14 0 0 0 0 0 0  (0E 00 00 00 00 00 00)\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("  <- 2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
+    EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
+}
+
 TEST(Podctl, PortNamesAreDevicesOrComNames) {
     struct row { const char* port; const char* device; };
     const row rows[] = {
