@@ -133,14 +133,11 @@ constexpr double watering_marker_radius = 5.5;
 // How far from a marker's centre the mouse still names its record, in pixels.
 constexpr double marker_reach = 9;
 
-// A series of markers only: its line is not drawn. The undrawn line's width
-// sets how far above a point its label stands.
+// A series of markers only: its line is not drawn.
 QLineSeries* new_marker_series(const char* name, QColor colour) {
     auto* series = new QLineSeries;
     series->setName(name);
-    QPen no_line(Qt::NoPen);
-    no_line.setWidthF(2 * watering_marker_radius + 2);
-    series->setPen(no_line);
+    series->setPen(Qt::NoPen);
     series->setColor(colour);
     series->setPointsVisible(true);
     return series;
@@ -342,13 +339,26 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         series->setMarkerSize(watering_marker_radius);
         // Labels tell the amounts while there are few enough to read.
         series->setPointLabelsFormat("@yPoint");
-        series->setPointLabelsVisible(waterings.records.size() <= 60);
+        const bool labelled = waterings.records.size() <= 60;
+        series->setPointLabelsVisible(labelled);
+        // The undrawn line's width sets how far above a point its label stands;
+        // it is stroked all the same (for the mouse), so only as wide as labels need.
+        if (labelled) {
+            QPen no_line = series->pen();
+            no_line.setWidthF(2 * watering_marker_radius + 2);
+            series->setPen(no_line);
+        }
         series->setPointLabelsColor(QColor(60, 60, 60));
-        QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
+        // One configuration per pod, shared by its points: a hash of its own for
+        // every point cost more than drawing them.
+        std::map<int, QHash<QXYSeries::PointConfiguration, QVariant>> pod_looks;
+        point_configurations colours;
         colours.reserve(static_cast<qsizetype>(waterings.records.size()));
         for (std::size_t k = 0; k < waterings.records.size(); ++k) {
             const int pod = shown.records[static_cast<std::size_t>(waterings.records[k])].entry->pod;
-            colours[static_cast<int>(k)][QXYSeries::PointConfiguration::Color] = pod_colour(pod);
+            auto [look, added] = pod_looks.try_emplace(pod);
+            if (added) look->second.insert(QXYSeries::PointConfiguration::Color, pod_colour(pod));
+            colours.insert(static_cast<int>(k), look->second);
         }
         add_series(soil, series, waterings.points, waterings.records, axis_role::water, &colours);
     }
