@@ -40,12 +40,13 @@ int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "history-viewer")) return 0;  // needs no display
     QApplication app(argc, argv);
     history_viewer::viewer_window window;
+    // Shown first, so that the charts are laid out once, at the window's own size.
+    window.show();
     window.open_logs(QApplication::arguments().mid(1));
     report_when_painted reporter(2);
     if (qEnvironmentVariableIsSet("HISTORY_VIEWER_REPORT_SHOWN")) {
         for (auto* view : window.findChildren<QChartView*>()) view->viewport()->installEventFilter(&reporter);
     }
-    window.show();
     program_info::report_shown_when_asked();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 // Reading history log text back into entries; the entries as CSV.
 #include "ardfunc/history_log_reader.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
@@ -167,6 +168,8 @@ std::string csv_field(std::string_view text) {
 
 history_log_contents read_history_log(std::string_view text) {
     history_log_contents contents;
+    // One entry a line: growing the list entry by entry cost more than reading them.
+    contents.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
     std::size_t line_number = 0;
     while (!text.empty()) {
         ++line_number;
@@ -195,9 +198,22 @@ loaded_log load_history_log(const std::filesystem::path& path) {
         log.open_error = path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
         return log;
     }
-    std::ostringstream text;
-    text << file.rdbuf();
-    log.contents = read_history_log(text.view());
+    // Read whole in one call where the size is known; a pipe is read as it comes.
+    std::string text;
+    file.seekg(0, std::ios::end);
+    const std::streamoff size = file.tellg();
+    if (size >= 0) {
+        text.resize(static_cast<std::size_t>(size));
+        file.seekg(0, std::ios::beg);
+        file.read(text.data(), static_cast<std::streamsize>(text.size()));
+        text.resize(static_cast<std::size_t>(file.gcount()));
+    } else {
+        file.clear();
+        std::ostringstream stream;
+        stream << file.rdbuf();
+        text = std::move(stream).str();
+    }
+    log.contents = read_history_log(text);
     return log;
 }
 

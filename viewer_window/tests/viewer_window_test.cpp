@@ -150,6 +150,34 @@ TEST(HistoryViewer, UnreadableLogsAreNamedInOneBoxAndTheOthersShown) {
     EXPECT_EQ(table_rows(w).size(), 4u);
 }
 
+TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMarkersNothing) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "histoy log 01-02-2003 09-00.txt",
+                           "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
+                           "2 1-2-3 5:5  SENSORS OF POD 2: SOIL TEMPERATURE: 18.5 C, SOIL MOIST: 700.\r\n"
+                           "3 1-2-3 8:5  WATERED POD 1 WITH 300 mL OF WATER.\r\n")});
+    w.show();
+    QApplication::processEvents();
+    QXYSeries* waterings = nullptr;
+    for (QAbstractSeries* s : w.findChild<QChartView*>("soil chart")->chart()->series()) {
+        if (s->name() == "Waterings (mL)") waterings = static_cast<QXYSeries*>(s);
+    }
+    ASSERT_NE(waterings, nullptr);
+    ASSERT_EQ(waterings->count(), 2);
+    const QPointF first = waterings->at(0), last = waterings->at(1);
+    auto* table = w.findChild<QTableView*>("records");
+    auto selected_row = [&] {
+        const auto rows = table->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    };
+    const struct { QPointF at; int row; } clicks[] = {{(first + last) / 2, -1}, {last, 2}, {first, 0}};
+    for (const auto& click : clicks) {
+        emit waterings->clicked(click.at);
+        EXPECT_EQ(selected_row(), click.row) << click.at.x() << ", " << click.at.y();
+    }
+}
+
 int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);

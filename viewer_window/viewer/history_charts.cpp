@@ -3,6 +3,8 @@
 
 #include <QDateTime>
 #include <QDateTimeAxis>
+#include <QImage>
+#include <QPainter>
 #include <QLegendMarker>
 #include <QLineSeries>
 #include <QValueAxis>
@@ -126,6 +128,42 @@ struct point_group {
 // Columns of a line's x span kept when thinning; about the plot's width in pixels.
 constexpr int line_columns = 400;
 
+// A line series paints its points with this radius in pixels (its light markers this wide).
+constexpr double watering_marker_radius = 5.5;
+// How far from a marker's centre the mouse still names its record, in pixels.
+constexpr double marker_reach = 9;
+
+// A series of markers only: its line is not drawn.
+QLineSeries* new_marker_series(const char* name, QColor colour) {
+    auto* series = new QLineSeries;
+    series->setName(name);
+    series->setPen(Qt::NoPen);
+    series->setColor(colour);
+    series->setPointsVisible(true);
+    return series;
+}
+
+enum class marker_shape { triangle, star };
+
+QImage marker_image(marker_shape shape, QColor colour, int size) {
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(colour.darker(130), 1));
+    painter.setBrush(colour);
+    const double r = size / 2.0 - 0.75, c = size / 2.0;
+    QPolygonF outline;
+    const int corners = shape == marker_shape::triangle ? 3 : 10;
+    for (int k = 0; k < corners; ++k) {
+        const double angle = -M_PI / 2 + 2 * M_PI * k / corners;
+        const double reach = shape == marker_shape::star && k % 2 == 1 ? r * 0.42 : r;
+        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == marker_shape::triangle ? r * 0.2 : 0));
+    }
+    painter.drawPolygon(outline);
+    return image;
+}
+
 }  // namespace
 
 history_charts::history_charts(QChartView* air_view, QChartView* soil_view)
@@ -149,7 +187,7 @@ QChart* history_charts::new_chart(const QString& title) {
 }
 
 void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF> points, std::vector<int> records,
-                                axis_role role) {
+                                axis_role role, const point_configurations* configurations) {
     struct axis_look { const char* title; Qt::Alignment side; QColor colour; };
     static const std::map<axis_role, axis_look> looks = {
         {axis_role::air_temperature, {"air temperature (°C)", Qt::AlignLeft, temperature_colour}},
@@ -165,6 +203,8 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF>
         high = std::max(high, point.y());
     }
     series->replace(points);
+    // Before the chart has it: set later, it redraws the series once more.
+    if (configurations != nullptr) series->setPointsConfiguration(*configurations);
     chart->addSeries(series);
     QAbstractAxis*& y = y_axes_[role];
     if (y == nullptr) {
@@ -291,40 +331,45 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         }
     }
     waterings.sort_by_x();
+    // Markers are points painted by a line series without its line: a scatter
+    // series makes a graphics item of every marker, and with hundreds of
+    // waterings those items took most of the time of opening a long history.
     if (!waterings.records.empty()) {
-        auto* series = new QScatterSeries;
-        series->setName("Waterings (mL)");
-        series->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        series->setMarkerSize(11);
-        series->setColor(QColor(40, 90, 160));
-        series->setBorderColor(Qt::white);
+        auto* series = new_marker_series("Waterings (mL)", QColor(40, 90, 160));
+        series->setMarkerSize(watering_marker_radius);
         // Labels tell the amounts while there are few enough to read.
         series->setPointLabelsFormat("@yPoint");
-        series->setPointLabelsVisible(waterings.records.size() <= 60);
-        series->setPointLabelsColor(QColor(60, 60, 60));
-        const std::vector<int> records = waterings.records;
-        add_series(soil, series, waterings.points, waterings.records, axis_role::water);
-        // All at once: setting them point by point redraws the series each time.
-        QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>> colours;
-        colours.reserve(static_cast<qsizetype>(records.size()));
-        for (std::size_t k = 0; k < records.size(); ++k) {
-            const int pod = shown.records[static_cast<std::size_t>(records[k])].entry->pod;
-            colours[static_cast<int>(k)][QXYSeries::PointConfiguration::Color] = pod_colour(pod);
+        const bool labelled = waterings.records.size() <= 60;
+        series->setPointLabelsVisible(labelled);
+        // The undrawn line's width sets how far above a point its label stands;
+        // it is stroked all the same (for the mouse), so only as wide as labels need.
+        if (labelled) {
+            QPen no_line = series->pen();
+            no_line.setWidthF(2 * watering_marker_radius + 2);
+            series->setPen(no_line);
         }
-        series->setPointsConfiguration(colours);
+        series->setPointLabelsColor(QColor(60, 60, 60));
+        // One configuration per pod, shared by its points: a hash of its own for
+        // every point cost more than drawing them.
+        std::map<int, QHash<QXYSeries::PointConfiguration, QVariant>> pod_looks;
+        point_configurations colours;
+        colours.reserve(static_cast<qsizetype>(waterings.records.size()));
+        for (std::size_t k = 0; k < waterings.records.size(); ++k) {
+            const int pod = shown.records[static_cast<std::size_t>(waterings.records[k])].entry->pod;
+            auto [look, added] = pod_looks.try_emplace(pod);
+            if (added) look->second.insert(QXYSeries::PointConfiguration::Color, pod_colour(pod));
+            colours.insert(static_cast<int>(k), look->second);
+        }
+        add_series(soil, series, waterings.points, waterings.records, axis_role::water, &colours);
     }
-    struct marker_look { point_group* group; const char* name; QScatterSeries::MarkerShape shape; QColor colour; double size; };
-    for (const marker_look& m : {marker_look{&lockouts, "Lockouts", QScatterSeries::MarkerShapeStar, QColor(30, 30, 30), 17},
-                                 marker_look{&failed, "Failed waterings", QScatterSeries::MarkerShapeTriangle,
-                                             QColor(215, 30, 30), 13}}) {
+    struct marker_look { point_group* group; const char* name; marker_shape shape; QColor colour; int size; };
+    for (const marker_look& m : {marker_look{&lockouts, "Lockouts", marker_shape::star, QColor(30, 30, 30), 17},
+                                 marker_look{&failed, "Failed waterings", marker_shape::triangle, QColor(215, 30, 30), 13}}) {
         if (m.group->records.empty()) continue;
         m.group->sort_by_x();
-        auto* series = new QScatterSeries;
-        series->setName(m.name);
-        series->setMarkerShape(m.shape);
-        series->setMarkerSize(m.size);
-        series->setColor(m.colour);
-        series->setBorderColor(m.colour);
+        auto* series = new_marker_series(m.name, m.colour);
+        series->setLightMarker(marker_image(m.shape, m.colour, m.size));
+        series->setMarkerSize(m.size);  // a light marker is drawn this wide
         add_series(soil, series, m.group->points, m.group->records, axis_role::water);
     }
 
@@ -401,6 +446,11 @@ int history_charts::record_near(const drawn_series& drawn, QPointF point) const 
     }
     int best = std::min(low, n - 1);
     if (low > 0 && (low == n || point.x() - s.at(low - 1).x() < s.at(low).x() - point.x())) best = low - 1;
+    // A marker series still reacts along its undrawn line: only a marker names a record.
+    if (s.pen().style() == Qt::NoPen && s.chart() != nullptr) {
+        const QPointF off = s.chart()->mapToPosition(point, drawn.series) - s.chart()->mapToPosition(s.at(best), drawn.series);
+        if (std::hypot(off.x(), off.y()) > marker_reach) return -1;
+    }
     return drawn.records[static_cast<std::size_t>(best)];
 }
 

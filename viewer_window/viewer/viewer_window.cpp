@@ -284,8 +284,9 @@ void viewer_window::dropEvent(QDropEvent* event) {
 viewer_window* show_history_viewer(const QString& path, QWidget* parent) {
     auto* window = new viewer_window(parent);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->open_logs({path});
+    // Shown first, so that the charts are laid out once, at the window's own size.
     window->show();
+    window->open_logs({path});
     return window;
 }
 
