@@ -3,6 +3,7 @@
 #include "desktop/action_runner.hpp"
 
 #include <QApplication>
+#include <utility>
 
 namespace desktop {
 
@@ -62,7 +63,7 @@ void action_runner::start(QWidget* screen, const QString& title,
                 case exchange_end::cancelled: break;
                 case exchange_end::port_failed:
                     end_busy();
-                    if (port_failed_) port_failed_(reason);
+                    tell_lost(lost_while_busy_.empty() ? reason : std::exchange(lost_while_busy_, {}));
                     return;
                 case exchange_end::refused:
                     show_box(window_, ardfunc::box_kind::error, "Error", QString::fromStdString(reason));
@@ -79,7 +80,22 @@ void action_runner::end_busy() {
 
 void action_runner::end_action() {
     end_busy();
-    if (idle_) idle_();
+    if (!lost_while_busy_.empty()) tell_lost(std::exchange(lost_while_busy_, {}));
+}
+
+void action_runner::on_connection_lost(std::function<void(const std::string&)> handler) {
+    connection_lost_ = std::move(handler);
+    port_.on_connection_lost([this](const std::string& reason) {
+        if (busy_) {
+            if (lost_while_busy_.empty()) lost_while_busy_ = reason;
+            return;
+        }
+        tell_lost(reason);
+    });
+}
+
+void action_runner::tell_lost(const std::string& reason) {
+    if (connection_lost_) connection_lost_(reason);
 }
 
 void action_runner::show_progress() {

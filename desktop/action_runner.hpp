@@ -33,7 +33,7 @@ public:
 
     // Runs `work` with `screen` disabled; `finished` gets the outcome on this
     // thread afterwards. A cancelled exchange calls nothing. A serial failure
-    // goes to the handler given to on_port_failed.
+    // goes to the handler given to on_connection_lost.
     template <typename Outcome>
     void run(QWidget* screen, const QString& title, exchange<Outcome> work,
              std::function<void(const Outcome&)> finished) {
@@ -60,9 +60,10 @@ public:
     void cancel();
     void abandon();
 
-    void on_port_failed(std::function<void(const std::string&)> handler) { port_failed_ = std::move(handler); }
-    // Called once an action is over, its boxes closed and the screen's inputs on again.
-    void on_idle(std::function<void()> handler) { idle_ = std::move(handler); }
+    // The port is gone, whether it failed during an exchange or while idle: the
+    // handler runs once, with the port closed already. A failure that comes
+    // while an action's boxes are open is told once the action is over.
+    void on_connection_lost(std::function<void(const std::string&)> handler);
 
     // Exposed for tests and benchmarks.
     QProgressDialog* progress_dialog() const { return dialog_; }
@@ -88,8 +89,10 @@ private:
     std::chrono::steady_clock::time_point last_paint_;
     QPointer<QProgressDialog> dialog_;
     int done_ = 0, total_ = 0;
-    std::function<void(const std::string&)> port_failed_;
-    std::function<void()> idle_;
+    void tell_lost(const std::string& reason);
+
+    std::function<void(const std::string&)> connection_lost_;
+    std::string lost_while_busy_;  // an idle failure that came while an action ran
 };
 
 }  // namespace desktop

@@ -29,20 +29,7 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, QWidget* parent)
     : QWidget(parent), layout_(new QVBoxLayout(this)), port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Slave configuration");
-    actions_.on_port_failed([this](const std::string& reason) {
-        connection_lost(lost_while_busy_.empty() ? reason : std::exchange(lost_while_busy_, {}));
-    });
-    port_.on_connection_lost([this](const std::string& reason) {
-        // During an action (its boxes still open) it is told once the action is over.
-        if (actions_.busy()) {
-            if (lost_while_busy_.empty()) lost_while_busy_ = reason;
-            return;
-        }
-        connection_lost(reason);
-    });
-    actions_.on_idle([this] {
-        if (!lost_while_busy_.empty()) connection_lost(std::exchange(lost_while_busy_, {}));
-    });
+    actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
 }
 
 slave_config_window::~slave_config_window() = default;
@@ -98,7 +85,6 @@ void slave_config_window::open_com(const QString& port, const QString& speed) {
     last_port_text_ = port;
     last_speed_text_ = speed;
     if (!desktop::open_typed_port(port_, port, speed, this)) return;
-    lost_while_busy_.clear();
     show_configuration_screen();
 }
 

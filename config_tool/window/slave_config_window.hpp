@@ -56,7 +56,6 @@ private:
     QLineEdit* num_entry_ = nullptr;
     QString last_port_text_ = "3";
     QString last_speed_text_ = "9600";
-    std::string lost_while_busy_;  // an idle failure that came while an action ran
     desktop::port_runner port_;
     desktop::action_runner actions_;
 };

@@ -26,20 +26,7 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     show_traffic->setText("&Traffic");
     show_traffic->setObjectName("view_traffic");
     view->addAction(show_traffic);
-    actions_.on_port_failed([this](const std::string& reason) {
-        connection_lost(lost_while_busy_.empty() ? reason : std::exchange(lost_while_busy_, {}));
-    });
-    port_.on_connection_lost([this](const std::string& reason) {
-        // During an action (its boxes still open) it is told once the action is over.
-        if (actions_.busy()) {
-            if (lost_while_busy_.empty()) lost_while_busy_ = reason;
-            return;
-        }
-        connection_lost(reason);
-    });
-    actions_.on_idle([this] {
-        if (!lost_while_busy_.empty()) connection_lost(std::exchange(lost_while_busy_, {}));
-    });
+    actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
     show_connect_screen();
 }
 
@@ -67,7 +54,6 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
     last_port_text_ = port;
     last_speed_text_ = speed;
     if (!desktop::open_typed_port(port_, port, speed, this)) return;
-    lost_while_busy_.clear();
     show_panel();
     statusBar()->showMessage(
         QString("Connected to %1 at %2 Bd")

@@ -43,7 +43,6 @@ private:
     panel_screen* panel_ = nullptr;
     QString last_port_text_ = "3";
     QString last_speed_text_ = "9600";
-    std::string lost_while_busy_;  // an idle failure that came while an action ran
     desktop::port_runner port_;
     desktop::action_runner actions_;
 };
