@@ -2,11 +2,8 @@
 // (and one such log) against the same viewer opening one empty log: process
 // start until both charts are painted, median of interleaved runs.
 // usage: viewer-open-bench RUNS HISTORY_VIEWER   (run with HISTORY_VIEWER_REPORT_SHOWN=1)
-#include <signal.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -18,47 +15,11 @@
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "simulated_records.hpp"
+#include "time_to_shown.hpp"
 
-namespace {
-
+using bench::median;
+using bench::time_to_shown;
 using clock_type = std::chrono::steady_clock;
-
-double time_to_shown(const std::vector<std::string>& command) {
-    int out[2];
-    if (::pipe(out) != 0) std::exit(1);
-    std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    const auto start = clock_type::now();
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(out[1], STDOUT_FILENO);
-        ::close(out[0]);
-        ::close(out[1]);
-        ::execv(argv[0], argv.data());
-        ::_exit(127);
-    }
-    ::close(out[1]);
-    std::string got;
-    char c;
-    while (got.find("shown") == std::string::npos && ::read(out[0], &c, 1) == 1) got += c;
-    const std::chrono::duration<double, std::milli> took = clock_type::now() - start;
-    ::kill(pid, SIGTERM);
-    ::waitpid(pid, nullptr, 0);
-    ::close(out[0]);
-    if (got.find("shown") == std::string::npos) {
-        std::fprintf(stderr, "%s never showed its window\n", argv[0]);
-        std::exit(1);
-    }
-    return took.count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
