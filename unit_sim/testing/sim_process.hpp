@@ -66,4 +66,23 @@ private:
     std::string log_;
 };
 
+// How a run of unit-sim that ends by itself (a refused argument) ended.
+struct finished_run {
+    int status;       // its exit status, -1 if it did not exit
+    std::string err;  // what it wrote on standard error
+};
+
+// Runs unit-sim with `arguments` (shell words) to its end; its standard
+// output is dropped.
+inline finished_run run_to_end(const std::string& arguments) {
+    const std::string command = "'" UNIT_SIM_PATH "' " + arguments + " 2>&1 >/dev/null";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    if (p == nullptr) return {-1, {}};
+    std::string err;
+    char buf[256];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+    const int status = ::pclose(p);
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+}
+
 }  // namespace unit_sim

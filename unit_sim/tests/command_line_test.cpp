@@ -1,7 +1,6 @@
 // unit-sim's command line: a refused argument says which limit it broke, and
 // a paced unit takes a real line's time.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <QCoreApplication>
 #include <chrono>
@@ -11,26 +10,6 @@
 #include "serial_port/qt_serial_port.hpp"
 #include "support/temp_folder.hpp"
 #include "testing/sim_process.hpp"
-
-namespace {
-
-struct run_outcome {
-    int status;
-    std::string err;
-};
-
-run_outcome run_unit_sim(const std::string& arguments) {
-    const std::string command = "'" UNIT_SIM_PATH "' " + arguments + " 2>&1 >/dev/null";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return {-1, {}};
-    std::string err;
-    char buf[256];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
-    const int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
-}
-
-}  // namespace
 
 TEST(UnitSimCommandLine, RefusalsSayWhy) {
     struct row { const char* arguments; const char* err; };
@@ -45,7 +24,7 @@ TEST(UnitSimCommandLine, RefusalsSayWhy) {
          "zero-length, wrong-end, short, long, truncated, trailing-garbage, ack-instead, hang-up (try unit-sim --help)\n"},
     };
     for (const row& r : rows) {
-        const run_outcome o = run_unit_sim(r.arguments);
+        const unit_sim::finished_run o = unit_sim::run_to_end(r.arguments);
         EXPECT_EQ(o.status, 2) << r.arguments;
         EXPECT_EQ(o.err, r.err);
     }

@@ -1,6 +1,5 @@
 // unit-sim --link: it replaces only a link an earlier run left, never another file.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -14,21 +13,9 @@ using test_support::temp_folder;
 
 namespace {
 
-struct run_outcome {
-    int status;
-    std::string err;
-};
-
 // Runs unit-sim to its end; it is expected to refuse and stop at once.
-run_outcome run_refused(const fs::path& link) {
-    const std::string command = "'" UNIT_SIM_PATH "' --link '" + link.string() + "' 2>&1 >/dev/null";
-    std::FILE* p = ::popen(command.c_str(), "r");
-    if (p == nullptr) return {-1, {}};
-    std::string err;
-    char buf[256];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
-    const int status = ::pclose(p);
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+unit_sim::finished_run run_refused(const fs::path& link) {
+    return unit_sim::run_to_end("--link '" + link.string() + "'");
 }
 
 }  // namespace
@@ -47,7 +34,7 @@ TEST(UnitSimLink, AnythingButAnEarlierPtyLinkIsLeftAlone) {
     for (const fs::path& taken : {file, folder, elsewhere, pts_folder}) {
         SCOPED_TRACE(taken.string());
         const fs::file_type before = fs::symlink_status(taken).type();
-        const run_outcome o = run_refused(taken);
+        const unit_sim::finished_run o = run_refused(taken);
         EXPECT_EQ(o.status, 2);
         EXPECT_EQ(o.err, "unit-sim: --link " + taken.string() +
                              ": something other than a link to a pseudo-terminal is there; nothing was changed\n");
