@@ -4,6 +4,7 @@
 #include <ctime>
 #include <filesystem>
 #include <memory>
+#include <random>
 #include <string>
 
 namespace ardfunc::platform {
@@ -28,6 +29,16 @@ private:
     struct state;
     std::unique_ptr<state> state_;
 };
+
+// A hidden name for the temporary file of the log `first_name`, different at
+// each call: ".NAME.partial-" and eight random letters and digits.
+inline std::string temporary_name(const std::string& first_name) {
+    static thread_local std::mt19937 random{std::random_device{}()};
+    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+    std::string name = "." + first_name + ".partial-";
+    for (int i = 0; i < 8; ++i) name += digits[random() % 36];
+    return name;
+}
 
 // Makes the folder's entries (a name just given) survive a power cut.
 void sync_folder(const std::filesystem::path& folder);

@@ -7,7 +7,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <random>
 #include <system_error>
 
 namespace ardfunc::platform {
@@ -53,13 +52,8 @@ struct staged_file::state {
     bool rename_refuses = true;   // renameat2 can refuse to replace here
 
     void stage_temporary() {
-        std::random_device seed;
-        std::mt19937 random(seed());
-        const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
         for (int attempt = 0; attempt < 100; ++attempt) {
-            std::string suffix;
-            for (int i = 0; i < 8; ++i) suffix += digits[random() % 36];
-            const std::string path = in_folder(folder, "." + first_name + ".partial-" + suffix);
+            const std::string path = in_folder(folder, temporary_name(first_name));
             // 0666 so that the umask gives the log the usual permissions.
             const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
             if (fd < 0) {

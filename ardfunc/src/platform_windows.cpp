@@ -4,7 +4,6 @@
 #include <windows.h>
 
 #include <cerrno>
-#include <random>
 #include <system_error>
 
 namespace ardfunc::platform {
@@ -59,13 +58,8 @@ struct staged_file::state {
 
 staged_file::staged_file(const std::filesystem::path& folder, const std::string& first_name, std::string text)
     : state_(new state{folder, {}}) {
-    std::random_device seed;
-    std::mt19937 random(seed());
-    const char digits[] = "abcdefghijklmnopqrstuvwxyz0123456789";
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string suffix;
-        for (int i = 0; i < 8; ++i) suffix += digits[random() % 36];
-        const std::wstring path = in_folder(folder, "." + first_name + ".partial-" + suffix);
+        const std::wstring path = in_folder(folder, temporary_name(first_name));
         const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
                                           nullptr);
         if (file == INVALID_HANDLE_VALUE) {
