@@ -91,4 +91,8 @@ bool open_typed_port(port_runner& port, const QString& port_text, const QString&
     return true;
 }
 
+void show_connection_lost(QWidget* parent, const std::string& reason) {
+    show_box(parent, ardfunc::box_kind::error, open_failed_title, connection_lost_text, QString::fromStdString(reason));
+}
+
 }  // namespace desktop

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <QWidget>
 #include <functional>
+#include <string>
 
 #include "desktop/port_runner.hpp"
 
@@ -20,6 +21,11 @@ inline const QString initial_port_text = "3";
 inline const QString initial_speed_text = "9600";
 inline const QString open_failed_title = "Error";
 inline const QString open_failed_text = "Can't open this COM port.";
+inline const QString connection_lost_text = "The connection to the COM port was lost.";
+
+// The one "Error" box for a port that went away, with the reason as detail;
+// the window is back on its connect screen when it shows.
+void show_connection_lost(QWidget* parent, const std::string& reason);
 
 // Row 0: "Enter COM port number:" and the port entry; row 1: "Enter COM port
 // speed:" and the speed entry; row 2: OK. The port entry suggests the ports

@@ -126,8 +126,7 @@ void slave_config_window::clear_history() {
 void slave_config_window::connection_lost(const std::string& reason) {
     port_.close();
     show_connect_screen(last_port_text_, last_speed_text_);
-    desktop::show_box(this, ardfunc::box_kind::error, "Error", "The connection to the COM port was lost.",
-                      QString::fromStdString(reason));
+    desktop::show_connection_lost(this, reason);
 }
 
 void slave_config_window::closeEvent(QCloseEvent* event) {

@@ -81,8 +81,7 @@ void master_panel_window::show_panel() {
 void master_panel_window::connection_lost(const std::string& reason) {
     port_.close();
     show_connect_screen();
-    desktop::show_box(this, ardfunc::box_kind::error, "Error", "The connection to the COM port was lost.",
-                      QString::fromStdString(reason));
+    desktop::show_connection_lost(this, reason);
 }
 
 void master_panel_window::closeEvent(QCloseEvent* event) {
