@@ -41,45 +41,69 @@ void wirte_history_file(std::ostream& file, const std::vector<history_record>& d
     for (const history_record& chank : data) {
         std::string line = n(number++) + " " + n(chank[0]) + "-" + n(chank[1]) + "-" + n(chank[2]) + " " +
                            n(chank[3]) + ":" + n(chank[4]) + " ";
+        namespace text = protocol::texts::log_sentences;
         switch (chank[5]) {
             case 0: {
                 const long long LOCKOUT = chank[6];
-                line += " LOCKOUT ISSUED: " + n(LOCKOUT) + ".\r\n";
+                line += text::lockout;
+                line += n(LOCKOUT);
+                line += text::sentence_end;
                 break;
             }
             case 1: {
                 const long long POD = chank[6], WATER = int16_at(chank, 7);
-                line += " WATERED POD " + n(POD) + " WITH " + n(WATER) + " mL OF WATER.\r\n";
+                line += text::watered;
+                line += n(POD);
+                line += text::watered_with;
+                line += n(WATER);
+                line += text::watered_end;
                 break;
             }
             case 2: {
                 const long long POD = chank[6];
-                line += " WATERING OF POD " + n(POD) + " HAS FAILED.\r\n";
+                line += text::watering_failed;
+                line += n(POD);
+                line += text::watering_failed_end;
                 break;
             }
             case 3: {
                 const long long SLAVE = chank[6], LIGHT = chank[7];
                 const double AIRT = float_at(chank, 8), AIRH = float_at(chank, 12);
-                line += " SENSORS OF SLAVE " + n(SLAVE) + ": LIGHT: " + n(LIGHT) + " LUX, AIR TEMPERATURE: " +
-                        history_float_text(AIRT) + " C, AIR HUMIDITY: " + history_float_text(AIRH) + " %.\r\n";
+                line += text::slave_sensors;
+                line += n(SLAVE);
+                line += text::light;
+                line += n(LIGHT);
+                line += text::air_temperature;
+                line += history_float_text(AIRT);
+                line += text::air_humidity;
+                line += history_float_text(AIRH);
+                line += text::slave_sensors_end;
                 break;
             }
             case 4: {
                 const long long POD = chank[6], SOILM = int16_at(chank, 11);
                 const double SOILT = float_at(chank, 7);
-                line += " SENSORS OF POD " + n(POD) + ": SOIL TEMPERATURE: " + history_float_text(SOILT) +
-                        " C, SOIL MOIST: " + n(SOILM) + ".\r\n";
+                line += text::pod_sensors;
+                line += n(POD);
+                line += text::soil_temperature;
+                line += history_float_text(SOILT);
+                line += text::soil_moisture;
+                line += n(SOILM);
+                line += text::sentence_end;
                 break;
             }
             default: {
                 // A line of its own with the raw data: once the unit's history
                 // is erased this log is the only copy of it.
-                line += " UNKNOWN EVENT " + n(chank[5]) + ", DATA:";
+                line += text::unknown_event;
+                line += n(chank[5]);
+                line += text::unknown_data;
                 for (std::size_t i = 6; i < 16; ++i) line += " " + n(chank[i]);
-                line += ".\r\n";
+                line += text::sentence_end;
                 break;
             }
         }
+        line += text::line_end;
         file << line;
     }
 }

@@ -85,41 +85,44 @@ private:
     std::string_view rest_;
 };
 
-// The sentence after "N t0-t1-t2 t3:t4  ", up to the end of the line.
+// The sentence after "N t0-t1-t2 t3:t4 " (its own leading blank included), up
+// to the end of the line.
 bool read_sentence(line_cursor& c, history_entry& e) {
-    if (c.literal("LOCKOUT ISSUED: ")) {
+    namespace text = protocol::texts::log_sentences;
+    if (c.literal(text::lockout)) {
         e.event = history_event::lockout;
-        return c.whole(255, e.lockout) && c.literal(".");
+        return c.whole(255, e.lockout) && c.literal(text::sentence_end);
     }
-    if (c.literal("WATERED POD ")) {
+    if (c.literal(text::watered)) {
         e.event = history_event::watered;
-        return c.whole(255, e.pod) && c.literal(" WITH ") && c.whole(65535, e.water_ml) &&
-               c.literal(" mL OF WATER.");
+        return c.whole(255, e.pod) && c.literal(text::watered_with) && c.whole(65535, e.water_ml) &&
+               c.literal(text::watered_end);
     }
-    if (c.literal("WATERING OF POD ")) {
+    if (c.literal(text::watering_failed)) {
         e.event = history_event::watering_failed;
-        return c.whole(255, e.pod) && c.literal(" HAS FAILED.");
+        return c.whole(255, e.pod) && c.literal(text::watering_failed_end);
     }
-    if (c.literal("SENSORS OF SLAVE ")) {
+    if (c.literal(text::slave_sensors)) {
         e.event = history_event::slave_sensors;
-        return c.whole(255, e.slave) && c.literal(": LIGHT: ") && c.whole(255, e.light_lux) &&
-               c.literal(" LUX, AIR TEMPERATURE: ") && c.real(e.air_temperature_c) &&
-               c.literal(" C, AIR HUMIDITY: ") && c.real(e.air_humidity_percent) && c.literal(" %.");
+        return c.whole(255, e.slave) && c.literal(text::light) && c.whole(255, e.light_lux) &&
+               c.literal(text::air_temperature) && c.real(e.air_temperature_c) &&
+               c.literal(text::air_humidity) && c.real(e.air_humidity_percent) && c.literal(text::slave_sensors_end);
     }
-    if (c.literal("SENSORS OF POD ")) {
+    if (c.literal(text::pod_sensors)) {
         e.event = history_event::pod_sensors;
-        return c.whole(255, e.pod) && c.literal(": SOIL TEMPERATURE: ") && c.real(e.soil_temperature_c) &&
-               c.literal(" C, SOIL MOIST: ") && c.whole(65535, e.soil_moisture) && c.literal(".");
+        return c.whole(255, e.pod) && c.literal(text::soil_temperature) && c.real(e.soil_temperature_c) &&
+               c.literal(text::soil_moisture) && c.whole(65535, e.soil_moisture) &&
+               c.literal(text::sentence_end);
     }
-    if (c.literal("UNKNOWN EVENT ")) {
+    if (c.literal(text::unknown_event)) {
         e.event = history_event::unknown;
         int type = 0;
         std::array<int, 10> data{};
-        if (!c.whole(255, type) || !c.literal(", DATA:")) return false;
+        if (!c.whole(255, type) || !c.literal(text::unknown_data)) return false;
         for (int& b : data) {
             if (!c.literal(" ") || !c.whole(255, b)) return false;
         }
-        if (!c.literal(".")) return false;
+        if (!c.literal(text::sentence_end)) return false;
         e.unknown_type = type;
         e.unknown_data = data;
         return true;
@@ -145,7 +148,7 @@ bool read_line(std::string_view line, std::size_t line_number, std::vector<histo
             if (c.at_end()) return true;
             continue;
         }
-        if (!c.literal(" ") || !read_sentence(c, e) || !c.at_end()) return false;
+        if (!read_sentence(c, e) || !c.at_end()) return false;
         entries.push_back(e);
         return true;
     }

@@ -103,6 +103,29 @@ inline constexpr std::string_view dump_wrong_message = "Wrong massage.";
 inline constexpr std::string_view dump_cannot_write = "Can't write ";  // then "NAME: REASON."
 inline constexpr std::string_view dumped = "History log dumped.";
 inline constexpr std::string_view log_name_start = "histoy log ";
+
+// The history log's sentences, in the pieces between their values; each
+// begins with a blank. The writer prints them and the log reader reads them.
+namespace log_sentences {
+inline constexpr std::string_view lockout = " LOCKOUT ISSUED: ";         // LOCKOUT, sentence_end
+inline constexpr std::string_view watered = " WATERED POD ";             // POD
+inline constexpr std::string_view watered_with = " WITH ";               // WATER
+inline constexpr std::string_view watered_end = " mL OF WATER.";
+inline constexpr std::string_view watering_failed = " WATERING OF POD ";  // POD
+inline constexpr std::string_view watering_failed_end = " HAS FAILED.";
+inline constexpr std::string_view slave_sensors = " SENSORS OF SLAVE ";   // SLAVE
+inline constexpr std::string_view light = ": LIGHT: ";                    // LIGHT
+inline constexpr std::string_view air_temperature = " LUX, AIR TEMPERATURE: ";  // AIRT
+inline constexpr std::string_view air_humidity = " C, AIR HUMIDITY: ";    // AIRH
+inline constexpr std::string_view slave_sensors_end = " %.";
+inline constexpr std::string_view pod_sensors = " SENSORS OF POD ";       // POD
+inline constexpr std::string_view soil_temperature = ": SOIL TEMPERATURE: ";  // SOILT
+inline constexpr std::string_view soil_moisture = " C, SOIL MOIST: ";     // SOILM, sentence_end
+inline constexpr std::string_view unknown_event = " UNKNOWN EVENT ";      // type
+inline constexpr std::string_view unknown_data = ", DATA:";               // " b6" ... " b15", sentence_end
+inline constexpr std::string_view sentence_end = ".";
+inline constexpr std::string_view line_end = "\r\n";
+}  // namespace log_sentences
 }  // namespace texts
 
 }  // namespace ardfunc::protocol
