@@ -2,9 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <condition_variable>
 #include <csignal>
-#include <latch>
 #include <limits>
+#include <mutex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -66,6 +67,27 @@ struct simulated_file_system {
 #endif
 
 const history_record lockout{1, 2, 3, 4, 5, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+
+// Lets threads start their work together. Not std::latch: g++ 12's waiting on an atomic, which
+// std::latch uses, can miss its wake-up where there is no futex (MinGW), and the test then hangs.
+class start_gate {
+public:
+    explicit start_gate(int threads) : waiting_(threads) {}
+
+    void arrive_and_wait() {
+        std::unique_lock lock(mutex_);
+        if (--waiting_ == 0) {
+            opened_.notify_all();
+            return;
+        }
+        opened_.wait(lock, [this] { return waiting_ == 0; });
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable opened_;
+    int waiting_;
+};
 
 }  // namespace
 
@@ -162,7 +184,7 @@ TEST(HistoryLogStore, TwoDumpsOfOneMinuteKeepBothLogs) {
         simulated_file_system simulated(fs.hard_links, fs.refusing_rename);
         for (int round = 0; round < 40; ++round) {
             temp_folder folder;
-            std::latch start(2);
+            start_gate start(2);
             auto dump = [&](std::size_t records) {
                 start.arrive_and_wait();
                 save_history_log(folder.path(), t, std::vector<history_record>(records, lockout));
