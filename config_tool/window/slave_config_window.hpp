@@ -10,6 +10,7 @@
 #include <string>
 
 #include "desktop/action_runner.hpp"
+#include "desktop/connect_screen.hpp"
 #include "desktop/port_runner.hpp"
 #include "serial_port/qt_serial_port.hpp"
 
@@ -25,7 +26,8 @@ public:
 
     // The connect screen, with the entries' texts given (as last typed after a
     // lost connection).
-    void show_connect_screen(const QString& port_text = "3", const QString& speed_text = "9600");
+    void show_connect_screen(const QString& port_text = desktop::initial_port_text,
+                             const QString& speed_text = desktop::initial_speed_text);
     void show_configuration_screen();
 
     // The buttons' actions. Each exchange runs on the port's own thread; the
@@ -54,8 +56,8 @@ private:
     QWidget* screen_ = nullptr;
     QComboBox* id_menu_ = nullptr;
     QLineEdit* num_entry_ = nullptr;
-    QString last_port_text_ = "3";
-    QString last_speed_text_ = "9600";
+    QString last_port_text_ = desktop::initial_port_text;
+    QString last_speed_text_ = desktop::initial_speed_text;
     desktop::port_runner port_;
     desktop::action_runner actions_;
 };

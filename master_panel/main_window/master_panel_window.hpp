@@ -6,6 +6,7 @@
 #include <string>
 
 #include "desktop/action_runner.hpp"
+#include "desktop/connect_screen.hpp"
 #include "desktop/port_runner.hpp"
 #include "main_window/traffic_pane.hpp"
 #include "panel/panel_screen.hpp"
@@ -41,8 +42,8 @@ private:
     local_clock now_;
     traffic_pane* traffic_;
     panel_screen* panel_ = nullptr;
-    QString last_port_text_ = "3";
-    QString last_speed_text_ = "9600";
+    QString last_port_text_ = desktop::initial_port_text;
+    QString last_speed_text_ = desktop::initial_speed_text;
     desktop::port_runner port_;
     desktop::action_runner actions_;
 };
