@@ -54,28 +54,19 @@ struct staged_file::state {
     void stage_temporary() {
         for (int attempt = 0; attempt < 100; ++attempt) {
             const std::string path = in_folder(folder, temporary_name(first_name));
-            // 0666 so that the umask gives the log the usual permissions.
-            const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-            if (fd < 0) {
-                if (errno == EEXIST) continue;
-                fail(errno);
+            if (create_exclusively(path)) {
+                temporary = path;
+                return;
             }
-            int err = write_durably(fd, text);
-            if (::close(fd) != 0 && err == 0) err = errno;
-            if (err != 0) {
-                ::unlink(path.c_str());
-                fail(err);
-            }
-            temporary = path;
-            return;
         }
         fail(EEXIST);
     }
 
-    // Taking a name without rename's help: the name is created exclusively,
-    // so a log made meanwhile is never replaced, and it is removed again
-    // unless the whole text reaches the disk under it.
+    // Creates `target` only if no file has that name, and removes it again
+    // unless the whole text reaches the disk under it. Also how a name is
+    // taken without rename's help: a log made meanwhile is never replaced.
     bool create_exclusively(const std::string& target) {
+        // 0666 so that the umask gives the log the usual permissions.
         const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd < 0) {
             if (errno == EEXIST) return false;
