@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <QCoreApplication>
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_file.hpp"
 #include "instant_unit.hpp"
+#include "median.hpp"
 #include "serial_port/qt_serial_port.hpp"
 
 namespace {
@@ -116,8 +116,7 @@ double timeout_fidelity() {
         const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
         ratios.push_back(took.count() / static_cast<double>(timeout.count()));
     }
-    std::sort(ratios.begin(), ratios.end());
-    return ratios[ratios.size() / 2];
+    return bench::median(ratios);
 }
 
 }  // namespace

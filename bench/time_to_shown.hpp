@@ -1,12 +1,11 @@
 // Starting a window program and timing it until it prints "shown", for the
-// start-up benchmarks; and the median they report.
+// start-up benchmarks.
 #pragma once
 
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -46,11 +45,6 @@ inline double time_to_shown(const std::vector<std::string>& command) {
         std::exit(1);
     }
     return took.count();
-}
-
-inline double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 }  // namespace bench

@@ -10,7 +10,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -24,21 +23,18 @@
 #include "ardfunc/protocol.hpp"
 #include "cli.hpp"
 #include "instant_unit.hpp"
+#include "median.hpp"
 #include "window/slave_config_window.hpp"
 
 namespace {
 
 namespace protocol = ardfunc::protocol;
+using bench::median;
 using clock_type = std::chrono::steady_clock;
 constexpr int dump_records = 255;
 
 double ms_since(clock_type::time_point start) {
     return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
-}
-
-double median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
 }
 
 // Answers every message box at once and notes when the last one appeared.
@@ -104,6 +100,24 @@ std::unique_ptr<window::slave_config_window> connected_window(const std::string&
         std::exit(1);
     }
     return w;
+}
+
+struct dump_times {
+    std::vector<double> window, podctl;
+};
+
+// Dumps through the window and through podctl in turn, on one unit: the
+// runs interleave so that both meet the machine in the same state.
+dump_times dumps_in_turn(window::slave_config_window& w, const std::string& device, box_answerer& boxes, int runs) {
+    dump_times times;
+    for (int i = 0; i < runs; ++i) {
+        times.window.push_back(window_dump_ms(w, boxes));
+        // One opener at a time: the port is locked while open.
+        w.port().close();
+        times.podctl.push_back(podctl_dump_ms(device));
+        w.port().open(device, 9600);
+    }
+    return times;
 }
 
 // Times a thread of this process went to sleep and was woken again.
@@ -178,17 +192,10 @@ int main(int argc, char** argv) {
     {  // The same fast unit for both, runs interleaved.
         instant_unit unit(dump_records);
         auto w = connected_window(unit.path(), serial::read_timeout);
-        std::vector<double> window_runs, podctl_runs;
-        for (int i = 0; i < 15; ++i) {
-            window_runs.push_back(window_dump_ms(*w, boxes));
-            // One opener at a time: the port is locked while open.
-            w->port().close();
-            podctl_runs.push_back(podctl_dump_ms(unit.path()));
-            w->port().open(unit.path(), 9600);
-        }
-        std::printf("podctl-dump-255-ms: %.1f\n", median(podctl_runs));
-        std::printf("window-dump-255-ms: %.1f\n", median(window_runs));
-        std::printf("window-dump-ratio: %.3f\n", median(window_runs) / median(podctl_runs));
+        const dump_times runs = dumps_in_turn(*w, unit.path(), boxes, 15);
+        std::printf("podctl-dump-255-ms: %.1f\n", median(runs.podctl));
+        std::printf("window-dump-255-ms: %.1f\n", median(runs.window));
+        std::printf("window-dump-ratio: %.3f\n", median(runs.window) / median(runs.podctl));
     }
 
     {  // A unit paced as a 9600-baud line.
@@ -198,15 +205,9 @@ int main(int argc, char** argv) {
         const double wire_ms = static_cast<double>(bytes) * 10.0 / 9600.0 * 1e3;
         std::fprintf(stderr, "dumps at 9600 baud, about 6 s each, three of each\n");
         auto w = connected_window(sim.path(), serial::read_timeout);
-        std::vector<double> window_runs, podctl_runs;
-        for (int i = 0; i < 3; ++i) {
-            window_runs.push_back(window_dump_ms(*w, boxes));
-            w->port().close();
-            podctl_runs.push_back(podctl_dump_ms(sim.path()));
-            w->port().open(sim.path(), 9600);
-        }
-        const double podctl_ms = median(podctl_runs);
-        const double window_ms = median(window_runs);
+        const dump_times runs = dumps_in_turn(*w, sim.path(), boxes, 3);
+        const double podctl_ms = median(runs.podctl);
+        const double window_ms = median(runs.window);
         std::printf("line-wire-ms-9600: %.1f\n", wire_ms);
         std::printf("line-overhead-9600-podctl: %.4f\n", podctl_ms / wire_ms);
         std::printf("line-overhead-9600-window: %.4f\n", window_ms / wire_ms);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "median.hpp"
 #include "time_to_shown.hpp"
 
 using bench::median;
