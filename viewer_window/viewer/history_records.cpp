@@ -30,6 +30,11 @@ QString unit_text(const unit_ref& unit) {
     return QString(unit.kind == unit_ref::slave ? "slave %1" : "pod %1").arg(unit.number);
 }
 
+QString event_text(history_event event) {
+    const std::string_view name = ardfunc::history_event_name(event);
+    return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
+}
+
 bool record_filter::accepts(const history_entry& e) const {
     return (!event || e.event == *event) && (!unit || unit_of(e) == unit);
 }
@@ -134,9 +139,10 @@ QString values_text(const history_entry& e) {
 QString record_text(const history_on_show& shown, const viewer_record& r) {
     const history_entry& e = *r.entry;
     const auto unit = unit_of(e);
-    QString text = QString("%1 #%2, %3: %4").arg(file_name(shown.logs[static_cast<std::size_t>(r.log)])).arg(e.number)
-                       .arg(stamp_text(e), QString::fromUtf8(history_event_name(e.event).data(),
-                                                            static_cast<qsizetype>(history_event_name(e.event).size())));
+    QString text = QString("%1 #%2, %3: %4")
+                       .arg(file_name(shown.logs[static_cast<std::size_t>(r.log)]))
+                       .arg(e.number)
+                       .arg(stamp_text(e), event_text(e.event));
     if (unit) text += " " + unit_text(*unit);
     const QString values = values_text(e);
     return values.isEmpty() ? text : text + ", " + values;
@@ -155,8 +161,7 @@ QString summary_text(const history_on_show& shown) {
                  .arg(shown.logs.size() == 1 ? "" : "s");
     QStringList events;
     for (const auto& [event, n] : per_event) {
-        events << QString("%1 %2").arg(n).arg(QString::fromLatin1(history_event_name(event).data(),
-                                                                  static_cast<qsizetype>(history_event_name(event).size())));
+        events << QString("%1 %2").arg(n).arg(event_text(event));
     }
     if (!events.isEmpty()) parts << events.join(", ");
     QStringList water;

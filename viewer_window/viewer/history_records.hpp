@@ -28,6 +28,8 @@ struct unit_ref {
 std::optional<unit_ref> unit_of(const ardfunc::history_entry& e);
 QString unit_text(const unit_ref& unit);  // "slave 1", "pod 2"
 
+QString event_text(ardfunc::history_event event);  // the library's name of the event, "watered" ...
+
 struct record_filter {
     std::optional<ardfunc::history_event> event;
     std::optional<unit_ref> unit;

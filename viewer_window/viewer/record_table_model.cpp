@@ -43,10 +43,7 @@ QVariant record_table_model::data(const QModelIndex& index, int role) const {
             return when ? QString("%1  (%2)").arg(stamp_text(e), QString::fromStdString(ardfunc::iso_date_time(*when)))
                         : stamp_text(e);
         }
-        case event_column: {
-            const auto name = history_event_name(e.event);
-            return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
-        }
+        case event_column: return event_text(e.event);
         case unit_column: {
             const auto unit = unit_of(e);
             return unit ? unit_text(*unit) : QString();

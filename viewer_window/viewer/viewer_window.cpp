@@ -77,8 +77,7 @@ viewer_window::viewer_window(QWidget* parent)
     event_filter_->addItem("All events", -1);
     for (history_event e : {history_event::slave_sensors, history_event::pod_sensors, history_event::watered,
                             history_event::watering_failed, history_event::lockout, history_event::unknown}) {
-        const auto name = history_event_name(e);
-        event_filter_->addItem(QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size())), int(e));
+        event_filter_->addItem(event_text(e), int(e));
     }
     unit_filter_->setObjectName("unit filter");
     for (QComboBox* box : {event_filter_, unit_filter_}) {
