@@ -22,12 +22,6 @@ frame request(unit_form form, byte step, byte k) {
     return send_d;
 }
 
-reply_outcome send_and_read(ser_com& ser_com, const frame& send_d) {
-    ser_com.discard_pending_input();
-    ser_com.write(send_d);
-    return read_from_master(ser_com);
-}
-
 // No usable reply at all, or one that is not what was asked for.
 dump_result judged(const reply_outcome& r, byte expected_length) {
     if (!r.buf()) return dump_result::no_response;

@@ -37,16 +37,11 @@ command_result command_outcome::result() const {
     return is_acknowledgement(reply.buf()) ? command_result::acknowledged : command_result::refused;
 }
 
-namespace {
-
-reply_outcome send_and_read(ser_com& ser_com, const frame& send_d) {
-    // Whatever the line holds now (a late reply, noise) is no answer to this request.
+reply_outcome send_and_read(ser_com& ser_com, const frame& request) {
     ser_com.discard_pending_input();
-    ser_com.write(send_d);
+    ser_com.write(request);
     return read_from_master(ser_com);
 }
-
-}  // namespace
 
 command_outcome acknowledged_command(ser_com& ser_com, const protocol::command& c, std::span<const long long> values) {
     const frame send_d = protocol::build_frame(c, values);

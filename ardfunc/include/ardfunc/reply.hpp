@@ -36,6 +36,10 @@ struct reply_outcome {
 // unit despite its name. Throws what the port throws.
 reply_outcome read_from_master(ser_com& ser_com);
 
+// One request and its reply: drops whatever the line already holds (a late
+// reply, noise: no answer to this request), writes `request`, reads the reply.
+reply_outcome send_and_read(ser_com& ser_com, const frame& request);
+
 // True when every byte the length byte announced arrived and the last is the
 // end marker: what a caller checks before it reads a payload.
 bool is_complete(const reply& buf);
