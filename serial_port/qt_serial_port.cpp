@@ -133,6 +133,11 @@ void qt_serial_port::throw_if_cancelled() const {
     if (cancelled_) throw ardfunc::operation_cancelled();
 }
 
+void qt_serial_port::check_usable() const {
+    throw_if_cancelled();
+    if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+}
+
 void qt_serial_port::fail(const std::string& what) {
     // After a hang-up Qt keeps the port "open" and lets writes seem to succeed;
     // closing it makes the failure final, reported once by the caller.
@@ -142,8 +147,7 @@ void qt_serial_port::fail(const std::string& what) {
 }
 
 void qt_serial_port::write(const ardfunc::frame& send_d) {
-    throw_if_cancelled();
-    if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    check_usable();
     const auto size = static_cast<qint64>(send_d.size());
     if (port_->write(reinterpret_cast<const char*>(send_d.data()), size) != size) fail("Write failed");
     // A frame fits the line's buffer: hand it over at once, and wait only if it did not.
@@ -193,8 +197,7 @@ bool qt_serial_port::wait_for_bytes(std::chrono::steady_clock::time_point deadli
 }
 
 std::optional<ardfunc::byte> qt_serial_port::read_byte() {
-    throw_if_cancelled();
-    if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    check_usable();
     // A wait pulls every pending byte into Qt's buffer, and a later wait only
     // returns for new data: never wait while bytes are buffered.
     if (port_->bytesAvailable() == 0 && !wait_for_bytes(std::chrono::steady_clock::now() + timeout_)) {
@@ -206,15 +209,13 @@ std::optional<ardfunc::byte> qt_serial_port::read_byte() {
 }
 
 void qt_serial_port::discard_pending_input() {
-    throw_if_cancelled();
-    if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    check_usable();
     // Empties Qt's own buffer as well as the driver's.
     if (!port_->clear(QSerialPort::Input)) fail("Discarding input failed");
 }
 
 std::optional<ardfunc::frame> qt_serial_port::discard_and_report_pending_input() {
-    throw_if_cancelled();
-    if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    check_usable();
     // What Qt has taken in already can be told; what only the driver holds
     // yet is dropped unseen by the clear below.
     const QByteArray buffered = port_->readAll();

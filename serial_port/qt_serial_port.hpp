@@ -46,6 +46,8 @@ public:
 private:
     [[noreturn]] void fail(const std::string& what);
     void throw_if_cancelled() const;
+    // Each call that touches the line: cancelled or closed ports refuse it.
+    void check_usable() const;
     // True once bytes are in Qt's buffer, false at the deadline.
     bool wait_for_bytes(std::chrono::steady_clock::time_point deadline);
 
