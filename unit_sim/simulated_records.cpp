@@ -8,6 +8,7 @@
 #include <random>
 #include <tuple>
 
+#include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "float_bytes.hpp"
 
@@ -42,7 +43,7 @@ struct unit_clock {
         minute %= 60;
         while (hour >= 24) {
             hour -= 24;
-            if (++day > days_in_month()) {
+            if (++day > ardfunc::days_in_month(2000 + year, month)) {
                 day = 1;
                 if (++month > 12) {
                     month = 1;
@@ -50,10 +51,6 @@ struct unit_clock {
                 }
             }
         }
-    }
-    int days_in_month() const {
-        constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-        return days[month - 1] + (month == 2 && year % 4 == 0 ? 1 : 0);
     }
     double hours() const { return hour + minute / 60.0; }
 };

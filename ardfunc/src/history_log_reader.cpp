@@ -25,13 +25,16 @@ std::string_view history_event_name(history_event event) {
     return "unknown";
 }
 
+int days_in_month(int year, int month) {
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return days[month - 1] + (month == 2 && leap ? 1 : 0);
+}
+
 std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp) {
     const stamp_date_time when{2000 + stamp[2], stamp[1], stamp[0], stamp[3], stamp[4]};
     if (when.month < 1 || when.month > 12 || when.day < 1) return std::nullopt;
-    const bool leap = (when.year % 4 == 0 && when.year % 100 != 0) || when.year % 400 == 0;
-    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const int last_day = days[when.month - 1] + (when.month == 2 && leap ? 1 : 0);
-    if (when.day > last_day || when.hour < 0 || when.hour > 23 || when.minute < 0 || when.minute > 59) {
+    if (when.day > days_in_month(when.year, when.month) || when.hour < 0 || when.hour > 23 || when.minute < 0 || when.minute > 59) {
         return std::nullopt;
     }
     return when;

@@ -24,6 +24,9 @@ struct stamp_date_time {
     friend bool operator==(const stamp_date_time&, const stamp_date_time&) = default;
 };
 
+// 28 to 31, by the Gregorian calendar; month 1 to 12.
+int days_in_month(int year, int month);
+
 // The date the five stamp numbers form, or nothing when they form none
 // (31-2-26, a month 0, an hour 24 ...).
 std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp);
