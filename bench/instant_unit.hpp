@@ -15,7 +15,7 @@
 
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
-#include "support/raw_pty.hpp"
+#include "test_support/raw_pty.hpp"
 
 class instant_unit {
 public:

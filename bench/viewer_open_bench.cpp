@@ -14,7 +14,7 @@
 
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
-#include "simulated_records.hpp"
+#include "unit_sim/simulated_records.hpp"
 #include "median.hpp"
 #include "time_to_shown.hpp"
 

@@ -21,10 +21,10 @@
 #include <vector>
 
 #include "ardfunc/protocol.hpp"
-#include "cli.hpp"
+#include "podctl/cli.hpp"
 #include "instant_unit.hpp"
 #include "median.hpp"
-#include "window/slave_config_window.hpp"
+#include "slave_config/slave_config_window.hpp"
 
 namespace {
 
@@ -70,7 +70,7 @@ void pause_ms(int ms) {
 }
 
 // A dump from the window, until its "History log dumped." box shows.
-double window_dump_ms(window::slave_config_window& w, box_answerer& boxes) {
+double window_dump_ms(slave_config::slave_config_window& w, box_answerer& boxes) {
     const int before = boxes.shown;
     const auto start = clock_type::now();
     w.dump_history_log();
@@ -89,9 +89,9 @@ double podctl_dump_ms(const std::string& device) {
     return took;
 }
 
-std::unique_ptr<window::slave_config_window> connected_window(const std::string& device,
+std::unique_ptr<slave_config::slave_config_window> connected_window(const std::string& device,
                                                               std::chrono::milliseconds timeout) {
-    auto w = std::make_unique<window::slave_config_window>(timeout);
+    auto w = std::make_unique<slave_config::slave_config_window>(timeout);
     w->show_connect_screen();
     w->show();
     w->open_com(QString::fromStdString(device), "9600");
@@ -108,7 +108,7 @@ struct dump_times {
 
 // Dumps through the window and through podctl in turn, on one unit: the
 // runs interleave so that both meet the machine in the same state.
-dump_times dumps_in_turn(window::slave_config_window& w, const std::string& device, box_answerer& boxes, int runs) {
+dump_times dumps_in_turn(slave_config::slave_config_window& w, const std::string& device, box_answerer& boxes, int runs) {
     dump_times times;
     for (int i = 0; i < runs; ++i) {
         times.window.push_back(window_dump_ms(w, boxes));

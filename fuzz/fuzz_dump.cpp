@@ -14,7 +14,7 @@
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/report.hpp"
 #include "fuzz_check.hpp"
-#include "support/scripted_port.hpp"
+#include "test_support/scripted_port.hpp"
 
 namespace {
 

@@ -4,7 +4,7 @@
 
 #include "ardfunc/report.hpp"
 #include "fuzz_check.hpp"
-#include "support/scripted_port.hpp"
+#include "test_support/scripted_port.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using ardfunc::reply_status;

@@ -1,0 +1,52 @@
+// history-viewer LOG...: charts, table and summary of history logs.
+#include <QApplication>
+#include <QChartView>
+#include <QTimer>
+#include <cstdio>
+
+#include "program_info/report_shown.hpp"
+#include "program_info/version.hpp"
+#include "viewer/viewer_window.hpp"
+
+namespace {
+
+// For the start-up benchmark: says "shown" once both charts have been painted.
+class report_when_painted final : public QObject {
+public:
+    explicit report_when_painted(int views) : waiting_(views) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            watched->removeEventFilter(this);
+            if (--waiting_ == 0) {
+                // Posted, so that it runs once this paint has finished.
+                QTimer::singleShot(0, [] {
+                    std::puts("shown");
+                    std::fflush(stdout);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    int waiting_;
+};
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+    if (program_info::answered_version(argc, argv, "history-viewer")) return 0;  // needs no display
+    QApplication app(argc, argv);
+    viewer::viewer_window window;
+    // Shown first, so that the charts are laid out once, at the window's own size.
+    window.show();
+    window.open_logs(QApplication::arguments().mid(1));
+    report_when_painted reporter(2);
+    if (qEnvironmentVariableIsSet("HISTORY_VIEWER_REPORT_SHOWN")) {
+        for (auto* view : window.findChildren<QChartView*>()) view->viewport()->installEventFilter(&reporter);
+    }
+    program_info::report_shown_when_asked();
+    return app.exec();
+}

@@ -1,0 +1,51 @@
+// The master panel's window: the connect screen, then the panel, with the Traffic pane.
+#pragma once
+
+#include <QMainWindow>
+#include <chrono>
+#include <string>
+
+#include "desktop/action_runner.hpp"
+#include "desktop/connect_screen.hpp"
+#include "desktop/port_runner.hpp"
+#include "master_panel/traffic_pane.hpp"
+#include "master_panel/panel_screen.hpp"
+#include "serial/qt_serial_port.hpp"
+
+namespace master_panel {
+
+class master_panel_window final : public QMainWindow {
+public:
+    explicit master_panel_window(std::chrono::milliseconds read_timeout = serial::read_timeout,
+                                 local_clock now = &QDateTime::currentDateTime, QWidget* parent = nullptr);
+    ~master_panel_window() override;
+
+    // The connect screen's OK: "COM" + port text, the speed by the whole-number rule.
+    void open_com(const QString& port, const QString& speed);
+
+    bool connected() const { return port_.is_open(); }
+    // An exchange runs, or its boxes are still open.
+    bool busy() const { return actions_.busy(); }
+    panel_screen* panel() const { return panel_; }
+    traffic_pane* traffic() const { return traffic_; }
+
+protected:
+    // Closing mid-action cancels the exchange; nothing more is shown.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void show_connect_screen();
+    void show_panel();
+    void replace_screen(QWidget* next);
+    void connection_lost(const std::string& reason);
+
+    local_clock now_;
+    traffic_pane* traffic_;
+    panel_screen* panel_ = nullptr;
+    QString last_port_text_ = desktop::initial_port_text;
+    QString last_speed_text_ = desktop::initial_speed_text;
+    desktop::port_runner port_;
+    desktop::action_runner actions_;
+};
+
+}  // namespace master_panel

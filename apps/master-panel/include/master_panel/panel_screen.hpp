@@ -1,0 +1,97 @@
+// The master's settings, actions and readings in groups, each button one exchange with the master.
+#pragma once
+
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QWidget>
+#include <array>
+#include <functional>
+
+#include "ardfunc/reply.hpp"
+#include "ardfunc/traced_port.hpp"
+#include "desktop/action_runner.hpp"
+#include "master_panel/number_field.hpp"
+
+namespace master_panel {
+
+using local_clock = std::function<QDateTime()>;
+// Opens a written history log for reading: the success box's "Show".
+using log_opener = std::function<void(const QString& log_path)>;
+
+inline constexpr int pod_count = 6;
+
+class panel_screen final : public QWidget {
+public:
+    // Every exchange runs through `actions`, its bytes traced into `trace`.
+    panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
+                 local_clock now = &QDateTime::currentDateTime, log_opener show_log = {}, QWidget* parent = nullptr);
+
+    // The clock fields from the clock given at construction.
+    void use_computer_time();
+
+    void set_time();
+    void set_water_mode();
+    void set_pump_constant();
+    void recalibrate_tank_sensor();
+    void reset_lockout();
+    void set_cooldown(int pod);  // pods counted from 0, as on the wire
+    void set_water_amount(int pod);
+    void set_moisture_level(int pod);
+    void water_now(int pod);
+    void assign_pods();
+    void read_slave_sensors();
+    void read_pod_sensors();
+    void read_parameters();
+    void dump_history();
+    void erase_history();  // asks first
+
+private:
+    struct pod_row {
+        number_field* cooldown;
+        number_field* water_amount;
+        number_field* moisture;
+        number_field* slave;
+    };
+    struct clock_fields {
+        number_field* sec;
+        number_field* mins;
+        number_field* hour;
+        number_field* day;
+        number_field* month;
+        number_field* year;
+    };
+
+    QWidget* clock_group();
+    QWidget* watering_group();
+    QWidget* pods_group();
+    QWidget* sensors_group();
+    QWidget* history_group();
+    // The operation with the port traced, for the action runner.
+    template <typename Outcome>
+    desktop::action_runner::exchange<Outcome> traced(desktop::action_runner::exchange<Outcome> operation) const;
+    // An acknowledged command; its outcome presented.
+    void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
+    // A query's reply into its read-only field, with the time it was read.
+    void query(QLineEdit* shown, const QString& title, std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask);
+
+    desktop::action_runner& actions_;
+    ardfunc::traced_port::sink trace_;
+    local_clock now_;
+    log_opener show_log_;
+    clock_fields clock_{};
+    number_field* water_mode_ = nullptr;
+    number_field* pump_constant_ = nullptr;
+    std::array<pod_row, pod_count> pods_{};
+    QComboBox* sensor_slave_ = nullptr;
+    QComboBox* sensor_pod_ = nullptr;
+    QLineEdit* slave_sensors_reply_ = nullptr;
+    QLineEdit* pod_sensors_reply_ = nullptr;
+    QLineEdit* parameters_reply_ = nullptr;
+};
+
+// "12:04:05  3 76 0 250  (03 4C 00 FA)", or "12:04:05  no reply".
+QString reply_text(const QTime& read_at, const ardfunc::reply& reply);
+
+}  // namespace master_panel

@@ -1,0 +1,92 @@
+#include "master_panel/master_panel_window.hpp"
+
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStatusBar>
+#include <utility>
+
+#include "desktop/connect_screen.hpp"
+#include "desktop/message_presenter.hpp"
+#include "input/whole_number.hpp"
+#include "serial/device_name.hpp"
+#include "viewer/viewer_window.hpp"
+
+namespace master_panel {
+
+master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout, local_clock now, QWidget* parent)
+    : QMainWindow(parent), now_(std::move(now)), traffic_(new traffic_pane(this)), port_(read_timeout),
+      actions_(this, port_) {
+    setWindowTitle("Master panel");
+    addDockWidget(Qt::BottomDockWidgetArea, traffic_);
+    traffic_->hide();
+    QMenu* view = menuBar()->addMenu("&View");
+    QAction* show_traffic = traffic_->toggleViewAction();
+    show_traffic->setText("&Traffic");
+    show_traffic->setObjectName("view_traffic");
+    view->addAction(show_traffic);
+    actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
+    show_connect_screen();
+}
+
+master_panel_window::~master_panel_window() = default;
+
+void master_panel_window::replace_screen(QWidget* next) {
+    // The old screen may hold the button whose click runs this.
+    if (QWidget* old = takeCentralWidget()) {
+        old->hide();
+        old->deleteLater();
+    }
+    setCentralWidget(next);
+}
+
+void master_panel_window::show_connect_screen() {
+    panel_ = nullptr;
+    auto* screen = new desktop::connect_screen(last_port_text_, last_speed_text_);
+    screen->on_ok([this](const QString& port, const QString& speed) { open_com(port, speed); });
+    replace_screen(screen);
+    statusBar()->showMessage("Not connected");
+    screen->port_entry()->setFocus();
+}
+
+void master_panel_window::open_com(const QString& port, const QString& speed) {
+    last_port_text_ = port;
+    last_speed_text_ = speed;
+    if (!desktop::open_typed_port(port_, port, speed, this)) return;
+    show_panel();
+    statusBar()->showMessage(
+        QString("Connected to %1 at %2 Bd")
+            .arg(QString::fromStdString(serial::device_path("COM" + port.toStdString())))
+            .arg(input::parse_whole_number(speed.toStdString()).value));
+}
+
+void master_panel_window::show_panel() {
+    panel_ = new panel_screen(
+        actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); }, now_,
+        [this](const QString& log) { viewer::show_history_viewer(log, this); });
+    auto* scroll = new QScrollArea;
+    scroll->setWidget(panel_);
+    scroll->setWidgetResizable(true);
+    scroll->setFrameShape(QFrame::NoFrame);
+    replace_screen(scroll);
+    // Room for the whole panel where the screen has it; the scroll bars only
+    // on small screens.
+    const QSize chrome(40, menuBar()->sizeHint().height() + statusBar()->sizeHint().height() + 20);
+    QSize wanted = size().expandedTo(panel_->sizeHint() + chrome);
+    if (const QScreen* s = screen()) wanted = wanted.boundedTo(s->availableSize());
+    resize(wanted);
+}
+
+void master_panel_window::connection_lost(const std::string& reason) {
+    port_.close();
+    show_connect_screen();
+    desktop::show_connection_lost(this, reason);
+}
+
+void master_panel_window::closeEvent(QCloseEvent* event) {
+    if (actions_.busy()) actions_.abandon();
+    event->accept();
+}
+
+}  // namespace master_panel

@@ -1,0 +1,68 @@
+#include "master_panel/number_field.hpp"
+
+#include <QGridLayout>
+
+#include "input/whole_number.hpp"
+
+namespace master_panel {
+
+QString range_text(long long low, long long high) {
+    return QString("Enter a whole number from %1 to %2.").arg(low).arg(high);
+}
+
+number_field::number_field(long long low, long long high, const QString& unit, QWidget* parent)
+    : QWidget(parent), low_(low), high_(high), edit_(new QLineEdit(this)), error_(new QLabel(this)) {
+    auto* grid = new QGridLayout(this);
+    grid->setContentsMargins(0, 0, 0, 0);
+    grid->setHorizontalSpacing(4);
+    grid->setVerticalSpacing(0);
+    edit_->setPlaceholderText(QString("%1–%2").arg(low).arg(high));
+    // Wide enough for the largest value, not more: the rows stay scannable.
+    const int digits = static_cast<int>(QString::number(high).size());
+    const int width = edit_->fontMetrics().horizontalAdvance(QString(digits + 4, '0'));
+    edit_->setMinimumWidth(width);
+    edit_->setMaximumWidth(2 * width);
+    edit_->setToolTip(QString("A whole number from %1 to %2").arg(low).arg(high));
+    grid->addWidget(edit_, 0, 0);
+    if (!unit.isEmpty()) {
+        auto* unit_label = new QLabel(unit, this);
+        unit_label->setObjectName("unit");
+        grid->addWidget(unit_label, 0, 1);
+    }
+    // As wide as its number and unit: the stretch belongs to the layout around it.
+    setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    error_->setObjectName("error");
+    error_->setStyleSheet("color: #b00020;");
+    error_->setWordWrap(true);
+    error_->hide();
+    grid->addWidget(error_, 1, 0, 1, 2);
+    // Typing again takes the refusal away: it spoke of the old text.
+    connect(edit_, &QLineEdit::textEdited, error_, &QLabel::hide);
+}
+
+std::optional<long long> number_field::value() {
+    const input::whole_number n = input::parse_whole_number(edit_->text().toStdString());
+    if (n.status == input::whole_number::kind::number && n.value >= low_ && n.value <= high_) {
+        error_->hide();
+        return n.value;
+    }
+    error_->setText(range_text(low_, high_));
+    error_->show();
+    return std::nullopt;
+}
+
+std::optional<std::vector<long long>> values_of(const std::vector<number_field*>& fields) {
+    std::vector<long long> values;
+    number_field* first_refused = nullptr;
+    for (number_field* f : fields) {
+        const std::optional<long long> v = f->value();
+        if (v) values.push_back(*v);
+        else if (first_refused == nullptr) first_refused = f;
+    }
+    if (first_refused == nullptr) return values;
+    first_refused->edit()->setFocus();
+    first_refused->edit()->selectAll();
+    return std::nullopt;
+}
+
+}  // namespace master_panel

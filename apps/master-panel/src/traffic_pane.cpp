@@ -1,0 +1,61 @@
+#include "master_panel/traffic_pane.hpp"
+
+#include <QFileDialog>
+#include <QFontDatabase>
+#include <QHBoxLayout>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QVBoxLayout>
+
+#include "desktop/message_presenter.hpp"
+
+namespace master_panel {
+
+traffic_pane::traffic_pane(QWidget* parent) : QDockWidget("Traffic", parent), lines_(new QPlainTextEdit) {
+    setObjectName("traffic_dock");
+    auto* inside = new QWidget(this);
+    auto* column = new QVBoxLayout(inside);
+    lines_->setObjectName("traffic_lines");
+    lines_->setReadOnly(true);
+    lines_->setLineWrapMode(QPlainTextEdit::NoWrap);
+    lines_->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
+    // A long dump must not grow without bound.
+    lines_->setMaximumBlockCount(100000);
+    auto* clear_button = new QPushButton("C&lear", inside);
+    clear_button->setObjectName("traffic_clear");
+    auto* save_button = new QPushButton("Sa&ve…", inside);
+    save_button->setObjectName("traffic_save");
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(clear_button);
+    buttons->addWidget(save_button);
+    column->addWidget(lines_);
+    column->addLayout(buttons);
+    setWidget(inside);
+    connect(clear_button, &QPushButton::clicked, this, [this] { clear(); });
+    connect(save_button, &QPushButton::clicked, this, [this] { save(); });
+}
+
+void traffic_pane::add_line(const std::string& line) {
+    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] { lines_->appendPlainText(text); });
+}
+
+bool traffic_pane::save_to(const QString& path, QString& why) const {
+    QSaveFile file(path);
+    QString all = lines_->toPlainText();
+    if (!all.isEmpty()) all += '\n';
+    if (!file.open(QIODevice::WriteOnly) || file.write(all.toUtf8()) < 0 || !file.commit()) {
+        why = path + ": " + file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void traffic_pane::save() {
+    const QString path = QFileDialog::getSaveFileName(this, "Save traffic", "traffic.txt", "Text files (*.txt)");
+    if (path.isEmpty()) return;
+    QString why;
+    if (!save_to(path, why)) desktop::show_box(this, ardfunc::box_kind::error, "Error", "Can't save the traffic.", why);
+}
+
+}  // namespace master_panel

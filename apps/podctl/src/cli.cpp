@@ -1,0 +1,270 @@
+// podctl's run: arguments checked against the protocol table, one exchange,
+// its outcome printed as lines and turned into the exit status.
+#include "podctl/cli.hpp"
+
+#include <QCommandLineParser>
+#include <QSerialPortInfo>
+#include <optional>
+
+#include "ardfunc/history_dump.hpp"
+#include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/report.hpp"
+#include "ardfunc/traced_port.hpp"
+#include "podctl/command_table.hpp"
+#include "input/whole_number.hpp"
+#include "serial/device_name.hpp"
+#include "serial/qt_serial_port.hpp"
+
+namespace podctl {
+
+namespace {
+
+using ardfunc::protocol::command_kind;
+
+struct usage_failure {
+    std::string message;
+};
+
+// Options that take a value, as they may be written after the command by mistake.
+const char* const valued_options[] = {"--port", "--speed", "--timeout"};
+
+long long whole_number(const std::string& name, const std::string& text, long long low, long long high) {
+    const input::whole_number n = input::parse_whole_number(text);
+    if (n.status == input::whole_number::kind::not_a_number) {
+        throw usage_failure{name + ": \"" + text + "\" is not a whole number"};
+    }
+    if (n.status == input::whole_number::kind::out_of_range || n.value < low || n.value > high) {
+        throw usage_failure{name + " must be between " + std::to_string(low) + " and " + std::to_string(high) +
+                            ", got " + text};
+    }
+    return n.value;
+}
+
+std::string general_help() {
+    std::string help =
+        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] [--trace] COMMAND [ARG...]\n"
+        "  or:  podctl log-to-csv LOG...\n"
+        "  or:  podctl --list-ports | --help | --version | COMMAND --help\n\n"
+        "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
+        "or /dev/pts/4, or COM3 (/dev/ttyS2). Speed 9600 and a 1000 ms read time-out unless given.\n"
+        "Options go before the command. Each message the unit's answer gives is printed as\n"
+        "[info|warning|error] TITLE: TEXT; a query prints the reply's bytes; a dump prints the log's name.\n"
+        "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
+        "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
+        "Exit status:\n"
+        "  0  success\n"
+        "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
+        "  2  usage error; nothing is opened\n"
+        "  3  the port cannot be opened or failed during the run\n\n"
+        "Commands:\n";
+    const auto add = [&help](const std::string& usage, const std::string& summary) {
+        std::string line = "  " + usage;
+        line.resize(std::max<std::size_t>(line.size() + 1, 62), ' ');
+        help += line + summary + "\n";
+    };
+    for (const command& c : commands()) add(signature(c), c.operation->summary);
+    add("log-to-csv LOG...", "history logs as CSV on standard output (no port is opened)");
+    return help;
+}
+
+void list_ports(std::ostream& out) {
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        std::string line = info.systemLocation().toStdString();
+        if (!info.description().isEmpty()) line += "\t" + info.description().toStdString();
+        if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
+            line += "\tUSB " + QString::asprintf("%04x:%04x", info.vendorIdentifier(), info.productIdentifier()).toStdString();
+            if (!info.manufacturer().isEmpty()) line += " " + info.manufacturer().toStdString();
+        }
+        out << line << "\n";
+    }
+}
+
+bool is_valued_option(const QString& word) {
+    for (const char* o : valued_options) {
+        if (word == o || word.startsWith(QString(o) + "=")) return true;
+    }
+    return false;
+}
+
+// "podctl set-time 1 2 3 4 5 6 --port X": the line with its options moved
+// before the command, or nothing when no option follows the command.
+std::optional<std::string> options_moved_forward(const QStringList& before, const QString& name, QStringList rest) {
+    QStringList moved;
+    for (qsizetype i = 0; i < rest.size();) {
+        if (is_valued_option(rest[i])) {
+            moved << rest.takeAt(i);
+            if (!moved.back().contains('=') && i < rest.size()) moved << rest.takeAt(i);
+        } else if (rest[i] == "--list-ports" || rest[i] == "--trace") {
+            moved << rest.takeAt(i);
+        } else {
+            ++i;
+        }
+    }
+    if (moved.isEmpty()) return std::nullopt;
+    const QStringList line = QStringList{"podctl"} + before + moved + QStringList{name} + rest;
+    return line.join(' ').toStdString();
+}
+
+// Every readable entry of the logs as one CSV, for spreadsheets and scripts.
+// A log that cannot be opened or has unreadable lines is named on the error
+// stream; only one that cannot be opened at all fails the run.
+int logs_to_csv(const QStringList& paths, streams io) {
+    std::vector<ardfunc::loaded_log> logs;
+    bool all_opened = true;
+    for (const QString& path : paths) {
+        logs.push_back(ardfunc::load_history_log(path.toStdString()));
+        const ardfunc::loaded_log& log = logs.back();
+        if (!log.open_error.empty()) {
+            io.err << "podctl: " << log.open_error << "\n";
+            all_opened = false;
+        } else if (!log.contents.unreadable_lines.empty()) {
+            io.err << "podctl: " << path.toStdString() << ": lines not read:";
+            for (std::size_t line : log.contents.unreadable_lines) io.err << " " << line;
+            io.err << "\n";
+        }
+    }
+    ardfunc::write_history_csv(io.out, logs);
+    io.out.flush();
+    return all_opened ? success : unit_failed;
+}
+
+void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
+    for (const ardfunc::message& m : messages) out << message_line(m) << std::endl;
+}
+
+}  // namespace
+
+std::string device_of_port(const std::string& port) {
+    return port.rfind("COM", 0) == 0 ? serial::device_path(port) : port;
+}
+
+int run(const QStringList& arguments, streams io) {
+    QCommandLineParser parser;
+    parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
+    const QCommandLineOption port_option("port", "device", "DEVICE");
+    const QCommandLineOption speed_option("speed", "speed", "N", "9600");
+    const QCommandLineOption timeout_option("timeout", "read time-out", "MS",
+                                            QString::number(serial::read_timeout.count()));
+    const QCommandLineOption list_option("list-ports", "list the serial ports present");
+    const QCommandLineOption help_option(QStringList{"help", "h"}, "help");
+    const QCommandLineOption trace_option("trace", "every byte on the line to standard error");
+    parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option, trace_option});
+    parser.addPositionalArgument("command", "COMMAND [ARG...]");
+
+    const command* chosen = nullptr;
+    std::vector<long long> values;
+    bool slave_form = false;
+    long long speed = 0, timeout_ms = 0;
+    try {
+        if (!parser.parse(arguments)) throw usage_failure{parser.errorText().toStdString()};
+        if (parser.isSet(help_option)) {
+            io.out << general_help();
+            return success;
+        }
+        if (parser.isSet(list_option)) {
+            list_ports(io.out);
+            return success;
+        }
+        QStringList rest = parser.positionalArguments();
+        if (rest.isEmpty()) throw usage_failure{"no command given (try podctl --help)"};
+        const QString name = rest.takeFirst();
+        if (name == "log-to-csv") {
+            if (rest.contains("--help") || rest.contains("-h")) {
+                io.out << "Usage: podctl log-to-csv LOG...\n"
+                          "Writes every record of the history logs as CSV to standard output, one row per record,\n"
+                          "logs in the order given. No port is opened.\n";
+                return success;
+            }
+            if (rest.isEmpty()) throw usage_failure{"log-to-csv: name at least one history log"};
+            return logs_to_csv(rest, io);
+        }
+        chosen = find_command(name.toStdString());
+        if (chosen == nullptr) {
+            throw usage_failure{"unknown command \"" + name.toStdString() + "\" (try podctl --help)"};
+        }
+        if (rest.contains("--help") || rest.contains("-h")) {
+            io.out << command_help(*chosen);
+            return success;
+        }
+        const QStringList before = arguments.mid(1, arguments.size() - 1 - parser.positionalArguments().size());
+        if (const auto corrected = options_moved_forward(before, name, rest)) {
+            throw usage_failure{"options go before the command: " + *corrected};
+        }
+        if (chosen->slave_form != nullptr && !rest.isEmpty() && rest.front() == "--slave") {
+            slave_form = true;
+            rest.removeFirst();
+        }
+        const auto& fields = chosen->operation->fields;
+        if (static_cast<std::size_t>(rest.size()) != fields.size()) {
+            throw usage_failure{signature(*chosen) + ": " + std::to_string(fields.size()) + " argument(s) expected, " +
+                                std::to_string(rest.size()) + " given (try podctl " + chosen->name + " --help)"};
+        }
+        for (std::size_t i = 0; i < fields.size(); ++i) {
+            values.push_back(
+                whole_number(argument_name(fields[i]), rest[static_cast<qsizetype>(i)].toStdString(), 0, fields[i].high));
+        }
+        if (!parser.isSet(port_option)) throw usage_failure{"--port DEVICE is required"};
+        speed = whole_number("--speed", parser.value(speed_option).toStdString(), 1, 2147483647);
+        timeout_ms = whole_number("--timeout", parser.value(timeout_option).toStdString(), 1, 3600000);
+    } catch (const usage_failure& f) {
+        io.err << "podctl: " << f.message << "\n";
+        return usage_error;
+    }
+
+    serial::open_outcome opened = serial::open_serial_port(device_of_port(parser.value(port_option).toStdString()),
+                                                           speed, std::chrono::milliseconds(timeout_ms));
+    if (!opened.port) {
+        io.out << "[error] Error: Can't open this COM port." << std::endl;
+        io.err << "podctl: " << opened.reason << "\n";
+        return port_failed;
+    }
+
+    // --trace: every byte on the line to standard error, from the port seam.
+    std::optional<ardfunc::traced_port> traced;
+    if (parser.isSet(trace_option)) {
+        traced.emplace(*opened.port, [&io](const std::string& line) { io.err << line << std::endl; });
+    }
+    ardfunc::ser_com& port = traced ? static_cast<ardfunc::ser_com&>(*traced) : *opened.port;
+    struct flush_trace {
+        std::optional<ardfunc::traced_port>& port;
+        ~flush_trace() {
+            if (port) port->flush();
+        }
+    } flush_at_end{traced};
+    try {
+        switch (chosen->operation->kind) {
+            case command_kind::acknowledged: {
+                const ardfunc::command_outcome outcome = ardfunc::acknowledged_command(port, *chosen->operation, values);
+                print(io.out, ardfunc::report(outcome));
+                return outcome.acknowledged() ? success : unit_failed;
+            }
+            case command_kind::query: {
+                const ardfunc::reply_outcome outcome = ardfunc::query(port, *chosen->operation, values);
+                print(io.out, ardfunc::report(outcome));
+                if (!outcome.bytes.empty()) {
+                    std::string line;
+                    for (ardfunc::byte b : outcome.bytes) line += (line.empty() ? "" : " ") + std::to_string(b);
+                    io.out << line << std::endl;
+                }
+                return ardfunc::is_complete(outcome.buf()) ? success : unit_failed;
+            }
+            case command_kind::dump: {
+                const auto progress = [&io](int fetched, int total) {
+                    io.err << "\rrecord " << fetched << " of " << total << (fetched >= total ? "\n" : "") << std::flush;
+                };
+                const ardfunc::dump_outcome outcome =
+                    ardfunc::dump_history_into(port, slave_form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
+                print(io.out, ardfunc::report(outcome));
+                if (!outcome.dumped()) return unit_failed;
+                io.out << outcome.log.filename().string() << std::endl;
+                return success;
+            }
+        }
+    } catch (const ardfunc::serial_error& e) {
+        io.out << "[error] Error: The connection to the COM port was lost. " << e.what() << std::endl;
+        return port_failed;
+    }
+    return unit_failed;
+}
+
+}  // namespace podctl

@@ -1,0 +1,266 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <sstream>
+
+#include "podctl/cli.hpp"
+#include "test_support/temp_folder.hpp"
+#include "test_support/sim_process.hpp"
+
+using test_support::temp_folder;
+using test_support::sim_process;
+
+namespace {
+
+struct outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+outcome podctl_run(const QStringList& args) {
+    std::ostringstream out, err;
+    const int status = podctl::run(QStringList{"podctl"} + args, {out, err, false});
+    return {status, out.str(), err.str()};
+}
+
+QStringList on(const sim_process& sim, QStringList args) {
+    return QStringList{"--port", QString::fromStdString(sim.path()), "--timeout", "200"} + args;
+}
+
+// Runs in a fresh working directory, where a dump writes its log.
+class in_temp_folder {
+public:
+    in_temp_folder() : previous_(std::filesystem::current_path()) { std::filesystem::current_path(folder.path()); }
+    ~in_temp_folder() { std::filesystem::current_path(previous_); }
+    temp_folder folder;
+
+private:
+    std::filesystem::path previous_;
+};
+
+}  // namespace
+
+TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
+    // "/nonexistent" would give status 3 if anything tried to open it.
+    const QStringList rows[] = {
+        {},
+        {"--bogus"},
+        {"frobnicate"},
+        {"--port", "/nonexistent", "frobnicate"},
+        {"--port", "/nonexistent", "set-pod-cd", "1"},
+        {"--port", "/nonexistent", "set-pod-cd", "1", "2", "3"},
+        {"--port", "/nonexistent", "set-pod-cd", "abc", "2"},
+        {"--port", "/nonexistent", "set-pod-cd", "1.5", "2"},
+        {"--port", "/nonexistent", "set-pod-cd", "256", "2"},
+        {"--port", "/nonexistent", "set-pod-cd", "-1", "2"},
+        {"--port", "/nonexistent", "set-pod-water-amount", "1", "65536"},
+        {"--port", "/nonexistent", "set-pod-water-amount", "1", "99999999999999999999999"},
+        {"--port", "/nonexistent", "lockout-reset", "1"},
+        {"--port", "/nonexistent", "dump-history", "--master"},
+        {"--port", "/nonexistent", "--speed", "fast", "lockout-reset"},
+        {"--port", "/nonexistent", "--speed", "0", "lockout-reset"},
+        {"--port", "/nonexistent", "--timeout", "0", "lockout-reset"},
+        {"set-pod-cd", "1", "2"},
+    };
+    for (const QStringList& args : rows) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const outcome o = podctl_run(args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.out, "");
+        EXPECT_TRUE(o.err.starts_with("podctl: "));
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
+    }
+}
+
+TEST(Podctl, ValuesAreCheckedAgainstTheirField) {
+    const outcome o = podctl_run({"--port", "/nonexistent", "set-pod-water-amount", "1", "70000"});
+    EXPECT_EQ(o.err, "podctl: WAT_AMO must be between 0 and 65535, got 70000\n");
+    EXPECT_EQ(podctl_run({"--port", "/x", "set-pod-cd", "x", "1"}).err, "podctl: POD_ID: \"x\" is not a whole number\n");
+}
+
+TEST(Podctl, OptionsAfterTheCommandAreShownInTheirPlace) {
+    struct row { QStringList args; std::string err; };
+    const row rows[] = {
+        {{"set-time", "1", "2", "3", "4", "5", "6", "--port", "/dev/pts/9"},
+         "podctl: options go before the command: podctl --port /dev/pts/9 set-time 1 2 3 4 5 6\n"},
+        {{"--speed", "19200", "dump-history", "--slave", "--port=/x", "--timeout", "50"},
+         "podctl: options go before the command: podctl --speed 19200 --port=/x --timeout 50 dump-history --slave\n"},
+    };
+    for (const row& r : rows) {
+        const outcome o = podctl_run(r.args);
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, r.err);
+    }
+}
+
+TEST(Podctl, Help) {
+    const outcome general = podctl_run({"--help"});
+    EXPECT_EQ(general.status, 0);
+    EXPECT_NE(general.out.find("  set-pod-moist-level POD_ID MOI_LVL_LSB MOI_LVL_MSB"), std::string::npos);
+    const outcome ports = podctl_run({"--list-ports"});
+    EXPECT_EQ(ports.status, 0);
+    EXPECT_EQ(ports.err, "");
+    const outcome one = podctl_run({"set-time", "--help"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_TRUE(one.out.starts_with(
+        "usage: podctl --port DEVICE [--speed N] [--timeout MS] set-time SEC MINS HOUR DAY MONTH YEAR\n"));
+    // Each value with its range and meaning, from the protocol table.
+    const std::string moisture = podctl_run({"set-pod-moist-level", "--help"}).out;
+    EXPECT_NE(moisture.find("  MOI_LVL_LSB  0-255    low byte of the pod's minimum soil moisture level, a 16-bit number\n"
+                            "                        level = MOI_LVL_LSB + 256 * MOI_LVL_MSB"),
+              std::string::npos)
+        << moisture;
+    EXPECT_NE(moisture.find("Sends the frame 7 POD_ID MOI_LVL_LSB MOI_LVL_MSB 0 0 0."), std::string::npos);
+    const std::string water = podctl_run({"set-pod-water-amount", "--help"}).out;
+    EXPECT_NE(water.find("  WAT_AMO  0-65535  water per shot in millilitres"), std::string::npos) << water;
+}
+
+TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
+    temp_folder folder;
+    const auto write = [&folder](const char* name, const std::string& text) {
+        std::FILE* f = std::fopen((folder.path() / name).c_str(), "wb");
+        std::fwrite(text.data(), 1, text.size(), f);
+        std::fclose(f);
+        return QString::fromStdString((folder.path() / name).string());
+    };
+    const QString good = write("good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
+    const QString garbled = write("garbled.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\nnot a record\r\n");
+    const QString missing = QString::fromStdString((folder.path() / "missing.txt").string());
+    struct row {
+        QStringList args;
+        int status;
+        int data_rows;          // CSV lines after the header
+        const char* err_holds;  // on standard error
+    };
+    const row rows[] = {
+        {{"log-to-csv", good}, 0, 1, ""},
+        {{"log-to-csv", good, garbled}, 0, 2, "garbled.txt: lines not read: 2"},
+        {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
+        {{"log-to-csv"}, 2, -1, "name at least one history log"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const outcome o = podctl_run(r.args);
+        EXPECT_EQ(o.status, r.status);
+        EXPECT_NE(o.err.find(r.err_holds), std::string::npos) << o.err;
+        if (r.data_rows < 0) continue;
+        std::size_t lines = 0;
+        for (std::size_t at = o.out.find("\r\n"); at != std::string::npos; at = o.out.find("\r\n", at + 2)) ++lines;
+        EXPECT_EQ(lines, static_cast<std::size_t>(r.data_rows) + 1) << o.out;
+        EXPECT_NE(o.out.find("good.txt,1,1,2,3,4,5"), std::string::npos) << o.out;
+    }
+    EXPECT_NE(podctl_run({"--help"}).out.find("  log-to-csv LOG..."), std::string::npos);
+}
+
+TEST(Podctl, APortThatCannotBeOpened) {
+    const outcome o = podctl_run({"--port", "/nonexistent/unit", "lockout-reset"});
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.out, "[error] Error: Can't open this COM port.\n");
+    EXPECT_NE(o.err.find("/nonexistent/unit"), std::string::npos);
+}
+
+TEST(Podctl, CommandsAgainstASimulatedUnit) {
+    sim_process slave({"--records", "2"});
+    struct row { QStringList args; int status; std::string out; };
+    const row rows[] = {
+        {{"config-slave", "2", "4"}, 0, "[info] Success: Slave configuration successful\n"},
+        {{"set-pod-water-amount", "2", "300"}, 0, "[info] Success: Water amout per shot changed for pod 3.\n"},
+        {{"set-pod-cd", "0", "90"}, 0, "[info] Success: Cooldown time changed for pod 1.\n"},
+        {{"read-param"}, 0, "9 12 1 0 0 1 1 2 2 250\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const outcome o = podctl_run(on(slave, r.args));
+        EXPECT_EQ(o.status, r.status);
+        EXPECT_EQ(o.out, r.out);
+        EXPECT_EQ(o.err, "");
+    }
+    const std::string log = slave.stop();
+    EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
+}
+
+TEST(Podctl, TraceShowsEveryByteOnTheLine) {
+    sim_process slave({"--records", "2"});
+    const outcome o = podctl_run(QStringList{"--trace"} + on(slave, {"lockout-reset"}));
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(o.out, "[info] Success: Lockout reset.\n");
+    EXPECT_NE(o.err.find("  -> 14 0 0 0 0 0 0  (0E 00 00 00 00 00 00)\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("  <- 2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
+    EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
+}
+
+TEST(Podctl, PortNamesAreDevicesOrComNames) {
+    struct row { const char* port; const char* device; };
+    const row rows[] = {
+        {"COM3", "/dev/ttyS2"}, {"COM/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/4", "/dev/pts/4"},
+        {"ttyUSB0", "ttyUSB0"}, {"COMttyUSB0", "/dev/ttyUSB0"}, {"./unit", "./unit"}, {"COM./unit", "./unit"},
+    };
+    for (const row& r : rows) EXPECT_EQ(podctl::device_of_port(r.port), r.device) << r.port;
+}
+
+TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
+    sim_process slave({"--records", "2"});
+    in_temp_folder here;
+    std::filesystem::create_directory(here.folder.path() / "sub");
+    std::filesystem::create_symlink(slave.path(), here.folder.path() / "sub" / "unit");
+    const QString path = QString::fromStdString(slave.path());
+    for (const QString& port : QStringList{path, "COM" + path, "./sub/unit", "COMsub/unit"}) {
+        SCOPED_TRACE(port.toStdString());
+        const outcome o = podctl_run({"--port", port, "--timeout", "200", "read-param"});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.out, "9 12 1 0 0 1 1 2 2 250\n");
+        EXPECT_EQ(o.err, "");
+    }
+}
+
+TEST(Podctl, DumpPrintsTheLogsName) {
+    sim_process slave({"--records", "2"});
+    in_temp_folder here;
+    const outcome o = podctl_run(on(slave, {"dump-history", "--slave"}));
+    EXPECT_EQ(o.status, 0);
+    const auto names = here.folder.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(o.out, "[info] Success: History log dumped.\n" + names[0] + "\n");
+    EXPECT_EQ(o.err, "");  // no progress when standard error is not a terminal
+}
+
+TEST(Podctl, FailureStatuses) {
+    struct row { std::vector<std::string> sim; QStringList args; int status; std::string out; };
+    const row rows[] = {
+        {{"--fault", "silent"}, {"lockout-reset"}, 1,
+         "[warning] Warring: no response\n[warning] Failed: Lockout reset has failed.\n"},
+        {{"--fault", "silent"}, {"pod-sensors", "1"}, 1, "[warning] Warring: no response\n"},
+        {{"--fault", "truncated", "--master"}, {"pod-sensors", "1"}, 1,
+         "[warning] Warring: Corrupt massage from master 4.\n8 1 0 0\n"},
+        {{"--fault", "short"}, {"force-water", "1"}, 1, "[warning] Failed: Watering operation failed.\n"},
+        {{"--fault", "ack-instead:0", "--records", "1"}, {"dump-history", "--slave"}, 1,
+         "[warning] Failed: Dump history has failed. Wrong massage.\n"},
+        {{"--fault", "hang-up:0", "--records", "1"}, {"dump-history", "--slave"}, 3, "[error] Error: "},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        sim_process sim(r.sim);
+        in_temp_folder here;
+        const outcome o = podctl_run(on(sim, r.args));
+        EXPECT_EQ(o.status, r.status);
+        if (r.status == 3) {
+            EXPECT_TRUE(o.out.starts_with(r.out + "The connection to the COM port was lost.")) << o.out;
+        } else {
+            EXPECT_EQ(o.out, r.out);
+        }
+        EXPECT_TRUE(here.folder.names().empty());
+    }
+}
+
+TEST(Podctl, TheProgramItself) {
+    // The binary wires the same run to the real standard streams and status.
+    std::FILE* p = ::popen(PODCTL_PATH " --port /nonexistent/unit lockout-reset 2>/dev/null", "r");
+    ASSERT_NE(p, nullptr);
+    char buf[256] = {};
+    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
+    const int status = ::pclose(p);
+    EXPECT_EQ(std::string(buf, n), "[error] Error: Can't open this COM port.\n");
+    EXPECT_EQ(WEXITSTATUS(status), 3);
+}

@@ -1,0 +1,65 @@
+// The tool's single window: the connect screen, then the configuration screen.
+#pragma once
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QStringList>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <chrono>
+#include <string>
+
+#include "desktop/action_runner.hpp"
+#include "desktop/connect_screen.hpp"
+#include "desktop/port_runner.hpp"
+#include "serial/qt_serial_port.hpp"
+
+namespace slave_config {
+
+inline const QStringList id_names = {"ID 1", "ID 2", "ID 3", "ID 4", "ID 5", "ID 6"};
+
+class slave_config_window final : public QWidget {
+public:
+    explicit slave_config_window(std::chrono::milliseconds read_timeout = serial::read_timeout,
+                                 QWidget* parent = nullptr);
+    ~slave_config_window() override;
+
+    // The connect screen, with the entries' texts given (as last typed after a
+    // lost connection).
+    void show_connect_screen(const QString& port_text = desktop::initial_port_text,
+                             const QString& speed_text = desktop::initial_speed_text);
+    void show_configuration_screen();
+
+    // The buttons' actions. Each exchange runs on the port's own thread; the
+    // action returns at once and its boxes follow when the exchange has ended.
+    void open_com(const QString& port, const QString& speed);
+    void send();
+    void dump_history_log();
+    void clear_history();
+
+    QWidget* screen() const { return screen_; }
+    desktop::port_runner& port() { return port_; }
+    desktop::action_runner& actions() { return actions_; }
+    // An exchange runs, or its boxes are still open.
+    bool busy() const { return actions_.busy(); }
+
+protected:
+    // Closing mid-action cancels the exchange: the window closes at once and
+    // nothing more is shown.
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void replace_screen(QWidget* screen);
+    void connection_lost(const std::string& reason);
+
+    QVBoxLayout* layout_;
+    QWidget* screen_ = nullptr;
+    QComboBox* id_menu_ = nullptr;
+    QLineEdit* num_entry_ = nullptr;
+    QString last_port_text_ = desktop::initial_port_text;
+    QString last_speed_text_ = desktop::initial_speed_text;
+    desktop::port_runner port_;
+    desktop::action_runner actions_;
+};
+
+}  // namespace slave_config

@@ -1,0 +1,137 @@
+// The window's two screens and the actions behind their buttons.
+#include "slave_config/slave_config_window.hpp"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <utility>
+
+#include "ardfunc/commands.hpp"
+#include "ardfunc/history_dump.hpp"
+#include "viewer/viewer_window.hpp"
+#include "desktop/connect_screen.hpp"
+#include "desktop/message_presenter.hpp"
+#include "input/whole_number.hpp"
+
+namespace slave_config {
+
+namespace {
+
+QPushButton* button(const QString& text, const char* name, QWidget* parent) {
+    auto* b = new QPushButton(text, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+}  // namespace
+
+slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), port_(read_timeout), actions_(this, port_) {
+    setWindowTitle("Slave configuration");
+    actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
+}
+
+slave_config_window::~slave_config_window() = default;
+
+void slave_config_window::replace_screen(QWidget* screen) {
+    if (screen_ != nullptr) {
+        // The old screen may hold the button whose click runs this code.
+        screen_->hide();
+        layout_->removeWidget(screen_);
+        screen_->deleteLater();
+    }
+    screen_ = screen;
+    layout_->addWidget(screen_);
+}
+
+void slave_config_window::show_connect_screen(const QString& port_text, const QString& speed_text) {
+    id_menu_ = nullptr;
+    num_entry_ = nullptr;
+    auto* screen = new desktop::connect_screen(port_text, speed_text, this);
+    screen->on_ok([this](const QString& port, const QString& speed) { open_com(port, speed); });
+    replace_screen(screen);
+}
+
+void slave_config_window::show_configuration_screen() {
+    auto* screen = new QWidget(this);
+    screen->setObjectName("configuration_screen");
+    auto* grid = new QGridLayout(screen);
+    grid->setContentsMargins(0, 0, 0, 0);  // the window's own margins frame it
+    id_menu_ = new QComboBox(screen);
+    id_menu_->setObjectName("id_menu");
+    id_menu_->addItems(id_names);
+    num_entry_ = new QLineEdit("1", screen);
+    num_entry_->setObjectName("num_entry");
+    auto* send_button = button("Send", "send_button", screen);
+    auto* his_button = button("Dump history log to file", "his_button", screen);
+    auto* chis_button = button("Clear history on this slave", "chis_button", screen);
+    grid->addWidget(new QLabel("Configurate a salve", screen), 0, 0, 1, 2);
+    grid->addWidget(new QLabel("Assign ID to slave: ", screen), 1, 0);
+    grid->addWidget(id_menu_, 1, 1);
+    grid->addWidget(new QLabel("Enter number of pods assigned to this slave: ", screen), 2, 0);
+    grid->addWidget(num_entry_, 2, 1);
+    grid->addWidget(send_button, 3, 0, 1, 2);
+    grid->addWidget(new QLabel(screen), 4, 0);
+    grid->addWidget(his_button, 5, 0);
+    grid->addWidget(chis_button, 5, 1);
+    connect(send_button, &QPushButton::clicked, this, [this] { send(); });
+    connect(his_button, &QPushButton::clicked, this, [this] { dump_history_log(); });
+    connect(chis_button, &QPushButton::clicked, this, [this] { clear_history(); });
+    replace_screen(screen);
+}
+
+void slave_config_window::open_com(const QString& port, const QString& speed) {
+    last_port_text_ = port;
+    last_speed_text_ = speed;
+    if (!desktop::open_typed_port(port_, port, speed, this)) return;
+    show_configuration_screen();
+}
+
+void slave_config_window::send() {
+    if (num_entry_ == nullptr || busy()) return;
+    const input::whole_number pods = input::parse_whole_number(num_entry_->text().toStdString());
+    if (pods.status == input::whole_number::kind::not_a_number) return;
+    if (pods.status != input::whole_number::kind::number || pods.value < 1 || pods.value > 255) {
+        desktop::show_box(this, ardfunc::box_kind::warning, "Warning", "Incorrect data, value must be between 1-255.");
+        return;
+    }
+    const long long id_selected = id_names.indexOf(id_menu_->currentText());
+    const long long no_pods = pods.value;
+    actions_.run_and_report<ardfunc::command_outcome>(
+        screen_, "Send", [id_selected, no_pods](ardfunc::ser_com& port, const ardfunc::dump_progress&) {
+            return ardfunc::config_slave(port, id_selected, no_pods);
+        });
+}
+
+void slave_config_window::dump_history_log() {
+    actions_.run<ardfunc::dump_outcome>(
+        screen_, "Dump history log to file",
+        [](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+            return ardfunc::dump_history_into(port, true, {}, progress);
+        },
+        [this](const ardfunc::dump_outcome& outcome) {
+            desktop::present_dump(this, outcome,
+                                  [this](const QString& log) { viewer::show_history_viewer(log, this); });
+        });
+}
+
+void slave_config_window::clear_history() {
+    // The 7-byte erase frame is the one the units are known to accept.
+    actions_.run_and_report<ardfunc::command_outcome>(
+        screen_, "Clear history on this slave",
+        [](ardfunc::ser_com& port, const ardfunc::dump_progress&) { return ardfunc::clean_master_his(port); });
+}
+
+void slave_config_window::connection_lost(const std::string& reason) {
+    port_.close();
+    show_connect_screen(last_port_text_, last_speed_text_);
+    desktop::show_connection_lost(this, reason);
+}
+
+void slave_config_window::closeEvent(QCloseEvent* event) {
+    if (actions_.busy()) actions_.abandon();
+    event->accept();
+}
+
+}  // namespace slave_config

@@ -1,0 +1,441 @@
+// The window with real widgets and real message boxes, against a scripted
+// unit on a real pseudo-terminal.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+
+#include "test_support/pty_peer.hpp"
+#include "test_support/raw_pty.hpp"
+#include "test_support/temp_folder.hpp"
+#include "viewer/viewer_window.hpp"
+#include "slave_config/slave_config_window.hpp"
+
+using test_support::pty_peer;
+using test_support::temp_folder;
+
+namespace {
+
+struct seen_box {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon;
+    QString informative;
+};
+
+// Closes each modal message box as a user would, remembering what it said.
+class box_closer {
+public:
+    box_closer() {
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen.push_back({box->windowTitle(), box->text(), box->icon(), box->informativeText()});
+                for (QAbstractButton* b : box->buttons()) {
+                    if (b->text() == press) return b->click();
+                }
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        timer_.start(10);
+    }
+    std::vector<std::pair<QString, QString>> titles_and_texts() const {
+        std::vector<std::pair<QString, QString>> out;
+        for (const seen_box& b : seen) out.emplace_back(b.title, b.text);
+        return out;
+    }
+    // A box left open, for what happens meanwhile.
+    void pause() { timer_.stop(); }
+    void resume() { timer_.start(10); }
+    std::vector<seen_box> seen;
+    QString press;  // a button to press instead of OK, where a box has it
+
+private:
+    QTimer timer_;
+};
+
+using shown = std::vector<std::pair<QString, QString>>;
+
+class WindowTest : public testing::Test {
+protected:
+    void SetUp() override {
+        previous_dir_ = std::filesystem::current_path();
+        std::filesystem::current_path(logs_.path());  // logs land in the working directory
+        window_.show_connect_screen();
+        window_.show();
+    }
+    void TearDown() override { std::filesystem::current_path(previous_dir_); }
+
+    template <typename T>
+    T* find(const char* name) {
+        return window_.findChild<T*>(name);
+    }
+    template <typename T>
+    int count(const char* name) {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return static_cast<int>(window_.findChildren<T*>(name).size());
+    }
+    // Each widget is looked up anew: a click may have changed the screen.
+    void press(const char* name) {
+        auto* b = find<QPushButton>(name);
+        ASSERT_NE(b, nullptr) << name << " is not on the screen";
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+    // Presses, then waits until the exchange it started has ended and its boxes are closed.
+    void click(const char* name) {
+        press(name);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.busy(); }, 20000));
+    }
+
+    void connect_with(const QString& port_text, const QString& speed_text = "9600") {
+        auto* port = find<QLineEdit>("com_entry_port");
+        auto* speed = find<QLineEdit>("com_entry_speed");
+        ASSERT_NE(port, nullptr) << "not on the connect screen";
+        ASSERT_NE(speed, nullptr) << "not on the connect screen";
+        port->setText(port_text);
+        speed->setText(speed_text);
+        click("ok_button");
+    }
+    void connect_to_unit() {
+        connect_with(QString::fromStdString(unit_.path()));
+        ASSERT_TRUE(window_.port().is_open());
+    }
+    QString text_at(int row, int column) {
+        auto* grid = static_cast<QGridLayout*>(window_.screen()->layout());
+        QLayoutItem* item = grid->itemAtPosition(row, column);
+        if (item == nullptr || item->widget() == nullptr) return "<none>";
+        if (auto* l = qobject_cast<QLabel*>(item->widget())) return l->text();
+        if (auto* b = qobject_cast<QPushButton*>(item->widget())) return b->text();
+        if (auto* e = qobject_cast<QLineEdit*>(item->widget())) return "entry:" + e->text();
+        if (auto* c = qobject_cast<QComboBox*>(item->widget())) return "menu:" + c->currentText();
+        return "?";
+    }
+
+    temp_folder logs_;
+    std::filesystem::path previous_dir_;
+    pty_peer unit_;
+    slave_config::slave_config_window window_{std::chrono::milliseconds(150)};
+    box_closer boxes_;
+};
+
+}  // namespace
+
+TEST_F(WindowTest, ConnectScreenAsItStarts) {
+    EXPECT_EQ(window_.windowTitle(), "Slave configuration");
+    EXPECT_EQ(text_at(0, 0), "Enter COM port number:");
+    EXPECT_EQ(text_at(0, 1), "entry:3");
+    EXPECT_EQ(text_at(1, 0), "Enter COM port speed:");
+    EXPECT_EQ(text_at(1, 1), "entry:9600");
+    EXPECT_EQ(text_at(2, 0), "OK");
+}
+
+TEST_F(WindowTest, OkWithAPtyPathShowsTheConfigurationScreenOnce) {
+    connect_to_unit();
+    EXPECT_EQ(count<QLineEdit>("com_entry_port"), 0);
+    EXPECT_EQ(count<QLineEdit>("com_entry_speed"), 0);
+    EXPECT_EQ(count<QPushButton>("ok_button"), 0);
+    EXPECT_EQ(count<QPushButton>("send_button"), 1);
+    EXPECT_EQ(count<QComboBox>("id_menu"), 1);
+    EXPECT_EQ(text_at(0, 0), "Configurate a salve");
+    EXPECT_EQ(text_at(1, 0), "Assign ID to slave: ");
+    EXPECT_EQ(text_at(1, 1), "menu:ID 1");
+    EXPECT_EQ(text_at(2, 0), "Enter number of pods assigned to this slave: ");
+    EXPECT_EQ(text_at(2, 1), "entry:1");
+    EXPECT_EQ(text_at(3, 0), "Send");
+    EXPECT_EQ(text_at(4, 0), "");
+    EXPECT_EQ(text_at(5, 0), "Dump history log to file");
+    EXPECT_EQ(text_at(5, 1), "Clear history on this slave");
+    EXPECT_TRUE(boxes_.seen.empty());
+}
+
+TEST_F(WindowTest, ADeviceThatCannotBeOpenedGivesTheErrorBox) {
+    for (const QString port : {"/nonexistent/unit", ""}) {
+        boxes_.seen.clear();
+        connect_with(port);
+        ASSERT_EQ(boxes_.seen.size(), 1u);
+        EXPECT_EQ(boxes_.seen[0].title, "Error");
+        EXPECT_EQ(boxes_.seen[0].text, "Can't open this COM port.");
+        EXPECT_EQ(boxes_.seen[0].icon, QMessageBox::Critical);
+        EXPECT_FALSE(boxes_.seen[0].informative.isEmpty());
+        EXPECT_EQ(count<QPushButton>("ok_button"), 1);
+        EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), port);
+        EXPECT_FALSE(window_.port().is_open());
+    }
+}
+
+TEST_F(WindowTest, SpeedsThatAreNotWholeNumbersDoNothing) {
+    for (const QString speed : {"96OO", "", "96.0", "1e3", "9__600", "+ 9600"}) {
+        SCOPED_TRACE(speed.toStdString());
+        ASSERT_NO_FATAL_FAILURE(connect_with(QString::fromStdString(unit_.path()), speed));
+        EXPECT_FALSE(window_.port().is_open());
+        ASSERT_EQ(count<QPushButton>("ok_button"), 1);
+    }
+    EXPECT_TRUE(boxes_.seen.empty());
+    connect_with(QString::fromStdString(unit_.path()), "9_600");
+    EXPECT_TRUE(window_.port().is_open());
+}
+
+TEST_F(WindowTest, SendWritesTheChosenIdAndPodCount) {
+    connect_to_unit();
+    unit_.answer(3, {2, 55, 250});
+    find<QComboBox>("id_menu")->setCurrentIndex(5);
+    find<QLineEdit>("num_entry")->setText("3");
+    click("send_button");
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{1, 5, 3}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"}}));
+    EXPECT_EQ(boxes_.seen[0].icon, QMessageBox::Information);
+}
+
+TEST_F(WindowTest, PodCounts) {
+    connect_to_unit();
+    struct row { QString text; int sent; bool warned; };
+    const row rows[] = {{"1", 1, false}, {"255", 255, false}, {" 7 ", 7, false}, {"0", -1, true},
+                        {"256", -1, true}, {"-4", -1, true}, {"99999999999999999999999", -1, true},
+                        {"abc", -1, false}, {"", -1, false}, {"- 4", -1, false}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.text.toStdString());
+        boxes_.seen.clear();
+        const auto before = unit_.requests().size();
+        if (r.sent >= 0) unit_.answer(3, {2, 55, 250});
+        find<QLineEdit>("num_entry")->setText(r.text);
+        click("send_button");
+        const auto requests = unit_.requests();
+        if (r.sent >= 0) {
+            ASSERT_EQ(requests.size(), before + 1);
+            EXPECT_EQ(requests.back(), (ardfunc::frame{1, 0, static_cast<ardfunc::byte>(r.sent)}));
+        } else {
+            EXPECT_EQ(requests.size(), before);
+        }
+        if (r.warned) {
+            EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Warning", "Incorrect data, value must be between 1-255."}}));
+        } else if (r.sent < 0) {
+            EXPECT_TRUE(boxes_.seen.empty());
+        }
+    }
+    EXPECT_TRUE(unit_.unexpected().empty());
+}
+
+TEST_F(WindowTest, DumpAsksTheSlaveForItsHistoryAndWritesTheLog) {
+    connect_to_unit();
+    unit_.answer(3, {3, 20, 0, 250});
+    unit_.answer(3, {17, 1, 2, 3, 4, 5, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
+    click("his_button");
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{13, 0, 0}, {13, 1, 0}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    const auto names = logs_.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_TRUE(names[0].starts_with("histoy log "));
+    EXPECT_EQ(test_support::read_file(logs_.path() / names[0]), "1 1-2-3 4:5  WATERING OF POD 4 HAS FAILED.\r\n");
+    // The success box names the log's full path and offers to show it.
+    EXPECT_EQ(boxes_.seen[0].informative, QString::fromStdString((logs_.path() / names[0]).string()));
+}
+
+TEST_F(WindowTest, ShowAfterADumpOpensTheViewerOnTheLog) {
+    connect_to_unit();
+    unit_.answer(3, {3, 20, 0, 250});
+    unit_.answer(3, {17, 1, 2, 3, 4, 5, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
+    boxes_.press = "Show";
+    click("his_button");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    viewer::viewer_window* viewer = nullptr;
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (auto* v = dynamic_cast<viewer::viewer_window*>(w); v && v->isVisible()) viewer = v;
+    }
+    ASSERT_NE(viewer, nullptr);
+    const auto names = logs_.names();
+    ASSERT_EQ(names.size(), 1u);
+    ASSERT_EQ(viewer->on_show().logs.size(), 1u);
+    EXPECT_EQ(viewer->on_show().logs[0].path, logs_.path() / names[0]);
+    EXPECT_EQ(viewer->on_show().records.size(), 1u);
+    viewer->close();
+}
+
+TEST_F(WindowTest, ClearWritesTheSevenByteEraseFrame) {
+    connect_to_unit();
+    unit_.answer(7, {2, 55, 250});
+    click("chis_button");
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{8, 0, 0, 0, 0, 0, 0}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Master log history erased"}}));
+}
+
+TEST_F(WindowTest, ASilentUnitGivesNoResponseThenTheActionsOwnBox) {
+    connect_to_unit();
+    const std::pair<const char*, QString> rows[] = {
+        {"send_button", "Slave configuration failed."},
+        {"his_button", "Dump history has failed. No response."},
+        {"chis_button", "Failed to erase history."},
+    };
+    for (const auto& [button, failure] : rows) {
+        boxes_.seen.clear();
+        click(button);
+        EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Warring", "no response"}, {"Failed", failure}})) << button;
+    }
+    EXPECT_TRUE(logs_.names().empty());
+}
+
+TEST_F(WindowTest, AUnitGoneMidActionReturnsToTheConnectScreen) {
+    const QString port = QString::fromStdString(unit_.path());
+    connect_with(port, "19_200");
+    unit_.hang_up_after(3);
+    click("send_button");
+    QTest::qWait(50);  // nothing more is told once the window is idle again
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_EQ(boxes_.seen[0].title, "Error");
+    EXPECT_EQ(boxes_.seen[0].text, "The connection to the COM port was lost.");
+    EXPECT_EQ(boxes_.seen[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(window_.port().is_open());
+    EXPECT_EQ(count<QPushButton>("send_button"), 0);
+    EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), port);
+    EXPECT_EQ(find<QLineEdit>("com_entry_speed")->text(), "19_200");
+}
+
+TEST_F(WindowTest, InputsAreOffWhileAnExchangeRunsAndNothingTypedIsReplayed) {
+    connect_to_unit();
+    press("send_button");  // the unit stays silent for the 150 ms time-out
+    // The exchange runs on the port's thread: the window is free, its inputs off.
+    EXPECT_FALSE(window_.screen()->isEnabled());
+    EXPECT_FALSE(find<QPushButton>("send_button")->isEnabled());
+    EXPECT_FALSE(find<QLineEdit>("num_entry")->isEnabled());
+    ASSERT_NE(QApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    QTest::mouseClick(find<QPushButton>("send_button"), Qt::LeftButton);
+    QTest::keyClicks(find<QLineEdit>("num_entry"), "9");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.busy(); }, 20000));
+    EXPECT_EQ(unit_.requests().size(), 0u);
+    EXPECT_EQ(unit_.unexpected(), (std::vector<ardfunc::byte>{1, 0, 1}));  // one request, not two
+    EXPECT_EQ(find<QLineEdit>("num_entry")->text(), "1");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Warring", "no response"}, {"Failed", "Slave configuration failed."}}));
+    EXPECT_TRUE(window_.screen()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+// A window whose reads wait far longer than any test: only Cancel ends them soon.
+class PatientWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        patient_.show_connect_screen(QString::fromStdString(unit_.path()));
+        patient_.show();
+        QTest::mouseClick(patient_.findChild<QPushButton*>("ok_button"), Qt::LeftButton);
+        ASSERT_TRUE(patient_.port().is_open());
+    }
+    bool settles() { return QTest::qWaitFor([&] { return !patient_.busy(); }, 10000); }
+
+    slave_config::slave_config_window patient_{std::chrono::milliseconds(30000)};
+};
+
+TEST_F(PatientWindowTest, CancelEndsADumpWithoutALogAndThePortStaysUsable) {
+    unit_.answer(3, {3, 52, 0, 250});  // three records
+    unit_.answer(3, {17, 1, 2, 3, 4, 5, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
+    unit_.answer(3, {});  // then silence
+    QTest::mouseClick(patient_.findChild<QPushButton*>("his_button"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return patient_.actions().progress_dialog() && patient_.actions().progress_dialog()->isVisible(); }, 5000));
+    QProgressDialog* progress = patient_.actions().progress_dialog();
+    EXPECT_EQ(progress->labelText(), "Fetching history record 1 of 3");
+    auto* cancel = progress->findChild<QPushButton*>();
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_EQ(cancel->text(), "Cancel");
+    cancel->click();
+    ASSERT_TRUE(settles());  // long before the 30 s time-out
+    EXPECT_TRUE(boxes_.seen.empty());
+    EXPECT_TRUE(logs_.names().empty());
+    EXPECT_TRUE(patient_.screen()->isEnabled());
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+
+    unit_.answer(3, {2, 55, 250});
+    QTest::mouseClick(patient_.findChild<QPushButton*>("send_button"), Qt::LeftButton);
+    ASSERT_TRUE(settles());
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"}}));
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{13, 0, 0}, {13, 1, 0}, {13, 1, 1}, {1, 0, 1}}));
+}
+
+TEST_F(PatientWindowTest, ClosingDuringAnActionCancelsItAndCloses) {
+    QTest::mouseClick(patient_.findChild<QPushButton*>("chis_button"), Qt::LeftButton);  // never answered
+    ASSERT_TRUE(patient_.busy());
+    EXPECT_TRUE(patient_.close());
+    EXPECT_FALSE(patient_.isVisible());
+    ASSERT_TRUE(settles());
+    QTest::qWait(50);
+    EXPECT_TRUE(boxes_.seen.empty());
+}
+
+TEST_F(WindowTest, AUnitGoneWhileIdleReturnsToTheConnectScreen) {
+    std::string path;
+    const int unit_side = test_support::open_raw_pty(path);
+    const QString port = QString::fromStdString(path);
+    connect_with(port, "19_200");
+    ASSERT_TRUE(window_.port().is_open());
+    ::close(unit_side);  // unplugged while nobody talks to it
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.port().is_open(); }, 2000));
+    QTest::qWait(50);  // and no second box
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_EQ(boxes_.seen[0].title, "Error");
+    EXPECT_EQ(boxes_.seen[0].text, "The connection to the COM port was lost.");
+    EXPECT_EQ(boxes_.seen[0].icon, QMessageBox::Critical);
+    EXPECT_FALSE(boxes_.seen[0].informative.isEmpty());
+    EXPECT_EQ(count<QPushButton>("send_button"), 0);
+    ASSERT_EQ(count<QPushButton>("ok_button"), 1);
+    EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), port);
+    EXPECT_EQ(find<QLineEdit>("com_entry_speed")->text(), "19_200");
+}
+
+TEST_F(WindowTest, ARelativePathOpensFromTheWorkingFolder) {
+    // The working folder is the test's own folder; the links lead to the unit.
+    std::filesystem::create_directory(logs_.path() / "sub");
+    std::filesystem::create_symlink(unit_.path(), logs_.path() / "unit");
+    std::filesystem::create_symlink(unit_.path(), logs_.path() / "sub" / "unit");
+    for (const QString text : {"./unit", "sub/unit", "sub/../unit"}) {
+        SCOPED_TRACE(text.toStdString());
+        boxes_.seen.clear();
+        ASSERT_NO_FATAL_FAILURE(connect_with(text));
+        ASSERT_TRUE(window_.port().is_open());
+        unit_.answer(3, {2, 55, 250});
+        click("send_button");
+        EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"}}));
+        // Back to the connect screen for the next row.
+        window_.port().close();
+        click("send_button");
+        ASSERT_EQ(count<QPushButton>("ok_button"), 1);
+    }
+    EXPECT_EQ(unit_.requests().size(), 3u);
+}
+
+TEST_F(WindowTest, AUnitGoneRightAfterItsAnswerIsToldAfterTheAnswersBox) {
+    std::string path;
+    const int unit_side = test_support::open_raw_pty(path);
+    connect_with(QString::fromStdString(path));
+    ASSERT_TRUE(window_.port().is_open());
+    press("send_button");
+    ardfunc::byte request[3];
+    for (std::size_t got = 0; got < sizeof request;) {
+        const ssize_t n = ::read(unit_side, request + got, sizeof request - got);
+        ASSERT_GT(n, 0);
+        got += static_cast<std::size_t>(n);
+    }
+    // The box is modal: what happens while it is open runs from a timer inside its loop.
+    boxes_.pause();
+    QTimer unplug;
+    QObject::connect(&unplug, &QTimer::timeout, [&] {
+        if (!qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+        unplug.stop();
+        ::close(unit_side);  // unplugged while its answer's box is open
+        QTimer::singleShot(100, [&] { boxes_.resume(); });
+    });
+    unplug.start(5);
+    const ardfunc::byte ack[] = {2, 55, 250};
+    ASSERT_EQ(::write(unit_side, ack, sizeof ack), 3);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window_.port().is_open() && !window_.busy(); }, 5000));
+    QTest::qWait(50);
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"},
+                                                {"Error", "The connection to the COM port was lost."}}));
+    EXPECT_EQ(count<QPushButton>("ok_button"), 1);
+}

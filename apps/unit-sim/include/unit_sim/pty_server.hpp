@@ -1,0 +1,40 @@
+// Serves a simulated unit on the master side of a pseudo-terminal.
+#pragma once
+
+#include <chrono>
+#include <string>
+
+#include "unit_sim/simulated_unit.hpp"
+
+namespace unit_sim {
+
+class pty_server {
+public:
+    // Creates the pty pair, raw; throws std::runtime_error when it cannot.
+    pty_server();
+    ~pty_server();
+    pty_server(const pty_server&) = delete;
+    pty_server& operator=(const pty_server&) = delete;
+
+    // The side a client opens.
+    const std::string& client_path() const { return client_path_; }
+
+    // Answers requests until `stop` is set or a hang-up fault closes the line.
+    // With a line rate (`baud` > 0) each reply starts once the request could
+    // have crossed such a line and goes out one byte per 10/baud s, as a real
+    // line would carry it; a pty by itself has no rate at all.
+    void serve(simulated_unit& unit, const volatile int& stop, int baud = 0);
+
+private:
+    using clock = std::chrono::steady_clock;
+    void write_bytes(const std::vector<ardfunc::byte>& b);
+    // Sends `b` at one byte per `byte_time` after `start`; returns when the last is out.
+    clock::time_point write_paced(const std::vector<ardfunc::byte>& b, clock::time_point start,
+                                  clock::duration byte_time, const volatile int& stop);
+
+    int master_ = -1;
+    int keep_open_ = -1;  // our own client fd: the master never sees EIO between clients
+    std::string client_path_;
+};
+
+}  // namespace unit_sim

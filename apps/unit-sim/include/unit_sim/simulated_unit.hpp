@@ -1,0 +1,60 @@
+// What a slave or the master answers to each request, with faults applied.
+// Kept apart from the pseudo-terminal so that it can be tested alone.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ardfunc/history_file.hpp"
+#include "ardfunc/protocol.hpp"
+#include "unit_sim/fault.hpp"
+
+namespace unit_sim {
+
+struct unit_options {
+    bool master = false;
+    int records = 5;
+    std::uint32_t seed = 1;
+    int delay_ms = 1500;  // of the slow and pause faults
+    std::vector<fault> faults;
+};
+
+struct response {
+    std::vector<ardfunc::byte> first;  // written at once (after delay_ms)
+    std::vector<ardfunc::byte> rest;   // written pause_ms after `first`
+    int delay_ms = 0;
+    int pause_ms = 0;
+    bool hang_up = false;  // close the line instead of answering
+    std::string log;       // the exchange in readable form
+};
+
+// The bytes in decimal, separated by blanks, as the log shows them.
+std::string bytes_text(const std::vector<ardfunc::byte>& b);
+
+class simulated_unit {
+public:
+    explicit simulated_unit(unit_options options);
+
+    // Frames are 7 bytes, but a slave's configuration and history requests
+    // are 3 bytes long.
+    std::size_t request_length(ardfunc::byte code) const;
+    ardfunc::protocol::unit_form form() const;
+    response handle(const ardfunc::frame& request);
+
+    const std::vector<ardfunc::history_record>& records() const { return records_; }
+    int slave_id() const { return slave_id_; }
+    int no_pods() const { return no_pods_; }
+
+private:
+    std::vector<ardfunc::byte> answer(const ardfunc::frame& request, std::string& what, int& record);
+    void apply_faults(response& r, int record, std::string& what);
+
+    unit_options options_;
+    std::vector<ardfunc::history_record> records_;
+    int slave_id_ = 0;
+    int no_pods_ = 1;
+    std::uint32_t reads_ = 0;
+};
+
+}  // namespace unit_sim

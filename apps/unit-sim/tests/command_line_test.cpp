@@ -1,0 +1,47 @@
+// unit-sim's command line: a refused argument says which limit it broke, and
+// a paced unit takes a real line's time.
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <chrono>
+#include <cstdio>
+
+#include "ardfunc/history_dump.hpp"
+#include "serial/qt_serial_port.hpp"
+#include "test_support/temp_folder.hpp"
+#include "test_support/sim_process.hpp"
+
+TEST(UnitSimCommandLine, RefusalsSayWhy) {
+    struct row { const char* arguments; const char* err; };
+    const row rows[] = {
+        {"--records 5000", "unit-sim: --records must be between 0 and 4093, got 5000 (try unit-sim --help)\n"},
+        {"--records many", "unit-sim: --records takes a whole number, got \"many\" (try unit-sim --help)\n"},
+        {"--baud 0", "unit-sim: --baud must be between 1 and 4000000, got 0 (try unit-sim --help)\n"},
+        {"--delay", "unit-sim: --delay needs a value (try unit-sim --help)\n"},
+        {"--slave", "unit-sim: unknown argument \"--slave\" (try unit-sim --help)\n"},
+        {"--fault sideways",
+         "unit-sim: --fault: \"sideways\" is not MODE or MODE:K with K from 0 to 1000000; modes: silent, slow, pause, "
+         "zero-length, wrong-end, short, long, truncated, trailing-garbage, ack-instead, hang-up (try unit-sim --help)\n"},
+    };
+    for (const row& r : rows) {
+        const test_support::finished_run o = test_support::run_to_end(r.arguments);
+        EXPECT_EQ(o.status, 2) << r.arguments;
+        EXPECT_EQ(o.err, r.err);
+    }
+}
+
+TEST(UnitSimCommandLine, APacedUnitTakesTheLinesTime) {
+    // 300 baud: 30 bytes a second. A dump of 2 records is 3 + 4 + 2 * (3 + 18) = 49 bytes.
+    test_support::sim_process sim({"--records", "2", "--baud", "300"});
+    int argc = 1;
+    char name[] = "test";
+    char* argv[] = {name};
+    QCoreApplication app(argc, argv);
+    auto opened = serial::open_serial_port(sim.path(), 300, std::chrono::milliseconds(1000));
+    ASSERT_TRUE(opened.port) << opened.reason;
+    test_support::temp_folder folder;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(ardfunc::dump_history_into(*opened.port, true, folder.path()).dumped());
+    const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took.count(), 49.0 / 30.0);  // never faster than the line; no upper bound on a busy machine
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include "ardfunc/history_dump.hpp"
+#include "ardfunc/report.hpp"
+#include "test_support/messages.hpp"
+#include "test_support/scripted_port.hpp"
+#include "test_support/temp_folder.hpp"
+
+using namespace ardfunc;
+using namespace test_support;
+
+namespace {
+
+const std::vector<byte> lockout_record = {17, 1, 2, 3, 4, 5, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250};
+const char* const lockout_line = " 1-2-3 4:5  LOCKOUT ISSUED: 9.\r\n";
+const box no_response = warning("Failed", "Dump history has failed. No response.");
+const box wrong_message = warning("Failed", "Dump history has failed. Wrong massage.");
+const box dumped = info("Success", "History log dumped.");
+
+struct dump_case {
+    const char* name;
+    bool slave;
+    std::vector<byte> position;  // the reply to the position request
+    int records_answered;        // complete records the unit then sends
+    std::vector<byte> last;      // what follows them (then silence)
+    std::vector<frame> writes;
+    std::vector<box> boxes;
+    int result;
+    int lines;  // of the log, or -1 when no log may exist
+};
+
+std::vector<dump_case> dump_cases() {
+    return {
+        {"slave, empty history", true, {3, 4, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
+        {"slave, three records", true, {3, 52, 0, 250}, 3, {},
+         {{13, 0, 0}, {13, 1, 0}, {13, 1, 1}, {13, 1, 2}}, {dumped}, 0, 3},
+        {"slave, position just short of a record", true, {3, 19, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
+        {"master, empty history", false, {3, 44, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {dumped}, 0, 0},
+        // A position before the form's first record is corrupt, not an empty history.
+        {"master, position 0", false, {3, 0, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
+        {"master, position 36 (a slave's two records)", false, {3, 36, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
+         {wrong_message}, 1, -1},
+        {"master, position 43", false, {3, 43, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
+        {"slave, position 0", true, {3, 0, 0, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"complete position reply of the wrong length", true, {4, 52, 0, 0, 250}, 0, {}, {{13, 0, 0}},
+         {wrong_message}, 1, -1},
+        {"master, two records", false, {3, 76, 0, 250}, 2, {},
+         {{13, 0, 0, 0, 0, 0, 0}, {13, 1, 0, 0, 0, 0, 0}, {13, 1, 1, 0, 0, 0, 0}}, {dumped}, 0, 2},
+        {"no position reply", true, {}, 0, {}, {{13, 0, 0}}, {warning("Warring", "no response"), no_response}, 1, -1},
+        {"zero length position reply", true, {0}, 0, {}, {{13, 0, 0}},
+         {warning("Warring", "zero length massage"), no_response}, 1, -1},
+        {"acknowledgement as position", true, {2, 55, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"position without end marker", true, {3, 52, 0, 251}, 0, {}, {{13, 0, 0}},
+         {warning("Warring", "Corrupt massage from master 4."), wrong_message}, 1, -1},
+        {"short position reply", true, {3, 52, 0}, 0, {}, {{13, 0, 0}},
+         {warning("Warring", "Corrupt massage from master 3."), wrong_message}, 1, -1},
+        {"count 257 cannot be numbered", true, {3, 20, 16, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"acknowledgement as a record", true, {3, 36, 0, 250}, 1, {2, 55, 250},
+         {{13, 0, 0}, {13, 1, 0}, {13, 1, 1}}, {wrong_message}, 1, -1},
+        {"record without end marker", true, {3, 36, 0, 250}, 0,
+         {17, 1, 2, 3, 4, 5, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 251}, {{13, 0, 0}, {13, 1, 0}},
+         {warning("Warring", "Corrupt massage from master 18."), wrong_message}, 1, -1},
+        {"no reply to a record", false, {3, 92, 0, 250}, 2, {},
+         {{13, 0, 0, 0, 0, 0, 0}, {13, 1, 0, 0, 0, 0, 0}, {13, 1, 1, 0, 0, 0, 0}, {13, 1, 2, 0, 0, 0, 0}},
+         {warning("Warring", "no response"), no_response}, 1, -1},
+    };
+}
+
+int count_lines(const std::string& text) {
+    int lines = 0;
+    for (std::size_t i = text.find("\r\n"); i != std::string::npos; i = text.find("\r\n", i + 2)) ++lines;
+    return lines;
+}
+
+}  // namespace
+
+TEST(HistoryDump, Cases) {
+    for (const dump_case& c : dump_cases()) {
+        SCOPED_TRACE(c.name);
+        temp_folder folder;
+        scripted_port port;
+        port.bytes(c.position);
+        for (int i = 0; i < c.records_answered; ++i) port.bytes(lockout_record);
+        port.bytes(c.last);
+
+        const dump_outcome got = dump_history_into(port, c.slave, folder.path());
+        EXPECT_EQ(got.dumped() ? 0 : 1, c.result);
+        std::string discard_then_write;  // before every request, pending input is dropped
+        for (std::size_t i = 0; i < c.writes.size(); ++i) discard_then_write += "dw";
+        EXPECT_EQ(port.events, discard_then_write);
+        EXPECT_EQ(port.writes, c.writes);
+        EXPECT_EQ(report(got), c.boxes);
+        if (c.lines < 0) {
+            EXPECT_TRUE(folder.names().empty());
+        } else {
+            ASSERT_TRUE(got.dumped());
+            ASSERT_EQ(folder.names().size(), 1u);
+            EXPECT_EQ(got.records.size(), static_cast<std::size_t>(c.lines));
+            const std::string text = read_file(got.log);
+            EXPECT_EQ(count_lines(text), c.lines);
+            if (c.lines > 0) {
+                EXPECT_EQ(text.substr(0, 1 + std::string(lockout_line).size()), "1" + std::string(lockout_line));
+            }
+        }
+    }
+}
+
+TEST(HistoryDump, FetchesAllOf256RecordsAndReportsProgress) {
+    temp_folder folder;
+    scripted_port port;
+    port.bytes({3, 4, 16, 250});  // position 4100: (4100 - 4) / 16 = 256
+    for (int i = 0; i < 256; ++i) port.bytes(lockout_record);
+    std::vector<std::pair<int, int>> progress_seen;
+    const dump_outcome got = dump_history_into(port, true, folder.path(),
+                                               [&](int fetched, int total) { progress_seen.emplace_back(fetched, total); });
+    ASSERT_TRUE(got.dumped());
+    EXPECT_EQ(port.writes.back(), (frame{13, 1, 255}));
+    EXPECT_EQ(count_lines(read_file(got.log)), 256);
+    ASSERT_EQ(progress_seen.size(), 257u);
+    EXPECT_EQ(progress_seen.front(), std::make_pair(0, 256));
+    EXPECT_EQ(progress_seen.back(), std::make_pair(256, 256));
+}
+
+TEST(HistoryDump, AnUnwritableFolderIsAFailure) {
+    temp_folder folder;
+    scripted_port port;
+    port.bytes({3, 4, 0, 250});
+    const dump_outcome got = dump_history_into(port, true, folder.path() / "missing");
+    EXPECT_EQ(got.result, dump_result::log_not_written);
+    const std::vector<box> shown = report(got);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].title, "Failed");
+    EXPECT_TRUE(shown[0].text.starts_with("Dump history has failed. Can't write histoy log "));
+    EXPECT_TRUE(shown[0].text.ends_with(".txt: No such file or directory."));
+}
+
+TEST(HistoryDump, SerialFailureOrCancelEndsTheDumpWithoutALog) {
+    for (const bool cancel : {false, true}) {
+        SCOPED_TRACE(cancel ? "cancelled" : "unplugged");
+        temp_folder folder;
+        scripted_port port;
+        port.bytes({3, 36, 0, 250}).bytes(lockout_record);
+        if (cancel) {
+            port.cancelled();
+            EXPECT_THROW(dump_history_into(port, true, folder.path()), operation_cancelled);
+        } else {
+            port.unplugged();
+            EXPECT_THROW(dump_history_into(port, true, folder.path()), serial_error);
+        }
+        EXPECT_TRUE(folder.names().empty());
+    }
+}

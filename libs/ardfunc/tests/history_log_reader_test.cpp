@@ -1,0 +1,224 @@
+// The history log reader against hand-written logs and the writer's own output; the CSV.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "ardfunc/history_file.hpp"
+#include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/wire_values.hpp"
+#include "test_support/temp_folder.hpp"
+
+using namespace ardfunc;
+
+namespace {
+
+// An entry as one line of text, so that tables of cases stay readable.
+std::string describe(const history_entry& e) {
+    std::string s = "L" + std::to_string(e.line) + " #" + std::to_string(e.number) + " ";
+    for (std::size_t i = 0; i < 5; ++i) s += std::to_string(e.stamp[i]) + (i < 4 ? "," : " ");
+    s += history_event_name(e.event);
+    switch (e.event) {
+        case history_event::lockout: s += " " + std::to_string(e.lockout); break;
+        case history_event::watered: s += " pod " + std::to_string(e.pod) + " " + std::to_string(e.water_ml); break;
+        case history_event::watering_failed: s += " pod " + std::to_string(e.pod); break;
+        case history_event::slave_sensors:
+            s += " slave " + std::to_string(e.slave) + " " + std::to_string(e.light_lux) + " " +
+                 history_float_text(e.air_temperature_c) + " " + history_float_text(e.air_humidity_percent);
+            break;
+        case history_event::pod_sensors:
+            s += " pod " + std::to_string(e.pod) + " " + history_float_text(e.soil_temperature_c) + " " +
+                 std::to_string(e.soil_moisture);
+            break;
+        case history_event::unknown:
+            if (e.unknown_type) s += " " + std::to_string(*e.unknown_type) + ":";
+            if (e.unknown_data) {
+                for (int b : *e.unknown_data) s += " " + std::to_string(b);
+            }
+            break;
+    }
+    return s;
+}
+
+std::vector<std::string> describe_all(const history_log_contents& c) {
+    std::vector<std::string> out;
+    for (const auto& e : c.entries) out.push_back(describe(e));
+    return out;
+}
+
+const char* const example_log =
+    "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
+    "2 1-2-3 4:6  SENSORS OF SLAVE 1: LIGHT: 200 LUX, AIR TEMPERATURE: 21.5 C, AIR HUMIDITY: 40.25 %.\r\n"
+    "3 1-2-3 4:7  UNKNOWN EVENT 9, DATA: 0 0 0 0 0 0 0 0 0 0.\r\n"
+    "4 1-2-3 4:8  WATERING OF POD 0 HAS FAILED.\r\n";
+
+}  // namespace
+
+TEST(HistoryLogReader, ReadsEveryFormTheWritersProduced) {
+    struct row {
+        const char* what;
+        std::string text;
+        std::vector<std::string> entries;
+        std::vector<std::size_t> unreadable;
+    };
+    const row rows[] = {
+        {"empty file", "", {}, {}},
+        {"today's example",
+         example_log,
+         {"L1 #1 1,2,3,4,5 watered pod 2 150", "L2 #2 1,2,3,4,6 slave sensors slave 1 200 21.5 40.25",
+          "L3 #3 1,2,3,4,7 unknown 9: 0 0 0 0 0 0 0 0 0 0", "L4 #4 1,2,3,4,8 watering failed pod 0"},
+         {}},
+        {"every other sentence, LF only",
+         "7 31-12-20 23:59  LOCKOUT ISSUED: 7.\n"
+         "8 1-1-1 1:1  SENSORS OF POD 5: SOIL TEMPERATURE: 23.57 C, SOIL MOIST: 528.\n",
+         {"L1 #7 31,12,20,23,59 lockout 7", "L2 #8 1,1,1,1,1 pod sensors pod 5 23.57 528"},
+         {}},
+        {"float forms",
+         "1 0-0-0 0:0  SENSORS OF SLAVE 0: LIGHT: 0 LUX, AIR TEMPERATURE: -0.0 C, AIR HUMIDITY: nan %.\r\n"
+         "2 0-0-0 0:0  SENSORS OF SLAVE 0: LIGHT: 0 LUX, AIR TEMPERATURE: inf C, AIR HUMIDITY: -inf %.\r\n"
+         "3 0-0-0 0:0  SENSORS OF POD 0: SOIL TEMPERATURE: 1.0000000272564224e+16 C, SOIL MOIST: 0.\r\n"
+         "4 0-0-0 0:0  SENSORS OF POD 0: SOIL TEMPERATURE: -1e+16 C, SOIL MOIST: 65535.\r\n",
+         {"L1 #1 0,0,0,0,0 slave sensors slave 0 0 -0.0 nan", "L2 #2 0,0,0,0,0 slave sensors slave 0 0 inf -inf",
+          "L3 #3 0,0,0,0,0 pod sensors pod 0 1.0000000272564224e+16 0",
+          "L4 #4 0,0,0,0,0 pod sensors pod 0 -1e+16 65535"},
+         {}},
+        {"older log: unknown records ran into the next line, the last one without a line end",
+         "3 1-2-3 4:7 4 1-2-3 4:8  WATERING OF POD 0 HAS FAILED.\r\n"
+         "5 1-2-3 4:9 6 1-2-3 4:10 7 9-9-9 9:9 ",
+         {"L1 #3 1,2,3,4,7 unknown", "L1 #4 1,2,3,4,8 watering failed pod 0", "L2 #5 1,2,3,4,9 unknown",
+          "L2 #6 1,2,3,4,10 unknown", "L2 #7 9,9,9,9,9 unknown"},
+         {}},
+        {"garbage lines are named and skipped; blank lines are not faults",
+         "hello\r\n"
+         "\r\n"
+         "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER\r\n"     // no full stop
+         "2 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER. \r\n"   // trailing blank
+         "3 1-2-3 4:5  WATERED POD 256 WITH 150 mL OF WATER.\r\n"  // not a byte
+         "4 1-2-3 4:5  SENSORS OF POD 1: SOIL TEMPERATURE: 2x C, SOIL MOIST: 1.\r\n"
+         "5 1-2-3 4:5  UNKNOWN EVENT 9, DATA: 0 0 0.\r\n"
+         "6 1-2-3 4:5 x\r\n"
+         "7 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n"
+         "8 1-2-3 4:9 9 1-2-3  WATERING OF POD 0 HAS FAILED.\r\n",  // the run-on entry before the fault stays
+         {"L9 #7 1,2,3,4,5 lockout 1", "L10 #8 1,2,3,4,9 unknown"},
+         {1, 3, 4, 5, 6, 7, 8, 10}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const history_log_contents got = read_history_log(r.text);
+        EXPECT_EQ(describe_all(got), r.entries);
+        EXPECT_EQ(got.unreadable_lines, r.unreadable);
+    }
+}
+
+TEST(HistoryLogReader, RandomRecordsReadBackAsWritten) {
+    std::mt19937 rng(2024);
+    std::uniform_int_distribution<int> byte_value(0, 255);
+    std::vector<history_record> records(3000);
+    for (auto& r : records) {
+        for (auto& b : r) b = static_cast<byte>(byte_value(rng));
+        if (byte_value(rng) < 200) r[5] = static_cast<byte>(byte_value(rng) % 5);
+    }
+    std::ostringstream out(std::ios::binary);
+    wirte_history_file(out, records);
+    const history_log_contents got = read_history_log(out.str());
+
+    EXPECT_TRUE(got.unreadable_lines.empty());
+    ASSERT_EQ(got.entries.size(), records.size());
+    auto float_at = [](const history_record& r, std::size_t i) {
+        return history_float_text(byte_to_float({r[i], r[i + 1], r[i + 2], r[i + 3]}));
+    };
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        const history_record& r = records[k];
+        const history_entry& e = got.entries[k];
+        SCOPED_TRACE("record " + std::to_string(k + 1) + ": " + describe(e));
+        EXPECT_EQ(e.number, static_cast<long long>(k + 1));
+        EXPECT_EQ(e.line, k + 1);
+        for (std::size_t i = 0; i < 5; ++i) EXPECT_EQ(e.stamp[i], r[i]);
+        switch (r[5]) {
+            case 0:
+                EXPECT_EQ(e.event, history_event::lockout);
+                EXPECT_EQ(e.lockout, r[6]);
+                break;
+            case 1:
+                EXPECT_EQ(e.event, history_event::watered);
+                EXPECT_EQ(e.pod, r[6]);
+                EXPECT_EQ(e.water_ml, int_recalc(r[7], r[8]));
+                break;
+            case 2:
+                EXPECT_EQ(e.event, history_event::watering_failed);
+                EXPECT_EQ(e.pod, r[6]);
+                break;
+            case 3:
+                EXPECT_EQ(e.event, history_event::slave_sensors);
+                EXPECT_EQ(e.slave, r[6]);
+                EXPECT_EQ(e.light_lux, r[7]);
+                EXPECT_EQ(history_float_text(e.air_temperature_c), float_at(r, 8));
+                EXPECT_EQ(history_float_text(e.air_humidity_percent), float_at(r, 12));
+                break;
+            case 4:
+                EXPECT_EQ(e.event, history_event::pod_sensors);
+                EXPECT_EQ(e.pod, r[6]);
+                EXPECT_EQ(history_float_text(e.soil_temperature_c), float_at(r, 7));
+                EXPECT_EQ(e.soil_moisture, int_recalc(r[11], r[12]));
+                break;
+            default:
+                EXPECT_EQ(e.event, history_event::unknown);
+                EXPECT_EQ(e.unknown_type, r[5]);
+                ASSERT_TRUE(e.unknown_data.has_value());
+                for (std::size_t i = 0; i < 10; ++i) EXPECT_EQ((*e.unknown_data)[i], r[6 + i]);
+        }
+    }
+}
+
+TEST(HistoryLogReader, StampsReadAsDatesOnlyWhenTheyAreOne) {
+    struct row { std::array<int, 5> stamp; const char* iso; };
+    const row rows[] = {
+        {{14, 3, 26, 6, 5}, "2026-03-14T06:05"}, {{29, 2, 24, 23, 59}, "2024-02-29T23:59"},
+        {{29, 2, 0, 0, 0}, "2000-02-29T00:00"},  {{29, 2, 26, 0, 0}, ""},
+        {{31, 4, 26, 0, 0}, ""},                 {{0, 1, 26, 0, 0}, ""},
+        {{1, 13, 26, 0, 0}, ""},                 {{1, 1, 26, 24, 0}, ""},
+        {{1, 1, 26, 0, 60}, ""},                 {{1, 2, 3, 4, 5}, "2003-02-01T04:05"},
+    };
+    for (const row& r : rows) {
+        const auto when = stamp_as_date(r.stamp);
+        EXPECT_EQ(when ? iso_date_time(*when) : "", r.iso) << r.stamp[0] << "-" << r.stamp[1] << "-" << r.stamp[2];
+    }
+}
+
+TEST(HistoryLogReader, LoadsFilesAndNamesThoseItCannot) {
+    test_support::temp_folder folder;
+    const auto path = folder.path() / "histoy log 01-02-2026 10-00.txt";
+    std::ofstream(path, std::ios::binary) << example_log;
+    const loaded_log log = load_history_log(path);
+    EXPECT_EQ(log.open_error, "");
+    EXPECT_EQ(log.contents.entries.size(), 4u);
+
+    const loaded_log missing = load_history_log(folder.path() / "nope.txt");
+    EXPECT_EQ(missing.open_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
+    EXPECT_TRUE(missing.contents.entries.empty());
+    EXPECT_NE(load_history_log(folder.path()).open_error, "");
+}
+
+TEST(HistoryCsv, OneRowPerEntryQuotedWhereNeeded) {
+    std::vector<loaded_log> logs(2);
+    logs[0].path = "a, \"b\".txt";
+    logs[0].contents = read_history_log(example_log);
+    logs[1].path = "older.txt";
+    logs[1].contents = read_history_log(
+        "1 31-2-26 4:7 2 1-3-26 0:0  LOCKOUT ISSUED: 3.\r\n"
+        "3 2-3-26 0:0  SENSORS OF POD 4: SOIL TEMPERATURE: -0.0 C, SOIL MOIST: 700.\r\n");
+    std::ostringstream out;
+    write_history_csv(out, logs);
+    EXPECT_EQ(out.str(),
+              "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
+              "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n"
+              "\"a, \"\"b\"\".txt\",1,1,2,3,4,5,2003-02-01T04:05,watered,1,,2,,,,,,,150,\r\n"
+              "\"a, \"\"b\"\".txt\",2,1,2,3,4,6,2003-02-01T04:06,slave sensors,3,1,,,200,21.5,40.25,,,,\r\n"
+              "\"a, \"\"b\"\".txt\",3,1,2,3,4,7,2003-02-01T04:07,unknown,9,,,,,,,,,,0 0 0 0 0 0 0 0 0 0\r\n"
+              "\"a, \"\"b\"\".txt\",4,1,2,3,4,8,2003-02-01T04:08,watering failed,2,,0,,,,,,,,\r\n"
+              "older.txt,1,31,2,26,4,7,,unknown,,,,,,,,,,,\r\n"
+              "older.txt,2,1,3,26,0,0,2026-03-01T00:00,lockout,0,,,3,,,,,,,\r\n"
+              "older.txt,3,2,3,26,0,0,2026-03-02T00:00,pod sensors,4,,4,,,,,-0.0,700,,\r\n");
+}

@@ -1,0 +1,76 @@
+// The stand-ins for the C library's naming and sync calls that file_system_faults.hpp controls.
+#include "test_support/file_system_faults.hpp"
+
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+
+namespace test_support {
+
+file_system_faults& faults() {
+    static file_system_faults instance;
+    return instance;
+}
+
+}  // namespace test_support
+
+namespace {
+
+template <typename F>
+F real(const char* name) {
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+void signal_if_asked() {
+    if (const int signal = test_support::faults().signal_when_naming) std::raise(signal);
+}
+
+int refuse(int err) {
+    errno = err;
+    return -1;
+}
+
+}  // namespace
+
+extern "C" int link(const char* from, const char* to) noexcept {
+    if (test_support::faults().no_hard_links) return refuse(EPERM);
+    static const auto c_link = real<int (*)(const char*, const char*)>("link");
+    return c_link(from, to);
+}
+
+extern "C" int linkat(int from_dir, const char* from, int to_dir, const char* to, int flags) noexcept {
+    signal_if_asked();
+    if (test_support::faults().no_hard_links) return refuse(EPERM);
+    static const auto c_linkat = real<int (*)(int, const char*, int, const char*, int)>("linkat");
+    const int result = c_linkat(from_dir, from, to_dir, to, flags);
+    if (result == 0) test_support::faults().note("link");
+    return result;
+}
+
+extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char* to, unsigned flags) noexcept {
+    signal_if_asked();
+    if ((flags & RENAME_NOREPLACE) && test_support::faults().no_refusing_rename) return refuse(EINVAL);
+    static const auto c_renameat2 = real<int (*)(int, const char*, int, const char*, unsigned)>("renameat2");
+    const int result = c_renameat2(from_dir, from, to_dir, to, flags);
+    if (result == 0) test_support::faults().note("rename");
+    return result;
+}
+
+extern "C" int fsync(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) test_support::faults().note("sync folder");
+    const std::string& prefix = test_support::faults().failing_sync_prefix;
+    if (!prefix.empty()) {
+        std::error_code ec;
+        const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+        if (!ec && path.filename().string().starts_with(prefix)) return refuse(EIO);
+    }
+    static const auto c_fsync = real<int (*)(int)>("fsync");
+    return c_fsync(fd);
+}

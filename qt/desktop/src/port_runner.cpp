@@ -1,0 +1,132 @@
+// The worker thread that owns the port: exchanges, cancel, and the error
+// signal of a port that goes away while nobody reads.
+#include "desktop/port_runner.hpp"
+
+#include <stdexcept>
+
+#include "serial/qt_serial_port.hpp"
+
+namespace desktop {
+
+port_runner::port_runner(std::chrono::milliseconds read_timeout) : read_timeout_(read_timeout) {}
+
+port_runner::~port_runner() {
+    if (!thread_.isRunning()) return;
+    cancel();
+    on_worker([this] {
+        close_on_worker();
+        delete worker_context_;
+        worker_context_ = nullptr;
+    }, true);
+    thread_.quit();
+    thread_.wait();
+}
+
+void port_runner::start_thread() {
+    if (thread_.isRunning()) return;
+    worker_context_ = new QObject;
+    worker_context_->moveToThread(&thread_);
+    thread_.setObjectName("port");
+    thread_.start();
+}
+
+void port_runner::on_worker(std::function<void()> f, bool wait) {
+    QMetaObject::invokeMethod(worker_context_, std::move(f),
+                              wait ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+}
+
+void port_runner::on_caller(std::function<void()> f) {
+    QMetaObject::invokeMethod(&caller_context_, std::move(f), Qt::QueuedConnection);
+}
+
+void port_runner::close_on_worker() {
+    std::lock_guard lock(port_mutex_);
+    port_.reset();
+    open_ = false;
+}
+
+std::string port_runner::open(const std::string& device, long long speed) {
+    start_thread();
+    std::string reason;
+    on_worker([&] {
+        close_on_worker();
+        serial::open_outcome opened = serial::open_serial_port(device, speed, read_timeout_);
+        if (!opened.port) {
+            reason = opened.reason;
+            return;
+        }
+        // A port that fails while idle would otherwise be reported readable
+        // for ever, each read returning nothing: close it and say so once.
+        QObject::connect(&opened.port->device(), &QSerialPort::errorOccurred, worker_context_,
+                         [this](QSerialPort::SerialPortError error) {
+                             if (exchanging_ || !port_) return;  // the exchange reports its own failure
+                             if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
+                             const std::string why = port_->device().errorString().toStdString();
+                             close_on_worker();
+                             on_caller([this, why] {
+                                 if (lost_handler_) lost_handler_(why);
+                             });
+                         });
+        std::lock_guard lock(port_mutex_);
+        port_ = std::move(opened.port);
+        open_ = true;
+    }, true);
+    return reason;
+}
+
+void port_runner::close() {
+    if (thread_.isRunning()) on_worker([this] { close_on_worker(); }, true);
+}
+
+void port_runner::cancel() {
+    std::lock_guard lock(port_mutex_);
+    if (port_) port_->cancel();
+}
+
+void port_runner::report_progress(int done, int total) {
+    progress_done_ = done;
+    progress_total_ = total;
+    // One notice on its way at a time: it reads the latest count when it arrives.
+    if (progress_pending_.exchange(true)) return;
+    on_caller([this] {
+        progress_pending_ = false;
+        if (progress_handler_) progress_handler_(progress_done_, progress_total_);
+    });
+}
+
+void port_runner::run(exchange work, std::function<void(exchange_end, const std::string&)> done) {
+    if (busy_) throw std::logic_error("port_runner::run while an exchange runs");
+    start_thread();
+    busy_ = true;
+    {
+        // Re-armed here rather than on the worker, so that a Cancel pressed
+        // before the exchange starts is not lost.
+        std::lock_guard lock(port_mutex_);
+        if (port_) port_->clear_cancel();
+    }
+    on_worker([this, work = std::move(work), done = std::move(done)] {
+        exchange_end end = exchange_end::finished;
+        std::string reason;
+        exchanging_ = true;
+        try {
+            if (!port_) throw ardfunc::serial_error("The port is closed");
+            work(*port_);
+        } catch (const ardfunc::operation_cancelled&) {
+            end = exchange_end::cancelled;
+        } catch (const ardfunc::serial_error& e) {
+            end = exchange_end::port_failed;
+            reason = e.what();
+            close_on_worker();
+        } catch (const std::exception& e) {
+            end = exchange_end::refused;
+            reason = e.what();
+        }
+        exchanging_ = false;
+        on_caller([this, end, reason, done] {
+            busy_ = false;
+            done(end, reason);
+        });
+    }, false);
+}
+
+}  // namespace desktop

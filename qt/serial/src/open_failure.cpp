@@ -1,0 +1,35 @@
+// The texts that tell why a serial port could not be opened.
+#include "serial/open_failure.hpp"
+
+namespace serial {
+
+std::string open_failure_reason(const open_failure_facts& f) {
+    const std::string head = f.path + ": ";
+    switch (f.refusal) {
+        case open_refusal::in_use: {
+            const std::string holder =
+                f.lock_holder ? " (process " + std::to_string(*f.lock_holder) + ")" : std::string();
+            return head + "The port is in use by another program" + holder +
+                   ". Close that program, or choose another port.";
+        }
+        case open_refusal::no_rights: {
+            const std::string denied = head + f.system_text + ". ";
+            const bool group_helps = f.group_may_read_write && !f.owning_group.empty() && f.owning_group != "root";
+            if (group_helps && !f.user_in_group) {
+                return denied + "Your user must belong to the group that owns " + f.path + ", \"" + f.owning_group +
+                       "\": run sudo usermod -aG " + f.owning_group + " $USER, then log out and in again.";
+            }
+            if (group_helps && !f.session_in_group) {
+                return denied + "Your user was added to \"" + f.owning_group + "\", the group that owns " + f.path +
+                       ", after this login began: log out and in again.";
+            }
+            return denied + "Your user may not read and write it, and no group to join would allow it: "
+                            "ask the administrator.";
+        }
+        case open_refusal::other:
+            break;
+    }
+    return head + f.system_text;
+}
+
+}  // namespace serial

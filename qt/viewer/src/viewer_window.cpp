@@ -1,0 +1,292 @@
+// The history viewer's window.
+#include "viewer/viewer_window.hpp"
+
+#include <QAction>
+#include <QApplication>
+#include <QCursor>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QSplitter>
+#include <QToolTip>
+#include <QVBoxLayout>
+#include <fstream>
+
+namespace viewer {
+
+using ardfunc::history_event;
+
+viewer_window::viewer_window(QWidget* parent)
+    : QMainWindow(parent),
+      table_(new QTableView),
+      event_filter_(new QComboBox),
+      unit_filter_(new QComboBox),
+      series_list_(new QListWidget),
+      summary_(new QLabel),
+      chart_pane_(new QWidget) {
+    setWindowTitle("History viewer");
+    setAcceptDrops(true);
+    resize(1280, 900);
+
+    auto* air_view = new QChartView;
+    auto* soil_view = new QChartView;
+    air_view->setObjectName("air chart");
+    soil_view->setObjectName("soil chart");
+    charts_ = std::make_unique<history_charts>(air_view, soil_view);
+    charts_->on_hover = [this](int record) {
+        if (record < 0) {
+            QToolTip::hideText();
+            return;
+        }
+        QToolTip::showText(QCursor::pos(), record_text(shown_, shown_.records[static_cast<std::size_t>(record)]));
+    };
+    charts_->on_click = [this](int record) { select_record(record); };
+
+    auto* chart_split = new QSplitter(Qt::Vertical);
+    chart_split->addWidget(air_view);
+    chart_split->addWidget(soil_view);
+    auto* chart_layout = new QVBoxLayout(chart_pane_);
+    chart_layout->setContentsMargins(0, 0, 0, 0);
+    chart_layout->addWidget(chart_split);
+
+    series_list_->setObjectName("series list");
+    series_list_->setToolTip("Tick the series to draw");
+    QObject::connect(series_list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (filling_) return;
+        const int i = series_list_->row(item);
+        const bool drawn = item->checkState() == Qt::Checked;
+        charts_->series()[static_cast<std::size_t>(i)].series->setVisible(drawn);
+        hidden_series_.removeAll(item->text());
+        if (!drawn) hidden_series_ << item->text();
+    });
+    auto* top = new QSplitter(Qt::Horizontal);
+    top->addWidget(series_list_);
+    top->addWidget(chart_pane_);
+    top->setStretchFactor(0, 0);
+    top->setStretchFactor(1, 1);
+    top->setSizes({240, 1040});
+
+    event_filter_->setObjectName("event filter");
+    event_filter_->addItem("All events", -1);
+    for (history_event e : {history_event::slave_sensors, history_event::pod_sensors, history_event::watered,
+                            history_event::watering_failed, history_event::lockout, history_event::unknown}) {
+        event_filter_->addItem(event_text(e), int(e));
+    }
+    unit_filter_->setObjectName("unit filter");
+    for (QComboBox* box : {event_filter_, unit_filter_}) {
+        QObject::connect(box, &QComboBox::currentIndexChanged, this, [this] {
+            if (!filling_) apply_filter();
+        });
+    }
+    summary_->setObjectName("summary");
+    summary_->setWordWrap(true);
+    summary_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    table_->setObjectName("records");
+    table_->setModel(&model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->setAlternatingRowColors(true);
+    table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    table_->verticalHeader()->setDefaultSectionSize(table_->fontMetrics().height() + 6);
+    table_->horizontalHeader()->setStretchLastSection(true);
+    // Widths from the font, not from the rows: measuring thousands of rows is slow.
+    const QFontMetrics metrics = table_->fontMetrics();
+    const char* const widest[] = {"histoy log 00-00-0000 00-00.txt", "00000", "00-00-00 00:00  (0000-00-00T00:00)",
+                                  "watering failed", "slave 0"};
+    for (int c = 0; c < 5; ++c) {
+        const QString title = model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        table_->setColumnWidth(c, std::max(metrics.horizontalAdvance(widest[c]), metrics.horizontalAdvance(title)) + 24);
+    }
+    QObject::connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+                     [this](const QModelIndex& current) {
+                         charts_->highlight(current.isValid() ? model_.record_at(current.row()) : -1);
+                     });
+
+    auto* filters = new QHBoxLayout;
+    filters->addWidget(new QLabel("Event:"));
+    filters->addWidget(event_filter_);
+    filters->addSpacing(12);
+    filters->addWidget(new QLabel("Slave or pod:"));
+    filters->addWidget(unit_filter_);
+    filters->addStretch();
+    auto* bottom = new QWidget;
+    auto* bottom_layout = new QVBoxLayout(bottom);
+    bottom_layout->setContentsMargins(6, 2, 6, 2);
+    bottom_layout->addWidget(summary_);
+    bottom_layout->addLayout(filters);
+    bottom_layout->addWidget(table_);
+
+    auto* main_split = new QSplitter(Qt::Vertical);
+    main_split->addWidget(top);
+    main_split->addWidget(bottom);
+    main_split->setStretchFactor(0, 3);
+    main_split->setStretchFactor(1, 2);
+    main_split->setSizes({600, 300});
+    setCentralWidget(main_split);
+    build_menus();
+    open_logs({});
+}
+
+viewer_window::~viewer_window() = default;
+
+void viewer_window::build_menus() {
+    QMenu* file = menuBar()->addMenu("&File");
+    QAction* open = file->addAction("&Open…", this, [this] { choose_logs(); });
+    open->setShortcut(QKeySequence::Open);
+    QAction* csv = file->addAction("Export &CSV…", this, [this] { choose_csv(); });
+    csv->setShortcut(QKeySequence("Ctrl+E"));
+    QAction* png = file->addAction("Export chart as &PNG…", this, [this] { choose_png(); });
+    png->setShortcut(QKeySequence("Ctrl+Shift+E"));
+    file->addSeparator();
+    QAction* quit = file->addAction("&Quit", this, [this] { close(); });
+    quit->setShortcut(QKeySequence("Ctrl+Q"));
+}
+
+void viewer_window::open_logs(const QStringList& paths) {
+    std::vector<ardfunc::loaded_log> loaded;
+    QStringList failures;
+    for (const QString& path : paths) {
+        ardfunc::loaded_log log = ardfunc::load_history_log(QFile::encodeName(path).toStdString());
+        if (log.open_error.empty()) {
+            loaded.push_back(std::move(log));
+        } else {
+            failures << QString::fromStdString(log.open_error);
+        }
+    }
+    // The table and the charts point into the records: let go of them first.
+    model_.show(nullptr, {});
+    charts_->draw(history_on_show{}, {});
+    shown_ = arrange_logs(std::move(loaded));
+    summary_->setText(summary_text(shown_));
+    fill_unit_filter();
+    apply_filter();
+    if (!failures.isEmpty()) {
+        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + failures.join('\n'));
+    }
+}
+
+void viewer_window::fill_unit_filter() {
+    std::vector<unit_ref> units;
+    for (const viewer_record& r : shown_.records) {
+        if (const auto unit = unit_of(*r.entry)) units.push_back(*unit);
+    }
+    std::sort(units.begin(), units.end());
+    units.erase(std::unique(units.begin(), units.end()), units.end());
+    filling_ = true;
+    unit_filter_->clear();
+    unit_filter_->addItem("All slaves and pods", -1);
+    for (const unit_ref& u : units) {
+        QString name = unit_text(u);
+        name[0] = name[0].toUpper();
+        unit_filter_->addItem(name, int(u.kind) * 1000 + u.number);
+    }
+    filling_ = false;
+}
+
+void viewer_window::apply_filter() {
+    record_filter filter;
+    if (const int e = event_filter_->currentData().toInt(); e >= 0) filter.event = history_event(e);
+    if (const int u = unit_filter_->currentData().toInt(); u >= 0) {
+        filter.unit = unit_ref{unit_ref::kind_type(u / 1000), u % 1000};
+    }
+    std::vector<int> rows;
+    rows.reserve(shown_.records.size());
+    for (std::size_t i = 0; i < shown_.records.size(); ++i) {
+        if (filter.accepts(*shown_.records[i].entry)) rows.push_back(static_cast<int>(i));
+    }
+    model_.show(&shown_, rows);
+    charts_->draw(shown_, rows);
+    fill_series_list();
+}
+
+void viewer_window::fill_series_list() {
+    filling_ = true;
+    series_list_->clear();
+    for (const auto& drawn : charts_->series()) {
+        auto* item = new QListWidgetItem(drawn.series->name(), series_list_);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        const bool hidden = hidden_series_.contains(drawn.series->name());
+        item->setCheckState(hidden ? Qt::Unchecked : Qt::Checked);
+        QPixmap swatch(12, 12);
+        swatch.fill(drawn.series->color());
+        item->setIcon(swatch);
+        drawn.series->setVisible(!hidden);
+    }
+    filling_ = false;
+}
+
+void viewer_window::select_record(int record) {
+    const int row = record < 0 ? -1 : model_.row_of(record);
+    if (row < 0) return;
+    table_->selectRow(row);
+    table_->scrollTo(model_.index(row, 0));
+}
+
+bool viewer_window::export_csv(const QString& path) {
+    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
+    if (out) ardfunc::write_history_csv(out, shown_.logs);
+    out.close();
+    if (!out) {
+        QMessageBox::critical(this, "Error", "The CSV file could not be written:\n" + path);
+        return false;
+    }
+    return true;
+}
+
+bool viewer_window::export_chart_png(const QString& path) {
+    if (!chart_pane_->grab().save(path, "PNG")) {
+        QMessageBox::critical(this, "Error", "The picture could not be written:\n" + path);
+        return false;
+    }
+    return true;
+}
+
+void viewer_window::choose_logs() {
+    const QStringList paths =
+        QFileDialog::getOpenFileNames(this, "Open history logs", QString(), "History logs (*.txt);;All files (*)");
+    if (!paths.isEmpty()) open_logs(paths);
+}
+
+void viewer_window::choose_csv() {
+    const QString path = QFileDialog::getSaveFileName(this, "Export CSV", "history.csv", "CSV files (*.csv)");
+    if (!path.isEmpty()) export_csv(path);
+}
+
+void viewer_window::choose_png() {
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", "history chart.png", "PNG pictures (*.png)");
+    if (!path.isEmpty()) export_chart_png(path);
+}
+
+void viewer_window::dragEnterEvent(QDragEnterEvent* event) {
+    const auto urls = event->mimeData()->urls();
+    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); })) {
+        event->acceptProposedAction();
+    }
+}
+
+void viewer_window::dropEvent(QDropEvent* event) {
+    QStringList paths;
+    for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
+    event->acceptProposedAction();
+    open_logs(paths);
+}
+
+viewer_window* show_history_viewer(const QString& path, QWidget* parent) {
+    auto* window = new viewer_window(parent);
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    // Shown first, so that the charts are laid out once, at the window's own size.
+    window->show();
+    window->open_logs({path});
+    return window;
+}
+
+}  // namespace viewer

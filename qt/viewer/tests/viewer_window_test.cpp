@@ -1,0 +1,179 @@
+// The viewer window on the offscreen platform: table rows, chart series, filters, export, unreadable logs.
+#include <gtest/gtest.h>
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QLabel>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QTableView>
+#include <QTimer>
+#include <QValueAxis>
+#include <QXYSeries>
+#include <fstream>
+#include <map>
+#include <sstream>
+
+#include "test_support/temp_folder.hpp"
+#include "viewer/viewer_window.hpp"
+
+using viewer::viewer_window;
+
+namespace {
+
+const char* const example_log =
+    "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
+    "2 1-2-3 4:6  SENSORS OF SLAVE 1: LIGHT: 200 LUX, AIR TEMPERATURE: 21.5 C, AIR HUMIDITY: 40.25 %.\r\n"
+    "3 1-2-3 4:7  UNKNOWN EVENT 9, DATA: 0 0 0 0 0 0 0 0 0 0.\r\n"
+    "4 1-2-3 4:8  WATERING OF POD 0 HAS FAILED.\r\n";
+
+QString write_log(const test_support::temp_folder& folder, const std::string& name, const std::string& text) {
+    const auto path = folder.path() / name;
+    std::ofstream(path, std::ios::binary) << text;
+    return QString::fromStdString(path.string());
+}
+
+std::vector<std::string> table_rows(viewer_window& w) {
+    const QAbstractItemModel* model = w.findChild<QTableView*>("records")->model();
+    std::vector<std::string> rows;
+    for (int r = 0; r < model->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < model->columnCount(); ++c) cells << model->index(r, c).data().toString();
+        rows.push_back(cells.join(" | ").toStdString());
+    }
+    return rows;
+}
+
+// Drawn series by name, with their points' y values; rings of the selection under "ring".
+std::map<std::string, std::vector<double>> drawn(viewer_window& w, const char* chart) {
+    std::map<std::string, std::vector<double>> out;
+    for (QAbstractSeries* s : w.findChild<QChartView*>(chart)->chart()->series()) {
+        auto* xy = static_cast<QXYSeries*>(s);
+        const std::string name = xy->name().isEmpty() ? "ring" : xy->name().toStdString();
+        if (name == "ring" && xy->count() == 0) continue;
+        for (const QPointF& p : xy->points()) out[name].push_back(p.y());
+    }
+    return out;
+}
+
+using series_map = std::map<std::string, std::vector<double>>;
+
+}  // namespace
+
+TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "histoy log 01-02-2003 04-10.txt", example_log)});
+    w.show();
+    QApplication::processEvents();
+
+    EXPECT_EQ(w.windowTitle(), "History viewer");
+    const std::string file = "histoy log 01-02-2003 04-10.txt";
+    EXPECT_EQ(table_rows(w),
+              (std::vector<std::string>{
+                  file + " | 1 | 1-2-3 4:5  (2003-02-01T04:05) | watered | pod 2 | 150 mL",
+                  file + " | 2 | 1-2-3 4:6  (2003-02-01T04:06) | slave sensors | slave 1 | light 200 lux, air 21.5 °C, humidity 40.25 %",
+                  file + " | 3 | 1-2-3 4:7  (2003-02-01T04:07) | unknown |  | type 9, data 0 0 0 0 0 0 0 0 0 0",
+                  file + " | 4 | 1-2-3 4:8  (2003-02-01T04:08) | watering failed | pod 0 | ",
+              }));
+    EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 1 air temperature (°C)", {21.5}},
+                                                 {"Slave 1 air humidity (%)", {40.25}},
+                                                 {"Slave 1 light (lux)", {200}}}));
+    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Waterings (mL)", {150}}, {"Failed waterings", {0}}}));
+    EXPECT_NE(qobject_cast<QDateTimeAxis*>(w.findChild<QChartView*>("air chart")->chart()->axes(Qt::Horizontal)[0]),
+              nullptr);
+    EXPECT_EQ(w.findChild<QListWidget*>("series list")->count(), 5);
+    EXPECT_EQ(w.findChild<QLabel*>("summary")->text().toStdString(),
+              "4 records in 1 log · 1 watered, 1 watering failed, 1 slave sensors, 1 unknown · water: pod 2 150 mL · "
+              "from 1-2-3 4:5 to 1-2-3 4:8 · every line read");
+
+    // Selecting a row rings its point.
+    w.findChild<QTableView*>("records")->selectRow(1);
+    EXPECT_EQ(drawn(w, "air chart")["ring"], (std::vector<double>{21.5, 40.25, 200}));
+
+    auto* events = w.findChild<QComboBox*>("event filter");
+    events->setCurrentIndex(events->findText("watered"));
+    EXPECT_EQ(table_rows(w), (std::vector<std::string>{file + " | 1 | 1-2-3 4:5  (2003-02-01T04:05) | watered | pod 2 | 150 mL"}));
+    EXPECT_EQ(drawn(w, "air chart"), series_map{});
+    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Waterings (mL)", {150}}}));
+
+    events->setCurrentIndex(0);
+    auto* units = w.findChild<QComboBox*>("unit filter");
+    units->setCurrentIndex(units->findText("Pod 0"));
+    EXPECT_EQ(table_rows(w).size(), 1u);
+    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Failed waterings", {0}}}));
+}
+
+TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    // The older form: an unknown record ran into the next line; 31-2 is no date.
+    const QString b = write_log(folder, "b.txt", "1 31-2-26 4:7 2 1-3-26 0:0  LOCKOUT ISSUED: 3.\r\ngarbage\r\n");
+    const QString a = write_log(folder, "a.txt", "1 1-3-26 0:0  SENSORS OF POD 4: SOIL TEMPERATURE: 18.5 C, SOIL MOIST: 700.\n");
+    w.open_logs({b, a});
+    const auto rows = table_rows(w);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].substr(0, 9), "a.txt | 1");
+    EXPECT_EQ(rows[1], "b.txt | 1 | 31-2-26 4:7 | unknown |  | type and data not written (older log)");
+    EXPECT_EQ(rows[2].substr(0, 9), "b.txt | 2");
+    auto* x = qobject_cast<QValueAxis*>(w.findChild<QChartView*>("soil chart")->chart()->axes(Qt::Horizontal)[0]);
+    ASSERT_NE(x, nullptr);
+    EXPECT_EQ(drawn(w, "soil chart")["Pod 4 soil moisture"], (std::vector<double>{700}));
+    EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().endsWith("1 line could not be read (b.txt: 2)"));
+
+    // The CSV is the library's, for every log on show.
+    const QString csv = QString::fromStdString((folder.path() / "out.csv").string());
+    ASSERT_TRUE(w.export_csv(csv));
+    std::ostringstream expected;
+    ardfunc::write_history_csv(expected, w.on_show().logs);
+    std::ifstream got(csv.toStdString(), std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), expected.str());
+    EXPECT_TRUE(w.export_chart_png(QString::fromStdString((folder.path() / "chart.png").string())));
+}
+
+TEST(HistoryViewer, UnreadableLogsAreNamedInOneBoxAndTheOthersShown) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    QStringList seen;
+    QTimer::singleShot(10, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        ASSERT_NE(box, nullptr);
+        seen << box->windowTitle() << box->text();
+        box->accept();
+    });
+    const QString missing = QString::fromStdString((folder.path() / "gone.txt").string());
+    w.open_logs({missing, write_log(folder, "ok.txt", example_log)});
+    EXPECT_EQ(seen, (QStringList{"History viewer", "These logs could not be read:\n" + missing + ": No such file or directory"}));
+    EXPECT_EQ(table_rows(w).size(), 4u);
+}
+
+TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMarkersNothing) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "histoy log 01-02-2003 09-00.txt",
+                           "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
+                           "2 1-2-3 5:5  SENSORS OF POD 2: SOIL TEMPERATURE: 18.5 C, SOIL MOIST: 700.\r\n"
+                           "3 1-2-3 8:5  WATERED POD 1 WITH 300 mL OF WATER.\r\n")});
+    w.show();
+    QApplication::processEvents();
+    QXYSeries* waterings = nullptr;
+    for (QAbstractSeries* s : w.findChild<QChartView*>("soil chart")->chart()->series()) {
+        if (s->name() == "Waterings (mL)") waterings = static_cast<QXYSeries*>(s);
+    }
+    ASSERT_NE(waterings, nullptr);
+    ASSERT_EQ(waterings->count(), 2);
+    const QPointF first = waterings->at(0), last = waterings->at(1);
+    auto* table = w.findChild<QTableView*>("records");
+    auto selected_row = [&] {
+        const auto rows = table->selectionModel()->selectedRows();
+        return rows.isEmpty() ? -1 : rows.front().row();
+    };
+    const struct { QPointF at; int row; } clicks[] = {{(first + last) / 2, -1}, {last, 2}, {first, 0}};
+    for (const auto& click : clicks) {
+        emit waterings->clicked(click.at);
+        EXPECT_EQ(selected_row(), click.row) << click.at.x() << ", " << click.at.y();
+    }
+}

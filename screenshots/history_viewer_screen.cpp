@@ -1,0 +1,34 @@
+// Renders the history viewer on a simulated 256-record history to a PNG file, without a display.
+#include <QApplication>
+#include <QDir>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <fstream>
+
+#include "ardfunc/history_file.hpp"
+#include "unit_sim/simulated_records.hpp"
+#include "viewer/viewer_window.hpp"
+
+int main(int argc, char* argv[]) {
+    if (argc != 2) {
+        fprintf(stderr, "usage: history-viewer-screenshot OUTPUT_PNG\n");
+        return 2;
+    }
+    QApplication app(argc, argv);
+    QTemporaryDir folder;
+    const QString log = folder.filePath("histoy log 11-06-2026 21-40.txt");
+    {
+        std::ofstream out(QFile::encodeName(log).toStdString(), std::ios::binary);
+        ardfunc::wirte_history_file(out, unit_sim::simulated_records(256, 1));
+    }
+    viewer::viewer_window window;
+    window.resize(1400, 950);
+    window.open_logs({log});
+    window.show();
+    QApplication::processEvents();
+    // A watering selected, to show its ring in the chart.
+    auto* table = window.findChild<QTableView*>("records");
+    table->selectRow(37);
+    QApplication::processEvents();
+    return window.grab().save(argv[1]) ? 0 : 1;
+}
