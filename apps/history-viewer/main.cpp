@@ -34,10 +34,20 @@ private:
     int waiting_;
 };
 
+constexpr char usage[] =
+    "Usage: history-viewer [LOG]...\n"
+    "Shows history logs as charts, a summary and a table of records. Several logs\n"
+    "follow one another in file-name order; more can be opened with File > Open\n"
+    "(Ctrl+O) or dropped on the window.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
+
 }  // namespace
 
 int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "history-viewer")) return 0;  // needs no display
+    if (program_info::answered_help(argc, argv, usage)) return 0;
     QApplication app(argc, argv);
     viewer::viewer_window window;
     // Shown first, so that the charts are laid out once, at the window's own size.
