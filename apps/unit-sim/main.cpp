@@ -42,7 +42,8 @@ int usage(std::ostream& out, int status) {
            "  --baud N      pace replies as a line of N baud would: each reply starts once the request\n"
            "                could have arrived and sends one byte every 10/N s (default: unpaced)\n"
            "  --link PATH   also make PATH a link to the device, removed on exit; replaces only\n"
-           "                an earlier link to a pseudo-terminal, any other file there is refused\n"
+           "                an earlier link to a pseudo-terminal that is gone; a link to one\n"
+           "                still in use, or any other file there, is refused\n"
            "  --help        print this help and exit\n"
            "  --version     print the version and exit\n";
     return status;
@@ -126,6 +127,14 @@ int main(int argc, char** argv) {
     if (!link.empty() && !nothing_at(link) && !is_link_to_a_pty(link)) {
         std::cerr << "unit-sim: --link " << link
                   << ": something other than a link to a pseudo-terminal is there; nothing was changed\n";
+        return 2;
+    }
+    // A pty that still exists is held by a running unit (or has been reused by
+    // another program): taking its name would cut the first unit's clients off.
+    if (!link.empty() && is_link_to_a_pty(link) && std::filesystem::exists(link)) {
+        std::error_code ec;
+        std::cerr << "unit-sim: --link " << link << ": " << std::filesystem::read_symlink(link, ec).string()
+                  << " is still in use, by another unit-sim or another program; nothing was changed\n";
         return 2;
     }
 

@@ -1,4 +1,5 @@
-// unit-sim --link: it replaces only a link an earlier run left, never another file.
+// unit-sim --link: it replaces only a link an earlier run left, never another file
+// nor the link of a unit that still runs.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -42,6 +43,17 @@ TEST(UnitSimLink, AnythingButAnEarlierPtyLinkIsLeftAlone) {
     }
     EXPECT_EQ(test_support::read_file(file), "keep me");
     EXPECT_EQ(fs::read_symlink(elsewhere), file);
+}
+
+TEST(UnitSimLink, ALinkARunningUnitHoldsIsLeftToIt) {
+    temp_folder here;
+    const fs::path link = here.path() / "unit";
+    test_support::sim_process first({"--link", link.string()});
+    const test_support::finished_run second = run_refused(link);
+    EXPECT_EQ(second.status, 2);
+    EXPECT_EQ(second.err, "unit-sim: --link " + link.string() + ": " + first.path() +
+                              " is still in use, by another unit-sim or another program; nothing was changed\n");
+    EXPECT_EQ(fs::read_symlink(link), first.path());
 }
 
 TEST(UnitSimLink, AnEarlierLinkToAPtyIsReplacedAndRemovedOnExit) {
