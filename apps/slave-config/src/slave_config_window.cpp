@@ -99,13 +99,13 @@ void slave_config_window::send() {
     const long long id_selected = id_names.indexOf(id_menu_->currentText());
     const long long no_pods = pods.value;
     actions_.run_and_report<ardfunc::command_outcome>(
-        screen_, "Send", [id_selected, no_pods](ardfunc::ser_com& port, const ardfunc::dump_progress&) {
+        screen_, "Send", [id_selected, no_pods](ardfunc::ser_com& port) {
             return ardfunc::config_slave(port, id_selected, no_pods);
         });
 }
 
 void slave_config_window::dump_history_log() {
-    actions_.run<ardfunc::dump_outcome>(
+    actions_.run_with_progress<ardfunc::dump_outcome>(
         screen_, "Dump history log to file",
         [](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
             return ardfunc::dump_history_into(port, true, {}, progress);
@@ -120,7 +120,7 @@ void slave_config_window::clear_history() {
     // The 7-byte erase frame is the one the units are known to accept.
     actions_.run_and_report<ardfunc::command_outcome>(
         screen_, "Clear history on this slave",
-        [](ardfunc::ser_com& port, const ardfunc::dump_progress&) { return ardfunc::clean_master_his(port); });
+        [](ardfunc::ser_com& port) { return ardfunc::clean_master_his(port); });
 }
 
 void slave_config_window::connection_lost(const std::string& reason) {

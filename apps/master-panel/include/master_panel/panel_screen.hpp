@@ -71,6 +71,9 @@ private:
     // The operation with the port traced, for the action runner.
     template <typename Outcome>
     desktop::action_runner::exchange<Outcome> traced(desktop::action_runner::exchange<Outcome> operation) const;
+    template <typename Outcome>
+    desktop::action_runner::exchange_with_progress<Outcome> traced(
+        desktop::action_runner::exchange_with_progress<Outcome> operation) const;
     // An acknowledged command; its outcome presented.
     void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
     // A query's reply into its read-only field, with the time it was read.
