@@ -64,10 +64,10 @@ QString reply_text(const QTime& read_at, const ardfunc::reply& reply) {
     return at + "  " + QString::fromStdString(ardfunc::trace_bytes_text(*reply));
 }
 
-panel_screen::panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace, local_clock now,
-                           log_opener show_log, QWidget* parent)
-    : QWidget(parent), actions_(actions), trace_(std::move(trace)), now_(std::move(now)),
-      show_log_(std::move(show_log)) {
+panel_screen::panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
+                           std::filesystem::path log_folder, local_clock now, log_opener show_log, QWidget* parent)
+    : QWidget(parent), actions_(actions), trace_(std::move(trace)), log_folder_(std::move(log_folder)),
+      now_(std::move(now)), show_log_(std::move(show_log)) {
     // Built in reading order, which is also the tab order.
     auto* grid = new QGridLayout(this);
     auto* left = new QVBoxLayout;
@@ -372,8 +372,8 @@ void panel_screen::dump_history() {
     actions_.run_with_progress<ardfunc::dump_outcome>(
         this, "Dump master history",
         traced<ardfunc::dump_outcome>(
-            [](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
-                return ardfunc::dump_history_into(port, false, {}, progress);
+            [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+                return ardfunc::dump_history_into(port, false, folder, progress);
             }),
         [this](const ardfunc::dump_outcome& outcome) { desktop::present_dump(window(), outcome, show_log_); });
 }

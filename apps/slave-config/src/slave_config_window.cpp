@@ -26,8 +26,10 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, QWidget* parent)
-    : QWidget(parent), layout_(new QVBoxLayout(this)), port_(read_timeout), actions_(this, port_) {
+slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, std::filesystem::path log_folder,
+                                         QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), log_folder_(std::move(log_folder)), port_(read_timeout),
+      actions_(this, port_) {
     setWindowTitle("Slave configuration");
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
 }
@@ -107,8 +109,8 @@ void slave_config_window::send() {
 void slave_config_window::dump_history_log() {
     actions_.run_with_progress<ardfunc::dump_outcome>(
         screen_, "Dump history log to file",
-        [](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
-            return ardfunc::dump_history_into(port, true, {}, progress);
+        [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+            return ardfunc::dump_history_into(port, true, folder, progress);
         },
         [this](const ardfunc::dump_outcome& outcome) {
             desktop::present_dump(this, outcome,

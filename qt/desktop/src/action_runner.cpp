@@ -14,6 +14,12 @@ constexpr int progress_delay_ms = 500;
 constexpr auto paint_interval = std::chrono::milliseconds(40);
 }  // namespace
 
+std::filesystem::path start_folder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::filesystem::path{} : folder;
+}
+
 action_runner::action_runner(QWidget* window, port_runner& port) : window_(window), port_(port) {
     show_timer_.setSingleShot(true);
     show_timer_.setInterval(progress_delay_ms);

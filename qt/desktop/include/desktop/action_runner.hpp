@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <variant>
 
@@ -24,6 +25,12 @@ namespace desktop {
 // library throws: a fault of ours, told with its text.
 inline const QString internal_error_title = "Error";
 inline const QString internal_error_text = "Internal error: ";  // then what() of the exception
+
+// The working folder as it is now, taken once by a window at its start: the
+// folder its dumps write their logs into, whatever the process's working
+// folder becomes later. Empty (the working folder of the moment) when the
+// system cannot tell it.
+std::filesystem::path start_folder();
 
 class action_runner {
 public:
