@@ -89,9 +89,11 @@ double podctl_dump_ms(const std::string& device) {
     return took;
 }
 
+// The window writes its logs into `scratch`.
 std::unique_ptr<slave_config::slave_config_window> connected_window(const std::string& device,
-                                                              std::chrono::milliseconds timeout) {
-    auto w = std::make_unique<slave_config::slave_config_window>(timeout);
+                                                              std::chrono::milliseconds timeout,
+                                                              const std::filesystem::path& scratch) {
+    auto w = std::make_unique<slave_config::slave_config_window>(timeout, scratch);
     w->show_connect_screen();
     w->show();
     w->open_com(QString::fromStdString(device), "9600");
@@ -186,12 +188,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto scratch = std::filesystem::temp_directory_path() / ("window-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(scratch);
-    std::filesystem::current_path(scratch);  // where the logs go
+    std::filesystem::current_path(scratch);  // where podctl writes its logs
     box_answerer boxes;
 
     {  // The same fast unit for both, runs interleaved.
         instant_unit unit(dump_records);
-        auto w = connected_window(unit.path(), serial::read_timeout);
+        auto w = connected_window(unit.path(), serial::read_timeout, scratch);
         const dump_times runs = dumps_in_turn(*w, unit.path(), boxes, 15);
         std::printf("podctl-dump-255-ms: %.1f\n", median(runs.podctl));
         std::printf("window-dump-255-ms: %.1f\n", median(runs.window));
@@ -204,7 +206,7 @@ int main(int argc, char** argv) {
                                   dump_records * (protocol::slave_frame_length + protocol::record_reply_length + 1);
         const double wire_ms = static_cast<double>(bytes) * 10.0 / 9600.0 * 1e3;
         std::fprintf(stderr, "dumps at 9600 baud, about 6 s each, three of each\n");
-        auto w = connected_window(sim.path(), serial::read_timeout);
+        auto w = connected_window(sim.path(), serial::read_timeout, scratch);
         const dump_times runs = dumps_in_turn(*w, sim.path(), boxes, 3);
         const double podctl_ms = median(runs.podctl);
         const double window_ms = median(runs.window);
@@ -215,7 +217,7 @@ int main(int argc, char** argv) {
 
     {  // Cancel while a slow unit takes 200 ms a record.
         instant_unit slow(dump_records, 200);
-        auto w = connected_window(slow.path(), serial::read_timeout);
+        auto w = connected_window(slow.path(), serial::read_timeout, scratch);
         std::vector<double> runs;
         for (int i = 0; i < 5; ++i) {
             // The reply the unit was still preparing lands first, to be discarded.
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
 
     {  // Waiting on a unit that never answers.
         instant_unit silent(-1);
-        auto w = connected_window(silent.path(), std::chrono::milliseconds(10000));
+        auto w = connected_window(silent.path(), std::chrono::milliseconds(10000), scratch);
         w->clear_history();
         run_until([&] { return w->actions().progress_dialog() != nullptr; });  // past the half second
         const double cpu_before = process_cpu_ms();

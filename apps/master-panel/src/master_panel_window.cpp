@@ -1,3 +1,4 @@
+// The master panel's window: the connect screen or the panel, the Traffic pane, and a port that went away.
 #include "master_panel/master_panel_window.hpp"
 
 #include <QCloseEvent>
@@ -15,9 +16,10 @@
 
 namespace master_panel {
 
-master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout, local_clock now, QWidget* parent)
-    : QMainWindow(parent), now_(std::move(now)), traffic_(new traffic_pane(this)), port_(read_timeout),
-      actions_(this, port_) {
+master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout, local_clock now,
+                                         std::filesystem::path log_folder, QWidget* parent)
+    : QMainWindow(parent), now_(std::move(now)), log_folder_(std::move(log_folder)),
+      traffic_(new traffic_pane(this)), port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Master panel");
     addDockWidget(Qt::BottomDockWidgetArea, traffic_);
     traffic_->hide();
@@ -63,7 +65,7 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
 
 void master_panel_window::show_panel() {
     panel_ = new panel_screen(
-        actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); }, now_,
+        actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); }, log_folder_, now_,
         [this](const QString& log) { viewer::show_history_viewer(log, this); });
     auto* scroll = new QScrollArea;
     scroll->setWidget(panel_);

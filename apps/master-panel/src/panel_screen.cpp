@@ -1,3 +1,4 @@
+// The panel's groups and the exchange behind each of its buttons.
 #include "master_panel/panel_screen.hpp"
 
 #include <QGridLayout>
@@ -63,10 +64,10 @@ QString reply_text(const QTime& read_at, const ardfunc::reply& reply) {
     return at + "  " + QString::fromStdString(ardfunc::trace_bytes_text(*reply));
 }
 
-panel_screen::panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace, local_clock now,
-                           log_opener show_log, QWidget* parent)
-    : QWidget(parent), actions_(actions), trace_(std::move(trace)), now_(std::move(now)),
-      show_log_(std::move(show_log)) {
+panel_screen::panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
+                           std::filesystem::path log_folder, local_clock now, log_opener show_log, QWidget* parent)
+    : QWidget(parent), actions_(actions), trace_(std::move(trace)), log_folder_(std::move(log_folder)),
+      now_(std::move(now)), show_log_(std::move(show_log)) {
     // Built in reading order, which is also the tab order.
     auto* grid = new QGridLayout(this);
     auto* left = new QVBoxLayout;
@@ -252,6 +253,15 @@ void panel_screen::use_computer_time() {
 
 template <typename Outcome>
 desktop::action_runner::exchange<Outcome> panel_screen::traced(desktop::action_runner::exchange<Outcome> operation) const {
+    return [operation = std::move(operation), trace = trace_](ardfunc::ser_com& port) {
+        ardfunc::traced_port line(port, trace);
+        return operation(line);
+    };
+}
+
+template <typename Outcome>
+desktop::action_runner::exchange_with_progress<Outcome> panel_screen::traced(
+    desktop::action_runner::exchange_with_progress<Outcome> operation) const {
     return [operation = std::move(operation), trace = trace_](ardfunc::ser_com& port,
                                                                const ardfunc::dump_progress& progress) {
         ardfunc::traced_port line(port, trace);
@@ -260,12 +270,8 @@ desktop::action_runner::exchange<Outcome> panel_screen::traced(desktop::action_r
 }
 
 void panel_screen::command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation) {
-    actions_.run_and_report<ardfunc::command_outcome>(
-        this, title,
-        traced<ardfunc::command_outcome>(
-            [operation = std::move(operation)](ardfunc::ser_com& port, const ardfunc::dump_progress&) {
-                return operation(port);
-            }));
+    actions_.run_and_report<ardfunc::command_outcome>(this, title,
+                                                      traced<ardfunc::command_outcome>(std::move(operation)));
 }
 
 void panel_screen::set_time() {
@@ -338,8 +344,7 @@ void panel_screen::query(QLineEdit* shown, const QString& title,
                          std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask) {
     actions_.run<ardfunc::reply_outcome>(
         this, title,
-        traced<ardfunc::reply_outcome>(
-            [ask = std::move(ask)](ardfunc::ser_com& port, const ardfunc::dump_progress&) { return ask(port); }),
+        traced<ardfunc::reply_outcome>(std::move(ask)),
         [this, shown](const ardfunc::reply_outcome& outcome) {
             shown->setText(reply_text(now_().time(), outcome.buf()));
             shown->setCursorPosition(0);  // the time of reading first
@@ -364,11 +369,12 @@ void panel_screen::read_parameters() {
 }
 
 void panel_screen::dump_history() {
-    actions_.run<ardfunc::dump_outcome>(
+    actions_.run_with_progress<ardfunc::dump_outcome>(
         this, "Dump master history",
-        traced<ardfunc::dump_outcome>([](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
-            return ardfunc::dump_history_into(port, false, {}, progress);
-        }),
+        traced<ardfunc::dump_outcome>(
+            [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+                return ardfunc::dump_history_into(port, false, folder, progress);
+            }),
         [this](const ardfunc::dump_outcome& outcome) { desktop::present_dump(window(), outcome, show_log_); });
 }
 

@@ -63,17 +63,12 @@ std::vector<std::string> request_lines(const std::string& log) {
 
 class PanelTest : public testing::Test {
 protected:
-    void SetUp() override {
-        previous_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(logs_.path());  // dumped logs land in the working directory
-    }
-    void TearDown() override { std::filesystem::current_path(previous_dir_); }
-
     // A window connected to a fresh unit-sim with the given arguments.
     master_panel_window& connect_to(std::vector<std::string> args) {
         args.insert(args.begin(), "--master");
         sim_ = std::make_unique<sim_process>(args);
-        window_ = std::make_unique<master_panel_window>(std::chrono::milliseconds(150), [this] { return now_; });
+        window_ = std::make_unique<master_panel_window>(std::chrono::milliseconds(150), [this] { return now_; },
+                                                        logs_.path());
         window_->show();
         window_->findChild<QLineEdit*>("com_entry_port")->setText(QString::fromStdString(sim_->path()));
         click("ok_button");
@@ -95,8 +90,7 @@ protected:
     }
     std::vector<std::string> requests() { return request_lines(sim_->stop()); }
 
-    temp_folder logs_;
-    std::filesystem::path previous_dir_;
+    temp_folder logs_;  // where the window writes its logs
     QDateTime now_ = fixed_now;
     std::unique_ptr<sim_process> sim_;
     std::unique_ptr<master_panel_window> window_;
@@ -188,7 +182,7 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
 INSTANTIATE_TEST_SUITE_P(AgainstUnitSim, PanelActions, testing::ValuesIn(action_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWorkingDirectoryAndShowOpensIt) {
+TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWindowsFolderAndShowOpensIt) {
     connect_to({"--records", "3"});
     boxes_.press = "Show";  // the success box's: opens the log in the history viewer
     click("dump_history");

@@ -26,8 +26,10 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, QWidget* parent)
-    : QWidget(parent), layout_(new QVBoxLayout(this)), port_(read_timeout), actions_(this, port_) {
+slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, std::filesystem::path log_folder,
+                                         QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), log_folder_(std::move(log_folder)), port_(read_timeout),
+      actions_(this, port_) {
     setWindowTitle("Slave configuration");
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
 }
@@ -99,16 +101,16 @@ void slave_config_window::send() {
     const long long id_selected = id_names.indexOf(id_menu_->currentText());
     const long long no_pods = pods.value;
     actions_.run_and_report<ardfunc::command_outcome>(
-        screen_, "Send", [id_selected, no_pods](ardfunc::ser_com& port, const ardfunc::dump_progress&) {
+        screen_, "Send", [id_selected, no_pods](ardfunc::ser_com& port) {
             return ardfunc::config_slave(port, id_selected, no_pods);
         });
 }
 
 void slave_config_window::dump_history_log() {
-    actions_.run<ardfunc::dump_outcome>(
+    actions_.run_with_progress<ardfunc::dump_outcome>(
         screen_, "Dump history log to file",
-        [](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
-            return ardfunc::dump_history_into(port, true, {}, progress);
+        [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+            return ardfunc::dump_history_into(port, true, folder, progress);
         },
         [this](const ardfunc::dump_outcome& outcome) {
             desktop::present_dump(this, outcome,
@@ -120,7 +122,7 @@ void slave_config_window::clear_history() {
     // The 7-byte erase frame is the one the units are known to accept.
     actions_.run_and_report<ardfunc::command_outcome>(
         screen_, "Clear history on this slave",
-        [](ardfunc::ser_com& port, const ardfunc::dump_progress&) { return ardfunc::clean_master_his(port); });
+        [](ardfunc::ser_com& port) { return ardfunc::clean_master_his(port); });
 }
 
 void slave_config_window::connection_lost(const std::string& reason) {

@@ -13,10 +13,12 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <memory>
 
 #include "test_support/pty_peer.hpp"
 #include "test_support/raw_pty.hpp"
 #include "test_support/temp_folder.hpp"
+#include "test_support/working_folder.hpp"
 #include "viewer/viewer_window.hpp"
 #include "slave_config/slave_config_window.hpp"
 
@@ -67,12 +69,9 @@ using shown = std::vector<std::pair<QString, QString>>;
 class WindowTest : public testing::Test {
 protected:
     void SetUp() override {
-        previous_dir_ = std::filesystem::current_path();
-        std::filesystem::current_path(logs_.path());  // logs land in the working directory
         window_.show_connect_screen();
         window_.show();
     }
-    void TearDown() override { std::filesystem::current_path(previous_dir_); }
 
     template <typename T>
     T* find(const char* name) {
@@ -119,10 +118,9 @@ protected:
         return "?";
     }
 
-    temp_folder logs_;
-    std::filesystem::path previous_dir_;
+    temp_folder logs_;  // where the window writes its logs
     pty_peer unit_;
-    slave_config::slave_config_window window_{std::chrono::milliseconds(150)};
+    slave_config::slave_config_window window_{std::chrono::milliseconds(150), logs_.path()};
     box_closer boxes_;
 };
 
@@ -238,6 +236,28 @@ TEST_F(WindowTest, DumpAsksTheSlaveForItsHistoryAndWritesTheLog) {
     EXPECT_EQ(boxes_.seen[0].informative, QString::fromStdString((logs_.path() / names[0]).string()));
 }
 
+TEST_F(WindowTest, ADumpWritesIntoTheFolderTheWindowStartedInWhateverTheWorkingFolderBecomes) {
+    temp_folder started_in, later;
+    std::unique_ptr<slave_config::slave_config_window> window;
+    {
+        const test_support::working_folder at_start(started_in.path());
+        window = std::make_unique<slave_config::slave_config_window>(std::chrono::milliseconds(150));
+    }
+    const test_support::working_folder meanwhile(later.path());
+    window->show_connect_screen(QString::fromStdString(unit_.path()));
+    window->show();
+    QTest::mouseClick(window->findChild<QPushButton*>("ok_button"), Qt::LeftButton);
+    ASSERT_TRUE(window->port().is_open());
+    unit_.answer(3, {3, 20, 0, 250});
+    unit_.answer(3, {17, 1, 2, 3, 4, 5, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
+    QTest::mouseClick(window->findChild<QPushButton*>("his_button"), Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window->busy(); }, 20000));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    ASSERT_EQ(started_in.names().size(), 1u);
+    EXPECT_TRUE(later.names().empty());
+    EXPECT_TRUE(logs_.names().empty());
+}
+
 TEST_F(WindowTest, ShowAfterADumpOpensTheViewerOnTheLog) {
     connect_to_unit();
     unit_.answer(3, {3, 20, 0, 250});
@@ -329,7 +349,7 @@ protected:
     }
     bool settles() { return QTest::qWaitFor([&] { return !patient_.busy(); }, 10000); }
 
-    slave_config::slave_config_window patient_{std::chrono::milliseconds(30000)};
+    slave_config::slave_config_window patient_{std::chrono::milliseconds(30000), logs_.path()};
 };
 
 TEST_F(PatientWindowTest, CancelEndsADumpWithoutALogAndThePortStaysUsable) {
@@ -390,6 +410,7 @@ TEST_F(WindowTest, AUnitGoneWhileIdleReturnsToTheConnectScreen) {
 
 TEST_F(WindowTest, ARelativePathOpensFromTheWorkingFolder) {
     // The working folder is the test's own folder; the links lead to the unit.
+    const test_support::working_folder in_logs(logs_.path());
     std::filesystem::create_directory(logs_.path() / "sub");
     std::filesystem::create_symlink(unit_.path(), logs_.path() / "unit");
     std::filesystem::create_symlink(unit_.path(), logs_.path() / "sub" / "unit");

@@ -1,5 +1,5 @@
 // The busy window: inputs off, wait cursor, a delayed progress dialog with
-// Cancel, and the outcome presented after the exchange.
+// Cancel, and after the exchange its outcome handed over or why there is none told.
 #include "desktop/action_runner.hpp"
 
 #include <QApplication>
@@ -14,6 +14,12 @@ constexpr int progress_delay_ms = 500;
 constexpr auto paint_interval = std::chrono::milliseconds(40);
 }  // namespace
 
+std::filesystem::path start_folder() {
+    std::error_code error;
+    std::filesystem::path folder = std::filesystem::current_path(error);
+    return error ? std::filesystem::path{} : folder;
+}
+
 action_runner::action_runner(QWidget* window, port_runner& port) : window_(window), port_(port) {
     show_timer_.setSingleShot(true);
     show_timer_.setInterval(progress_delay_ms);
@@ -27,11 +33,9 @@ action_runner::~action_runner() {
     if (dialog_) delete dialog_;
 }
 
-void action_runner::start(QWidget* screen, const QString& title,
-                          std::function<void(ardfunc::ser_com&, const ardfunc::dump_progress&)> work,
-                          std::function<void()> finished) {
+bool action_runner::begin(QWidget* screen, const QString& title) {
     // A closed port is tried all the same: its failure returns the window to where a port is chosen.
-    if (busy_) return;
+    if (busy_) return false;
     busy_ = true;
     abandoned_ = false;
     screen_ = screen;
@@ -40,37 +44,38 @@ void action_runner::start(QWidget* screen, const QString& title,
     if (screen_) screen_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     show_timer_.start();
-    port_runner* port = &port_;
-    port_.run(
-        [work = std::move(work), port](ardfunc::ser_com& p) {
-            work(p, [port](int done, int total) { port->report_progress(done, total); });
-        },
-        [this, finished = std::move(finished)](exchange_end end, const std::string& reason) {
-            show_timer_.stop();
-            paint_timer_.stop();
-            if (dialog_) {
-                dialog_->hide();
-                dialog_->deleteLater();
-                dialog_ = nullptr;
-            }
-            QApplication::restoreOverrideCursor();
-            if (abandoned_) {
-                busy_ = false;
-                return;
-            }
-            switch (end) {
-                case exchange_end::finished: finished(); break;
-                case exchange_end::cancelled: break;
-                case exchange_end::port_failed:
-                    end_busy();
-                    tell_lost(lost_while_busy_.empty() ? reason : std::exchange(lost_while_busy_, {}));
-                    return;
-                case exchange_end::refused:
-                    show_box(window_, ardfunc::box_kind::error, "Error", QString::fromStdString(reason));
-                    break;
-            }
-            end_action();
-        });
+    return true;
+}
+
+bool action_runner::end_exchange() {
+    show_timer_.stop();
+    paint_timer_.stop();
+    if (dialog_) {
+        dialog_->hide();
+        dialog_->deleteLater();
+        dialog_ = nullptr;
+    }
+    QApplication::restoreOverrideCursor();
+    if (abandoned_) {
+        busy_ = false;
+        return false;
+    }
+    return true;
+}
+
+void action_runner::end_without_outcome(const stopped& why) {
+    if (const auto* lost = std::get_if<connection_lost>(&why)) {
+        end_busy();
+        tell_lost(lost_while_busy_.empty() ? lost->reason : std::exchange(lost_while_busy_, {}));
+        return;
+    }
+    if (const auto* r = std::get_if<refused>(&why)) {
+        show_box(window_, ardfunc::box_kind::error, "Error", QString::fromStdString(r->reason));
+    } else if (const auto* fault = std::get_if<internal_error>(&why)) {
+        show_box(window_, ardfunc::box_kind::error, internal_error_title,
+                 internal_error_text + QString::fromStdString(fault->what));
+    }
+    end_action();  // a cancelled exchange shows nothing
 }
 
 void action_runner::end_busy() {

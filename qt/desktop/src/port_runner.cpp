@@ -1,9 +1,10 @@
-// The worker thread that owns the port: exchanges, cancel, and the error
-// signal of a port that goes away while nobody reads.
+// The worker thread that owns the port: exchanges and how they ended,
+// cancel, and the error signal of a port that goes away while nobody reads.
 #include "desktop/port_runner.hpp"
 
 #include <stdexcept>
 
+#include "ardfunc/parameters.hpp"
 #include "serial/qt_serial_port.hpp"
 
 namespace desktop {
@@ -94,39 +95,36 @@ void port_runner::report_progress(int done, int total) {
     });
 }
 
-void port_runner::run(exchange work, std::function<void(exchange_end, const std::string&)> done) {
+void port_runner::begin_exchange() {
     if (busy_) throw std::logic_error("port_runner::run while an exchange runs");
     start_thread();
     busy_ = true;
-    {
-        // Re-armed here rather than on the worker, so that a Cancel pressed
-        // before the exchange starts is not lost.
-        std::lock_guard lock(port_mutex_);
-        if (port_) port_->clear_cancel();
+    // Re-armed here rather than on the worker, so that a Cancel pressed
+    // before the exchange starts is not lost.
+    std::lock_guard lock(port_mutex_);
+    if (port_) port_->clear_cancel();
+}
+
+ardfunc::ser_com& port_runner::port_for_exchange() {
+    if (!port_) throw ardfunc::serial_error("The port is closed");
+    return *port_;
+}
+
+stopped port_runner::stopped_by(std::exception_ptr error) {
+    try {
+        std::rethrow_exception(error);
+    } catch (const ardfunc::operation_cancelled&) {
+        return cancelled{};
+    } catch (const ardfunc::serial_error& e) {
+        close_on_worker();
+        return connection_lost{e.what()};
+    } catch (const ardfunc::parameter_out_of_range& e) {
+        return refused{e.what()};
+    } catch (const std::exception& e) {
+        return internal_error{e.what()};
+    } catch (...) {
+        return internal_error{"an exception of unknown type"};
     }
-    on_worker([this, work = std::move(work), done = std::move(done)] {
-        exchange_end end = exchange_end::finished;
-        std::string reason;
-        exchanging_ = true;
-        try {
-            if (!port_) throw ardfunc::serial_error("The port is closed");
-            work(*port_);
-        } catch (const ardfunc::operation_cancelled&) {
-            end = exchange_end::cancelled;
-        } catch (const ardfunc::serial_error& e) {
-            end = exchange_end::port_failed;
-            reason = e.what();
-            close_on_worker();
-        } catch (const std::exception& e) {
-            end = exchange_end::refused;
-            reason = e.what();
-        }
-        exchanging_ = false;
-        on_caller([this, end, reason, done] {
-            busy_ = false;
-            done(end, reason);
-        });
-    }, false);
 }
 
 }  // namespace desktop

@@ -1,5 +1,6 @@
 // The shared runner from a window of any program: a query, an acknowledged
-// command and a refused parameter, each presented after its exchange.
+// command, a refused parameter and an exchange that fails by a fault of ours,
+// each presented after its exchange.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -7,8 +8,11 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <new>
+#include <stdexcept>
 
 #include "ardfunc/commands.hpp"
+#include "ardfunc/parameters.hpp"
 #include "desktop/action_runner.hpp"
 #include "test_support/pty_peer.hpp"
 
@@ -21,6 +25,7 @@ protected:
         QObject::connect(&closer_, &QTimer::timeout, [this] {
             if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
                 seen_.push_back((box->windowTitle() + ": " + box->text()).toStdString());
+                icons_.push_back(box->icon());
                 box->button(QMessageBox::Ok)->click();
             }
         });
@@ -35,6 +40,7 @@ protected:
     desktop::action_runner actions_{&window_, port_};
     QTimer closer_;
     std::vector<std::string> seen_;
+    std::vector<QMessageBox::Icon> icons_;
 };
 
 }  // namespace
@@ -44,7 +50,7 @@ TEST_F(RunnerTest, AQueryHandsItsReplyToTheCaller) {
     ardfunc::reply got;
     actions_.run<ardfunc::reply_outcome>(
         &window_, "read_param",
-        [](ardfunc::ser_com& p, const ardfunc::dump_progress&) { return ardfunc::read_param(p); },
+        [](ardfunc::ser_com& p) { return ardfunc::read_param(p); },
         [&](const ardfunc::reply_outcome& r) { got = r.buf(); });
     EXPECT_TRUE(actions_.busy());
     ASSERT_TRUE(settles());
@@ -56,7 +62,7 @@ TEST_F(RunnerTest, OutcomesArePresentedInTheirOrder) {
     unit_.answer(7, {2, 55, 251});
     actions_.run_and_report<ardfunc::command_outcome>(
         &window_, "force_water",
-        [](ardfunc::ser_com& p, const ardfunc::dump_progress&) { return ardfunc::force_water(p, 3); });
+        [](ardfunc::ser_com& p) { return ardfunc::force_water(p, 3); });
     ASSERT_TRUE(settles());
     EXPECT_EQ(seen_, (std::vector<std::string>{"Warring: Corrupt massage from master 3.",
                                                "Failed: Watering operation failed."}));
@@ -65,9 +71,59 @@ TEST_F(RunnerTest, OutcomesArePresentedInTheirOrder) {
 TEST_F(RunnerTest, AValueOutsideItsFieldIsRefusedBeforeAnythingIsWritten) {
     actions_.run_and_report<ardfunc::command_outcome>(
         &window_, "set_pod_water_amount",
-        [](ardfunc::ser_com& p, const ardfunc::dump_progress&) { return ardfunc::set_pod_water_amount(p, 1, 70000); });
+        [](ardfunc::ser_com& p) { return ardfunc::set_pod_water_amount(p, 1, 70000); });
     ASSERT_TRUE(settles());
     EXPECT_EQ(seen_, (std::vector<std::string>{"Error: wat_amo must be between 0 and 65535, got 70000"}));
     EXPECT_TRUE(unit_.unexpected().empty());
     EXPECT_TRUE(port_.is_open());
 }
+
+struct thrown_case {
+    const char* name;
+    std::function<ardfunc::command_outcome(ardfunc::ser_com&)> work;
+    std::string box;
+};
+
+void PrintTo(const thrown_case& c, std::ostream* os) { *os << c.name; }
+
+class ThrownTest : public RunnerTest, public testing::WithParamInterface<thrown_case> {};
+
+// What an exchange throws decides its one box: a value the library refused is
+// the user's to correct; anything else is a fault of ours, never "refused"
+// and never a lost connection. No outcome is handed over, and the port stays.
+TEST_P(ThrownTest, ShowsOneErrorBoxAndKeepsThePort) {
+    bool lost = false;
+    actions_.on_connection_lost([&](const std::string&) { lost = true; });
+    bool finished = false;
+    actions_.run<ardfunc::command_outcome>(&window_, "thrown", GetParam().work,
+                                           [&](const ardfunc::command_outcome&) { finished = true; });
+    ASSERT_TRUE(settles());
+    EXPECT_EQ(seen_, std::vector<std::string>{GetParam().box});
+    EXPECT_EQ(icons_, std::vector<QMessageBox::Icon>{QMessageBox::Critical});
+    EXPECT_FALSE(finished);
+    EXPECT_FALSE(lost);
+    EXPECT_TRUE(port_.is_open());
+    EXPECT_TRUE(window_.isEnabled());
+    EXPECT_TRUE(unit_.unexpected().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByWhatIsThrown, ThrownTest,
+    testing::Values(
+        thrown_case{"parameter_out_of_range",
+                    [](ardfunc::ser_com&) -> ardfunc::command_outcome {
+                        throw ardfunc::parameter_out_of_range("pod", 0, 5, 9);
+                    },
+                    "Error: pod must be between 0 and 5, got 9"},
+        thrown_case{"logic_error",
+                    [](ardfunc::ser_com&) -> ardfunc::command_outcome {
+                        throw std::logic_error("no command x in the protocol table");
+                    },
+                    "Error: Internal error: no command x in the protocol table"},
+        thrown_case{"bad_alloc",
+                    [](ardfunc::ser_com&) -> ardfunc::command_outcome { throw std::bad_alloc(); },
+                    "Error: Internal error: std::bad_alloc"},
+        thrown_case{"not_an_exception",
+                    [](ardfunc::ser_com&) -> ardfunc::command_outcome { throw 42; },
+                    "Error: Internal error: an exception of unknown type"}),
+    [](const auto& info) { return std::string(info.param.name); });

@@ -3,6 +3,7 @@
 
 #include <QMainWindow>
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "desktop/action_runner.hpp"
@@ -16,8 +17,11 @@ namespace master_panel {
 
 class master_panel_window final : public QMainWindow {
 public:
+    // Dumped logs go into `log_folder`: by default the folder the program
+    // started in.
     explicit master_panel_window(std::chrono::milliseconds read_timeout = serial::read_timeout,
-                                 local_clock now = &QDateTime::currentDateTime, QWidget* parent = nullptr);
+                                 local_clock now = &QDateTime::currentDateTime,
+                                 std::filesystem::path log_folder = desktop::start_folder(), QWidget* parent = nullptr);
     ~master_panel_window() override;
 
     // The connect screen's OK: "COM" + port text, the speed by the whole-number rule.
@@ -40,6 +44,7 @@ private:
     void connection_lost(const std::string& reason);
 
     local_clock now_;
+    std::filesystem::path log_folder_;
     traffic_pane* traffic_;
     panel_screen* panel_ = nullptr;
     QString last_port_text_ = desktop::initial_port_text;

@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QWidget>
 #include <array>
+#include <filesystem>
 #include <functional>
 
 #include "ardfunc/reply.hpp"
@@ -24,8 +25,9 @@ inline constexpr int pod_count = 6;
 
 class panel_screen final : public QWidget {
 public:
-    // Every exchange runs through `actions`, its bytes traced into `trace`.
-    panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
+    // Every exchange runs through `actions`, its bytes traced into `trace`;
+    // the dump writes its log into `log_folder`.
+    panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace, std::filesystem::path log_folder,
                  local_clock now = &QDateTime::currentDateTime, log_opener show_log = {}, QWidget* parent = nullptr);
 
     // The clock fields from the clock given at construction.
@@ -71,6 +73,9 @@ private:
     // The operation with the port traced, for the action runner.
     template <typename Outcome>
     desktop::action_runner::exchange<Outcome> traced(desktop::action_runner::exchange<Outcome> operation) const;
+    template <typename Outcome>
+    desktop::action_runner::exchange_with_progress<Outcome> traced(
+        desktop::action_runner::exchange_with_progress<Outcome> operation) const;
     // An acknowledged command; its outcome presented.
     void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
     // A query's reply into its read-only field, with the time it was read.
@@ -78,6 +83,7 @@ private:
 
     desktop::action_runner& actions_;
     ardfunc::traced_port::sink trace_;
+    std::filesystem::path log_folder_;
     local_clock now_;
     log_opener show_log_;
     clock_fields clock_{};

@@ -7,6 +7,7 @@
 #include <QVBoxLayout>
 #include <QWidget>
 #include <chrono>
+#include <filesystem>
 #include <string>
 
 #include "desktop/action_runner.hpp"
@@ -20,7 +21,10 @@ inline const QStringList id_names = {"ID 1", "ID 2", "ID 3", "ID 4", "ID 5", "ID
 
 class slave_config_window final : public QWidget {
 public:
+    // Dumped logs go into `log_folder`: by default the folder the program
+    // started in.
     explicit slave_config_window(std::chrono::milliseconds read_timeout = serial::read_timeout,
+                                 std::filesystem::path log_folder = desktop::start_folder(),
                                  QWidget* parent = nullptr);
     ~slave_config_window() override;
 
@@ -58,6 +62,7 @@ private:
     QLineEdit* num_entry_ = nullptr;
     QString last_port_text_ = desktop::initial_port_text;
     QString last_speed_text_ = desktop::initial_speed_text;
+    std::filesystem::path log_folder_;
     desktop::port_runner port_;
     desktop::action_runner actions_;
 };

@@ -1,6 +1,6 @@
 // One exchange at a time from a window: the screen's inputs disabled and a
 // wait cursor while it runs, a progress dialog with Cancel after half a
-// second, and the outcome presented once the exchange has ended. Any library
+// second, and the outcome handed over once the exchange has ended. Any library
 // operation (acknowledged command, query, dump) runs through it.
 #pragma once
 
@@ -10,9 +10,9 @@
 #include <QTimer>
 #include <QWidget>
 #include <chrono>
+#include <filesystem>
 #include <functional>
-#include <memory>
-#include <optional>
+#include <variant>
 
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/report.hpp"
@@ -21,34 +21,50 @@
 
 namespace desktop {
 
+// The one box for an exchange that threw what neither the port nor the
+// library throws: a fault of ours, told with its text.
+inline const QString internal_error_title = "Error";
+inline const QString internal_error_text = "Internal error: ";  // then what() of the exception
+
+// The working folder as it is now, taken once by a window at its start: the
+// folder its dumps write their logs into, whatever the process's working
+// folder becomes later. Empty (the working folder of the moment) when the
+// system cannot tell it.
+std::filesystem::path start_folder();
+
 class action_runner {
 public:
     // `window` parents the progress dialog and the boxes.
     action_runner(QWidget* window, port_runner& port);
     ~action_runner();
 
-    // An exchange with a progress callback (a dump's records); others ignore it.
     template <typename Outcome>
-    using exchange = std::function<Outcome(ardfunc::ser_com&, const ardfunc::dump_progress&)>;
+    using exchange = port_runner::exchange<Outcome>;
+    template <typename Outcome>
+    using exchange_with_progress = port_runner::exchange_with_progress<Outcome>;
 
     // Runs `work` with `screen` disabled; `finished` gets the outcome on this
-    // thread afterwards. A cancelled exchange calls nothing. A serial failure
-    // goes to the handler given to on_connection_lost.
+    // thread afterwards. Without an outcome `finished` is not called: a
+    // cancelled exchange shows nothing, a refused value its "Error" box, any
+    // other exception an "Error" box "Internal error: ...", and a serial
+    // failure goes to the handler given to on_connection_lost.
     template <typename Outcome>
     void run(QWidget* screen, const QString& title, exchange<Outcome> work,
              std::function<void(const Outcome&)> finished) {
-        auto outcome = std::make_shared<std::optional<Outcome>>();
-        start(
-            screen, title,
-            [outcome, work = std::move(work)](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
-                *outcome = work(port, progress);
-            },
-            [outcome, finished = std::move(finished)] {
-                if (*outcome) finished(**outcome);
-            });
+        if (!begin(screen, title)) return;
+        port_.run<Outcome>(std::move(work), ended_handler(std::move(finished)));
     }
 
-    // The same, with the outcome's messages presented in their order.
+    // The same for a dump: `work` gets a sink for its count, which the
+    // progress dialog shows.
+    template <typename Outcome>
+    void run_with_progress(QWidget* screen, const QString& title, exchange_with_progress<Outcome> work,
+                           std::function<void(const Outcome&)> finished) {
+        if (!begin(screen, title)) return;
+        port_.run_with_progress<Outcome>(std::move(work), ended_handler(std::move(finished)));
+    }
+
+    // Runs, then presents the outcome's messages in their order.
     template <typename Outcome>
     void run_and_report(QWidget* screen, const QString& title, exchange<Outcome> work) {
         run<Outcome>(screen, title, std::move(work), [this](const Outcome& o) { present(window_, ardfunc::report(o)); });
@@ -69,9 +85,24 @@ public:
     QProgressDialog* progress_dialog() const { return dialog_; }
 
 private:
-    void start(QWidget* screen, const QString& title,
-               std::function<void(ardfunc::ser_com&, const ardfunc::dump_progress&)> work,
-               std::function<void()> finished);
+    // False, doing nothing, while an action runs.
+    bool begin(QWidget* screen, const QString& title);
+    template <typename Outcome>
+    std::function<void(const ended<Outcome>&)> ended_handler(std::function<void(const Outcome&)> finished) {
+        return [this, finished = std::move(finished)](const ended<Outcome>& end) {
+            if (!end_exchange()) return;
+            if (const Outcome* outcome = std::get_if<Outcome>(&end)) {
+                finished(*outcome);
+                end_action();
+            } else {
+                end_without_outcome(std::get<stopped>(end));
+            }
+        };
+    }
+    // The progress dialog and the wait cursor gone; false when the window
+    // abandoned the action, which then is over.
+    bool end_exchange();
+    void end_without_outcome(const stopped& why);
     void show_progress();
     void update_progress(int done, int total);
     void paint_progress();

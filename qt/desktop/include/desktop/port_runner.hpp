@@ -1,16 +1,20 @@
 // The open port on a worker thread of its own: exchanges run there, one at a
-// time, and report back to the thread that made the runner. No widgets here.
+// time, and their ends come back, typed, to the thread that made the runner.
+// No widgets here.
 #pragma once
 
 #include <QObject>
 #include <QThread>
 #include <atomic>
 #include <chrono>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <variant>
 
+#include "ardfunc/history_dump.hpp"
 #include "ardfunc/ser_com.hpp"
 
 namespace serial {
@@ -19,13 +23,22 @@ class qt_serial_port;
 
 namespace desktop {
 
-// How an exchange ended.
-enum class exchange_end {
-    finished,     // the exchange returned; its outcome is what the caller captured
-    cancelled,    // cancel() stopped it at a byte boundary; the port stays usable
-    port_failed,  // the serial layer failed; the port is closed
-    refused,      // the library refused before writing (a parameter out of range)
+// How an exchange can end without its outcome.
+struct cancelled {};  // Cancel stopped it at a byte boundary; the port stays usable
+struct connection_lost {
+    std::string reason;  // the serial layer failed; the port is closed
 };
+struct refused {
+    std::string reason;  // the library refused a value before writing (parameter_out_of_range)
+};
+struct internal_error {
+    std::string what;  // anything else thrown: a fault of ours, not of the unit or the user
+};
+using stopped = std::variant<cancelled, connection_lost, refused, internal_error>;
+
+// How an exchange ended: its outcome, or why there is none.
+template <typename Outcome>
+using ended = std::variant<Outcome, stopped>;
 
 class port_runner {
 public:
@@ -42,18 +55,40 @@ public:
     bool is_open() const { return open_; }
     void close();
 
-    using exchange = std::function<void(ardfunc::ser_com&)>;
-    // Runs `work` with the port on the worker thread, then `done` here with how
-    // it ended (and the reason, for a failure). One at a time.
-    void run(exchange work, std::function<void(exchange_end, const std::string&)> done);
+    template <typename Outcome>
+    using exchange = std::function<Outcome(ardfunc::ser_com&)>;
+    // An exchange with a count to show (a dump's records).
+    template <typename Outcome>
+    using exchange_with_progress = std::function<Outcome(ardfunc::ser_com&, const ardfunc::dump_progress&)>;
+
+    // Runs `work` with the port on the worker thread, then `done` here with
+    // how it ended. One at a time.
+    template <typename Outcome>
+    void run(exchange<Outcome> work, std::function<void(const ended<Outcome>&)> done) {
+        begin_exchange();
+        on_worker([this, work = std::move(work), done = std::move(done)] {
+            ended<Outcome> end = attempt(work);
+            on_caller([this, done, end = std::move(end)] {
+                busy_ = false;
+                done(end);
+            });
+        }, false);
+    }
+    // The same, `work` given a sink for its count: `on_progress` gets the
+    // latest count here, with at most one notice queued at any time however
+    // fast the count runs.
+    template <typename Outcome>
+    void run_with_progress(exchange_with_progress<Outcome> work, std::function<void(const ended<Outcome>&)> done) {
+        run<Outcome>(
+            [this, work = std::move(work)](ardfunc::ser_com& port) {
+                return work(port, [this](int fetched, int total) { report_progress(fetched, total); });
+            },
+            std::move(done));
+    }
     bool busy() const { return busy_; }
     // From any thread: the running exchange ends at its next byte boundary.
     void cancel();
 
-    // For exchanges with a count to show (a dump's records): call from the
-    // exchange; `on_progress` gets the latest count here, with at most one
-    // notice queued at any time however fast the count runs.
-    void report_progress(int done, int total);
     void on_progress(std::function<void(int, int)> handler) { progress_handler_ = std::move(handler); }
 
     // The port failed while no exchange ran (a unit unplugged while idle); it
@@ -65,6 +100,27 @@ private:
     void on_worker(std::function<void()> f, bool wait);
     void on_caller(std::function<void()> f);
     void close_on_worker();
+    void begin_exchange();
+    // Worker thread only: the port, or serial_error when it is closed.
+    ardfunc::ser_com& port_for_exchange();
+    // Worker thread only: why the exchange threw `error`; closes the port
+    // when the serial layer failed.
+    stopped stopped_by(std::exception_ptr error);
+    void report_progress(int done, int total);
+
+    template <typename Outcome>
+    ended<Outcome> attempt(const exchange<Outcome>& work) {
+        exchanging_ = true;
+        try {
+            ended<Outcome> end(std::in_place_index<0>, work(port_for_exchange()));
+            exchanging_ = false;
+            return end;
+        } catch (...) {
+            ended<Outcome> end(std::in_place_index<1>, stopped_by(std::current_exception()));
+            exchanging_ = false;
+            return end;
+        }
+    }
 
     std::chrono::milliseconds read_timeout_;
     QThread thread_;
