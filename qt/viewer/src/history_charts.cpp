@@ -10,7 +10,6 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace viewer {
 
@@ -43,87 +42,6 @@ QPen line_pen(QColor colour, Qt::PenStyle style, double width, qsizetype points)
     pen.setCapStyle(Qt::FlatCap);
     return pen;
 }
-
-// Ticks of the time axis at whole hours or days in local time, at most about nine.
-struct time_ticks {
-    qint64 first, last;
-    int count;
-    QString format;
-};
-
-time_ticks nice_time_ticks(double x_min, double x_max) {
-    constexpr qint64 hour = 3'600'000;
-    const qint64 steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, 24 * hour, 48 * hour, 7 * 24 * hour,
-                            14 * 24 * hour, 28 * 24 * hour, 56 * 24 * hour, 112 * 24 * hour, 364 * 24 * hour};
-    const auto low = static_cast<qint64>(x_min), high = static_cast<qint64>(x_max);
-    const qint64 offset = qint64(QDateTime::fromMSecsSinceEpoch(low).offsetFromUtc()) * 1000;
-    for (qint64 step : steps) {
-        const qint64 first = (low + offset) / step * step - offset;
-        const qint64 last = ((high + offset) / step + 1) * step - offset;
-        const qint64 count = (last - first) / step + 1;
-        if (count <= 9 || step == std::end(steps)[-1]) {
-            return {first, last, static_cast<int>(std::min<qint64>(count, 60)), step >= 24 * hour ? "d MMM" : "d MMM hh:mm"};
-        }
-    }
-    return {low, high, 2, "d MMM"};
-}
-
-struct point_group {
-    QList<QPointF> points;
-    std::vector<int> records;
-
-    void add(double x, double y, int record) {
-        if (!std::isfinite(y)) return;  // a nan or inf reading has no place on a chart
-        points.append(QPointF(x, y));
-        records.push_back(record);
-    }
-    // Logs shown one after another need not run forward in time.
-    void sort_by_x() {
-        std::vector<std::size_t> order(records.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [this](std::size_t a, std::size_t b) { return points[qsizetype(a)].x() < points[qsizetype(b)].x(); });
-        QList<QPointF> sorted_points;
-        sorted_points.reserve(points.size());
-        std::vector<int> sorted_records;
-        sorted_records.reserve(records.size());
-        for (std::size_t i : order) {
-            sorted_points.append(points[qsizetype(i)]);
-            sorted_records.push_back(records[i]);
-        }
-        points = std::move(sorted_points);
-        records = std::move(sorted_records);
-    }
-
-    // Keeps the lowest and highest point of each of `columns` slices of the x
-    // span: what a line of that many pixels can show, at a fraction of the
-    // drawing time for long histories.
-    void thin_to(int columns, double x_min, double x_max) {
-        if (records.size() <= static_cast<std::size_t>(2 * columns) || x_max <= x_min) return;
-        QList<QPointF> kept_points;
-        std::vector<int> kept_records;
-        const double width = (x_max - x_min) / columns;
-        std::size_t i = 0;
-        while (i < records.size()) {
-            const auto column = static_cast<long long>((points[qsizetype(i)].x() - x_min) / width);
-            std::size_t low = i, high = i, end = i;
-            while (end < records.size() && static_cast<long long>((points[qsizetype(end)].x() - x_min) / width) == column) {
-                if (points[qsizetype(end)].y() < points[qsizetype(low)].y()) low = end;
-                if (points[qsizetype(end)].y() > points[qsizetype(high)].y()) high = end;
-                ++end;
-            }
-            const std::size_t first = std::min(low, high), second = std::max(low, high);
-            for (std::size_t k : {first, second}) {
-                if (k == second && second == first) break;
-                kept_points.append(points[qsizetype(k)]);
-                kept_records.push_back(records[k]);
-            }
-            i = end;
-        }
-        points = std::move(kept_points);
-        records = std::move(kept_records);
-    }
-};
 
 // Columns of a line's x span kept when thinning; about the plot's width in pixels.
 constexpr int line_columns = 400;
@@ -186,8 +104,8 @@ QChart* history_charts::new_chart(const QString& title) {
     return chart;
 }
 
-void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF> points, std::vector<int> records,
-                                axis_role role, const point_configurations* configurations) {
+void history_charts::add_series(QChart* chart, QXYSeries* series, const point_group& group, axis_role role,
+                                const point_configurations* configurations) {
     struct axis_look { const char* title; Qt::Alignment side; QColor colour; };
     static const std::map<axis_role, axis_look> looks = {
         {axis_role::air_temperature, {"air temperature (°C)", Qt::AlignLeft, temperature_colour}},
@@ -197,6 +115,14 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF>
         {axis_role::moisture, {"soil moisture", Qt::AlignRight, QColor(40, 40, 40)}},
         {axis_role::water, {"water (mL)", Qt::AlignRight, QColor(40, 90, 160)}},
     };
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(group.points.size()));
+    std::vector<int> records;
+    records.reserve(group.points.size());
+    for (const chart_point& p : group.points) {
+        points.append(QPointF(p.x, p.y));
+        records.push_back(p.record);
+    }
     for (const QPointF& point : points) {
         auto& [low, high] = y_ranges_.try_emplace(role, point.y(), point.y()).first->second;
         low = std::min(low, point.y());
@@ -293,53 +219,51 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     each(air_t, [&](int s, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Slave %1 air temperature (°C)").arg(s));
-        series->setPen(line_pen(slave_colour(temperature_colour, s), slave_style(s), 2, g.points.size()));
-        add_series(air, series, g.points, g.records, axis_role::air_temperature);
+        series->setPen(line_pen(slave_colour(temperature_colour, s), slave_style(s), 2, static_cast<qsizetype>(g.points.size())));
+        add_series(air, series, g, axis_role::air_temperature);
     });
     each(humidity, [&](int s, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Slave %1 air humidity (%)").arg(s));
-        series->setPen(line_pen(slave_colour(humidity_colour, s), slave_style(s), 2, g.points.size()));
-        add_series(air, series, g.points, g.records, axis_role::humidity);
+        series->setPen(line_pen(slave_colour(humidity_colour, s), slave_style(s), 2, static_cast<qsizetype>(g.points.size())));
+        add_series(air, series, g, axis_role::humidity);
     });
     each(light, [&](int s, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Slave %1 light (lux)").arg(s));
-        series->setPen(line_pen(slave_colour(light_colour, s), slave_style(s), 2, g.points.size()));
-        add_series(air, series, g.points, g.records, axis_role::light);
+        series->setPen(line_pen(slave_colour(light_colour, s), slave_style(s), 2, static_cast<qsizetype>(g.points.size())));
+        add_series(air, series, g, axis_role::light);
     });
     each(moisture, [&](int p, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Pod %1 soil moisture").arg(p));
-        series->setPen(line_pen(pod_colour(p), Qt::SolidLine, 2, g.points.size()));
-        add_series(soil, series, g.points, g.records, axis_role::moisture);
+        series->setPen(line_pen(pod_colour(p), Qt::SolidLine, 2, static_cast<qsizetype>(g.points.size())));
+        add_series(soil, series, g, axis_role::moisture);
     });
     each(soil_t, [&](int p, point_group& g) {
         auto* series = new QLineSeries;
         series->setName(QString("Pod %1 soil temperature (°C)").arg(p));
         QColor colour = pod_colour(p).lighter(125);
         colour.setAlpha(170);
-        series->setPen(line_pen(colour, Qt::DashLine, 1.2, g.points.size()));
-        add_series(soil, series, g.points, g.records, axis_role::soil_temperature);
+        series->setPen(line_pen(colour, Qt::DashLine, 1.2, static_cast<qsizetype>(g.points.size())));
+        add_series(soil, series, g, axis_role::soil_temperature);
     });
     // One series for every pod's waterings, each point in its pod's colour, so the legend stays short.
     point_group waterings;
     std::vector<int> watering_pods;
     for (auto& [pod, group] : water) {
-        for (std::size_t k = 0; k < group.records.size(); ++k) {
-            waterings.add(group.points[qsizetype(k)].x(), group.points[qsizetype(k)].y(), group.records[k]);
-        }
+        for (const chart_point& p : group.points) waterings.add(p.x, p.y, p.record);
     }
     waterings.sort_by_x();
     // Markers are points painted by a line series without its line: a scatter
     // series makes a graphics item of every marker, and with hundreds of
     // waterings those items took most of the time of opening a long history.
-    if (!waterings.records.empty()) {
+    if (!waterings.points.empty()) {
         auto* series = new_marker_series("Waterings (mL)", QColor(40, 90, 160));
         series->setMarkerSize(watering_marker_radius);
         // Labels tell the amounts while there are few enough to read.
         series->setPointLabelsFormat("@yPoint");
-        const bool labelled = waterings.records.size() <= 60;
+        const bool labelled = waterings.points.size() <= 60;
         series->setPointLabelsVisible(labelled);
         // The undrawn line's width sets how far above a point its label stands;
         // it is stroked all the same (for the mouse), so only as wide as labels need.
@@ -353,35 +277,36 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         // every point cost more than drawing them.
         std::map<int, QHash<QXYSeries::PointConfiguration, QVariant>> pod_looks;
         point_configurations colours;
-        colours.reserve(static_cast<qsizetype>(waterings.records.size()));
-        for (std::size_t k = 0; k < waterings.records.size(); ++k) {
-            const int pod = shown.records[static_cast<std::size_t>(waterings.records[k])].entry->pod;
+        colours.reserve(static_cast<qsizetype>(waterings.points.size()));
+        for (std::size_t k = 0; k < waterings.points.size(); ++k) {
+            const int pod = shown.records[static_cast<std::size_t>(waterings.points[k].record)].entry->pod;
             auto [look, added] = pod_looks.try_emplace(pod);
             if (added) look->second.insert(QXYSeries::PointConfiguration::Color, pod_colour(pod));
             colours.insert(static_cast<int>(k), look->second);
         }
-        add_series(soil, series, waterings.points, waterings.records, axis_role::water, &colours);
+        add_series(soil, series, waterings, axis_role::water, &colours);
     }
     struct marker_look { point_group* group; const char* name; marker_shape shape; QColor colour; int size; };
     for (const marker_look& m : {marker_look{&lockouts, "Lockouts", marker_shape::star, QColor(30, 30, 30), 17},
                                  marker_look{&failed, "Failed waterings", marker_shape::triangle, QColor(215, 30, 30), 13}}) {
-        if (m.group->records.empty()) continue;
+        if (m.group->points.empty()) continue;
         m.group->sort_by_x();
         auto* series = new_marker_series(m.name, m.colour);
         series->setLightMarker(marker_image(m.shape, m.colour, m.size));
         series->setMarkerSize(m.size);  // a light marker is drawn this wide
-        add_series(soil, series, m.group->points, m.group->records, axis_role::water);
+        add_series(soil, series, *m.group, axis_role::water);
     }
 
     // One span for both charts, so that a moment stands at the same place in each.
     if (x_min <= x_max) {
         if (shown.dated) {
-            const time_ticks ticks = nice_time_ticks(x_min, x_max);
+            const auto offset = qint64(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x_min)).offsetFromUtc()) * 1000;
+            const time_ticks ticks = nice_time_ticks(x_min, x_max, offset);
             for (QAbstractAxis* x : {air_x_, soil_x_}) {
                 auto* time = static_cast<QDateTimeAxis*>(x);
                 time->setRange(QDateTime::fromMSecsSinceEpoch(ticks.first), QDateTime::fromMSecsSinceEpoch(ticks.last));
                 time->setTickCount(ticks.count);
-                time->setFormat(ticks.format);
+                time->setFormat(QString::fromLatin1(ticks.format.data(), static_cast<qsizetype>(ticks.format.size())));
             }
         } else {
             for (QAbstractAxis* x : {air_x_, soil_x_}) {

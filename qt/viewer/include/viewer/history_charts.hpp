@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "viewer/chart_points.hpp"
 #include "viewer/history_records.hpp"
 
 namespace viewer {
@@ -37,8 +38,8 @@ private:
     enum class axis_role { air_temperature, humidity, light, soil_temperature, moisture, water };
     QChart* new_chart(const QString& title);
     using point_configurations = QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>>;
-    void add_series(QChart* chart, QXYSeries* series, QList<QPointF> points, std::vector<int> records,
-                    axis_role role, const point_configurations* configurations = nullptr);
+    void add_series(QChart* chart, QXYSeries* series, const point_group& group, axis_role role,
+                    const point_configurations* configurations = nullptr);
     int record_near(const drawn_series& drawn, QPointF point) const;
 
     QChartView* air_view_;
