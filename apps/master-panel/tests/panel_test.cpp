@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "master_panel/master_panel_window.hpp"
+#include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
@@ -24,30 +25,7 @@ namespace {
 
 using shown = std::vector<std::pair<QString, QString>>;
 
-// Closes each modal box as a user would, remembering its title and text;
-// a question gets `answer`.
-class box_closer {
-public:
-    box_closer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen.emplace_back(box->windowTitle(), box->text());
-                QAbstractButton* chosen = box->button(QMessageBox::Ok);
-                for (QAbstractButton* b : box->buttons()) {
-                    if (b->text() == press) chosen = b;
-                }
-                (chosen != nullptr ? chosen : box->button(answer))->click();
-            }
-        });
-        timer_.start(10);
-    }
-    shown seen;
-    QMessageBox::StandardButton answer = QMessageBox::Yes;
-    QString press;  // a button of this text instead of OK, where the box has one
-
-private:
-    QTimer timer_;
-};
+using qt_test_support::box_closer;
 
 const QDateTime fixed_now(QDate(2026, 2, 3), QTime(12, 4, 5));
 
@@ -170,7 +148,7 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
     const std::vector<std::string> lines = requests();
     ASSERT_EQ(lines.size(), c.requests.size()) << testing::PrintToString(lines);
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.requests[i])) << lines[i];
-    EXPECT_EQ(boxes_.seen, c.boxes);
+    EXPECT_EQ(boxes_.titles_and_texts(), c.boxes);
     if (!c.reply_field.isEmpty()) {
         // What unit-sim answered, in decimal, after the time it was read.
         const std::string answered = lines[0].substr(lines[0].find("-> ") + 3);
@@ -186,7 +164,7 @@ TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWindowsFolderAndShowOpensIt) {
     connect_to({"--records", "3"});
     boxes_.press = "Show";  // the success box's: opens the log in the history viewer
     click("dump_history");
-    EXPECT_EQ(boxes_.seen, (shown{{"Success", "History log dumped."}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
     const auto names = logs_.names();
     ASSERT_EQ(names.size(), 1u);
     EXPECT_TRUE(names[0].starts_with("histoy log "));
@@ -204,7 +182,7 @@ TEST_F(PanelTest, EraseAnsweredNoSendsNothing) {
     connect_to({});
     boxes_.answer = QMessageBox::No;
     click("erase_history");
-    EXPECT_EQ(boxes_.seen, shown{erase_question});
+    EXPECT_EQ(boxes_.titles_and_texts(), shown{erase_question});
     EXPECT_TRUE(requests().empty());
 }
 
@@ -249,7 +227,7 @@ TEST_F(PanelTest, ANumberOutsideItsFieldIsRefusedBesideItAndNothingIsSent) {
     EXPECT_TRUE(find<QWidget>("clock_minute")->findChild<QLabel*>("error")->isVisible());  // until typed by hand
     QTest::keyClicks(find<QLineEdit>("clock_minute_edit"), "8");
     EXPECT_FALSE(find<QWidget>("clock_minute")->findChild<QLabel*>("error")->isVisible());
-    EXPECT_TRUE(boxes_.seen.empty());
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
     EXPECT_TRUE(requests().empty());
 }
 
@@ -286,8 +264,8 @@ TEST_F(PanelTest, TrafficPaneTellsTheStaleBytesDiscardedBeforeARequest) {
 TEST_F(PanelTest, AMasterGoneMidActionReturnsToTheConnectScreen) {
     connect_to({"--fault", "hang-up"});
     click("read_parameters");
-    ASSERT_EQ(boxes_.seen.size(), 1u);
-    EXPECT_EQ(boxes_.seen[0], (std::pair<QString, QString>{"Error", "The connection to the COM port was lost."}));
+    ASSERT_EQ(boxes_.titles_and_texts().size(), 1u);
+    EXPECT_EQ(boxes_.titles_and_texts()[0], (std::pair<QString, QString>{"Error", "The connection to the COM port was lost."}));
     EXPECT_FALSE(window_->connected());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(window_->panel(), nullptr);
@@ -301,7 +279,7 @@ TEST_F(PanelTest, ConnectScreenAsSlaveConfigHasIt) {
     EXPECT_EQ(find<QLineEdit>("com_entry_speed")->text(), "9600");
     find<QLineEdit>("com_entry_port")->setText("/nonexistent/unit");
     click("ok_button");
-    EXPECT_EQ(boxes_.seen, (shown{{"Error", "Can't open this COM port."}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Error", "Can't open this COM port."}}));
     EXPECT_FALSE(window_->connected());
 }
 

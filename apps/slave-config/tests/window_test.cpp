@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "qt_test_support/box_closer.hpp"
 #include "test_support/pty_peer.hpp"
 #include "test_support/raw_pty.hpp"
 #include "test_support/temp_folder.hpp"
@@ -27,42 +28,7 @@ using test_support::temp_folder;
 
 namespace {
 
-struct seen_box {
-    QString title;
-    QString text;
-    QMessageBox::Icon icon;
-    QString informative;
-};
-
-// Closes each modal message box as a user would, remembering what it said.
-class box_closer {
-public:
-    box_closer() {
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen.push_back({box->windowTitle(), box->text(), box->icon(), box->informativeText()});
-                for (QAbstractButton* b : box->buttons()) {
-                    if (b->text() == press) return b->click();
-                }
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        timer_.start(10);
-    }
-    std::vector<std::pair<QString, QString>> titles_and_texts() const {
-        std::vector<std::pair<QString, QString>> out;
-        for (const seen_box& b : seen) out.emplace_back(b.title, b.text);
-        return out;
-    }
-    // A box left open, for what happens meanwhile.
-    void pause() { timer_.stop(); }
-    void resume() { timer_.start(10); }
-    std::vector<seen_box> seen;
-    QString press;  // a button to press instead of OK, where a box has it
-
-private:
-    QTimer timer_;
-};
+using qt_test_support::box_closer;
 
 using shown = std::vector<std::pair<QString, QString>>;
 

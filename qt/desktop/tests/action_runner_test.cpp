@@ -4,16 +4,15 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
-#include <QTimer>
 #include <new>
 #include <stdexcept>
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/parameters.hpp"
 #include "desktop/action_runner.hpp"
+#include "qt_test_support/box_closer.hpp"
 #include "test_support/pty_peer.hpp"
 
 namespace {
@@ -22,25 +21,21 @@ class RunnerTest : public testing::Test {
 protected:
     void SetUp() override {
         ASSERT_EQ(port_.open(unit_.path(), 9600), "");
-        QObject::connect(&closer_, &QTimer::timeout, [this] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen_.push_back((box->windowTitle() + ": " + box->text()).toStdString());
-                icons_.push_back(box->icon());
-                box->button(QMessageBox::Ok)->click();
-            }
-        });
-        closer_.start(10);
         window_.show();
     }
     bool settles() { return QTest::qWaitFor([&] { return !actions_.busy(); }, 10000); }
+    // Each box closed, as "title: text".
+    std::vector<std::string> seen() const {
+        std::vector<std::string> out;
+        for (const auto& [title, text] : boxes_.titles_and_texts()) out.push_back((title + ": " + text).toStdString());
+        return out;
+    }
 
     test_support::pty_peer unit_;
     QWidget window_;
     desktop::port_runner port_{std::chrono::milliseconds(150)};
     desktop::action_runner actions_{&window_, port_};
-    QTimer closer_;
-    std::vector<std::string> seen_;
-    std::vector<QMessageBox::Icon> icons_;
+    qt_test_support::box_closer boxes_;
 };
 
 }  // namespace
@@ -55,7 +50,7 @@ TEST_F(RunnerTest, AQueryHandsItsReplyToTheCaller) {
     EXPECT_TRUE(actions_.busy());
     ASSERT_TRUE(settles());
     EXPECT_EQ(got, (ardfunc::frame{4, 12, 1, 0, 250}));
-    EXPECT_TRUE(seen_.empty());
+    EXPECT_TRUE(seen().empty());
 }
 
 TEST_F(RunnerTest, OutcomesArePresentedInTheirOrder) {
@@ -64,8 +59,8 @@ TEST_F(RunnerTest, OutcomesArePresentedInTheirOrder) {
         &window_, "force_water",
         [](ardfunc::ser_com& p) { return ardfunc::force_water(p, 3); });
     ASSERT_TRUE(settles());
-    EXPECT_EQ(seen_, (std::vector<std::string>{"Warring: Corrupt massage from master 3.",
-                                               "Failed: Watering operation failed."}));
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Warring: Corrupt massage from master 3.",
+                                                "Failed: Watering operation failed."}));
 }
 
 TEST_F(RunnerTest, AValueOutsideItsFieldIsRefusedBeforeAnythingIsWritten) {
@@ -73,7 +68,7 @@ TEST_F(RunnerTest, AValueOutsideItsFieldIsRefusedBeforeAnythingIsWritten) {
         &window_, "set_pod_water_amount",
         [](ardfunc::ser_com& p) { return ardfunc::set_pod_water_amount(p, 1, 70000); });
     ASSERT_TRUE(settles());
-    EXPECT_EQ(seen_, (std::vector<std::string>{"Error: wat_amo must be between 0 and 65535, got 70000"}));
+    EXPECT_EQ(seen(), (std::vector<std::string>{"Error: wat_amo must be between 0 and 65535, got 70000"}));
     EXPECT_TRUE(unit_.unexpected().empty());
     EXPECT_TRUE(port_.is_open());
 }
@@ -98,8 +93,9 @@ TEST_P(ThrownTest, ShowsOneErrorBoxAndKeepsThePort) {
     actions_.run<ardfunc::command_outcome>(&window_, "thrown", GetParam().work,
                                            [&](const ardfunc::command_outcome&) { finished = true; });
     ASSERT_TRUE(settles());
-    EXPECT_EQ(seen_, std::vector<std::string>{GetParam().box});
-    EXPECT_EQ(icons_, std::vector<QMessageBox::Icon>{QMessageBox::Critical});
+    EXPECT_EQ(seen(), std::vector<std::string>{GetParam().box});
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_EQ(boxes_.seen.front().icon, QMessageBox::Critical);
     EXPECT_FALSE(finished);
     EXPECT_FALSE(lost);
     EXPECT_TRUE(port_.is_open());

@@ -10,17 +10,14 @@
 #include <QValueAxis>
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 
 namespace viewer {
 
-using ardfunc::history_event;
-
 namespace {
 
-// Air quantities keep one colour each, the slave shown by the line's style;
-// soil lines keep one colour per pod.
-const QColor temperature_colour(200, 55, 45), humidity_colour(40, 110, 190), light_colour(215, 160, 0);
+QColor colour_of(rgb c) { return QColor(c.red, c.green, c.blue); }
+
+// A slave's air lines are told by their style; soil lines keep one colour per pod.
 const QColor pod_colours[] = {QColor(46, 139, 87), QColor(230, 120, 20), QColor(20, 160, 180), QColor(140, 80, 180),
                               QColor(120, 90, 60), QColor(190, 60, 140), QColor(100, 110, 120), QColor(170, 170, 30)};
 const Qt::PenStyle slave_styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
@@ -44,92 +41,26 @@ QPen line_pen(QColor colour, Qt::PenStyle style, double width, qsizetype points)
     return pen;
 }
 
-// Ticks of the time axis at whole hours or days in local time, at most about nine.
-struct time_ticks {
-    qint64 first, last;
-    int count;
-    QString format;
-};
-
-time_ticks nice_time_ticks(double x_min, double x_max) {
-    constexpr qint64 hour = 3'600'000;
-    const qint64 steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, 24 * hour, 48 * hour, 7 * 24 * hour,
-                            14 * 24 * hour, 28 * 24 * hour, 56 * 24 * hour, 112 * 24 * hour, 364 * 24 * hour};
-    const auto low = static_cast<qint64>(x_min), high = static_cast<qint64>(x_max);
-    const qint64 offset = qint64(QDateTime::fromMSecsSinceEpoch(low).offsetFromUtc()) * 1000;
-    for (qint64 step : steps) {
-        const qint64 first = (low + offset) / step * step - offset;
-        const qint64 last = ((high + offset) / step + 1) * step - offset;
-        const qint64 count = (last - first) / step + 1;
-        if (count <= 9 || step == std::end(steps)[-1]) {
-            return {first, last, static_cast<int>(std::min<qint64>(count, 60)), step >= 24 * hour ? "d MMM" : "d MMM hh:mm"};
+QPen line_pen(const charted_quantity& quantity, int unit, qsizetype points) {
+    switch (quantity.form) {
+        case chart_form::slave_lines:
+            return line_pen(slave_colour(colour_of(quantity.colour), unit), slave_style(unit), quantity.size, points);
+        case chart_form::pod_lines: return line_pen(pod_colour(unit), Qt::SolidLine, quantity.size, points);
+        case chart_form::faint_pod_lines: {
+            QColor colour = pod_colour(unit).lighter(125);
+            colour.setAlpha(170);
+            return line_pen(colour, Qt::DashLine, quantity.size, points);
         }
+        case chart_form::pod_dots:
+        case chart_form::stars:
+        case chart_form::triangles: break;
     }
-    return {low, high, 2, "d MMM"};
+    return QPen(Qt::NoPen);
 }
-
-struct point_group {
-    QList<QPointF> points;
-    std::vector<int> records;
-
-    void add(double x, double y, int record) {
-        if (!std::isfinite(y)) return;  // a nan or inf reading has no place on a chart
-        points.append(QPointF(x, y));
-        records.push_back(record);
-    }
-    // Logs shown one after another need not run forward in time.
-    void sort_by_x() {
-        std::vector<std::size_t> order(records.size());
-        std::iota(order.begin(), order.end(), 0);
-        std::stable_sort(order.begin(), order.end(),
-                         [this](std::size_t a, std::size_t b) { return points[qsizetype(a)].x() < points[qsizetype(b)].x(); });
-        QList<QPointF> sorted_points;
-        sorted_points.reserve(points.size());
-        std::vector<int> sorted_records;
-        sorted_records.reserve(records.size());
-        for (std::size_t i : order) {
-            sorted_points.append(points[qsizetype(i)]);
-            sorted_records.push_back(records[i]);
-        }
-        points = std::move(sorted_points);
-        records = std::move(sorted_records);
-    }
-
-    // Keeps the lowest and highest point of each of `columns` slices of the x
-    // span: what a line of that many pixels can show, at a fraction of the
-    // drawing time for long histories.
-    void thin_to(int columns, double x_min, double x_max) {
-        if (records.size() <= static_cast<std::size_t>(2 * columns) || x_max <= x_min) return;
-        QList<QPointF> kept_points;
-        std::vector<int> kept_records;
-        const double width = (x_max - x_min) / columns;
-        std::size_t i = 0;
-        while (i < records.size()) {
-            const auto column = static_cast<long long>((points[qsizetype(i)].x() - x_min) / width);
-            std::size_t low = i, high = i, end = i;
-            while (end < records.size() && static_cast<long long>((points[qsizetype(end)].x() - x_min) / width) == column) {
-                if (points[qsizetype(end)].y() < points[qsizetype(low)].y()) low = end;
-                if (points[qsizetype(end)].y() > points[qsizetype(high)].y()) high = end;
-                ++end;
-            }
-            const std::size_t first = std::min(low, high), second = std::max(low, high);
-            for (std::size_t k : {first, second}) {
-                if (k == second && second == first) break;
-                kept_points.append(points[qsizetype(k)]);
-                kept_records.push_back(records[k]);
-            }
-            i = end;
-        }
-        points = std::move(kept_points);
-        records = std::move(kept_records);
-    }
-};
 
 // Columns of a line's x span kept when thinning; about the plot's width in pixels.
 constexpr int line_columns = 400;
 
-// A line series paints its points with this radius in pixels (its light markers this wide).
-constexpr double watering_marker_radius = 5.5;
 // How far from a marker's centre the mouse still names its record, in pixels.
 constexpr double marker_reach = 9;
 
@@ -143,9 +74,8 @@ QLineSeries* new_marker_series(const char* name, QColor colour) {
     return series;
 }
 
-enum class marker_shape { triangle, star };
-
-QImage marker_image(marker_shape shape, QColor colour, int size) {
+// Stars or triangles.
+QImage marker_image(chart_form shape, QColor colour, int size) {
     QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     QPainter painter(&image);
@@ -154,11 +84,11 @@ QImage marker_image(marker_shape shape, QColor colour, int size) {
     painter.setBrush(colour);
     const double r = size / 2.0 - 0.75, c = size / 2.0;
     QPolygonF outline;
-    const int corners = shape == marker_shape::triangle ? 3 : 10;
+    const int corners = shape == chart_form::triangles ? 3 : 10;
     for (int k = 0; k < corners; ++k) {
         const double angle = -M_PI / 2 + 2 * M_PI * k / corners;
-        const double reach = shape == marker_shape::star && k % 2 == 1 ? r * 0.42 : r;
-        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == marker_shape::triangle ? r * 0.2 : 0));
+        const double reach = shape == chart_form::stars && k % 2 == 1 ? r * 0.42 : r;
+        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == chart_form::triangles ? r * 0.2 : 0));
     }
     painter.drawPolygon(outline);
     return image;
@@ -186,17 +116,16 @@ QChart* history_charts::new_chart(const QString& title) {
     return chart;
 }
 
-void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF> points, std::vector<int> records,
-                                axis_role role, const point_configurations* configurations) {
-    struct axis_look { const char* title; Qt::Alignment side; QColor colour; };
-    static const std::map<axis_role, axis_look> looks = {
-        {axis_role::air_temperature, {"air temperature (°C)", Qt::AlignLeft, temperature_colour}},
-        {axis_role::humidity, {"air humidity (%)", Qt::AlignRight, humidity_colour}},
-        {axis_role::light, {"light (lux)", Qt::AlignRight, light_colour}},
-        {axis_role::soil_temperature, {"soil temperature (°C)", Qt::AlignLeft, QColor(90, 90, 90)}},
-        {axis_role::moisture, {"soil moisture", Qt::AlignRight, QColor(40, 40, 40)}},
-        {axis_role::water, {"water (mL)", Qt::AlignRight, QColor(40, 90, 160)}},
-    };
+void history_charts::add_series(QChart* chart, QXYSeries* series, const point_group& group, chart_axis role,
+                                const point_configurations* configurations) {
+    QList<QPointF> points;
+    points.reserve(static_cast<qsizetype>(group.points.size()));
+    std::vector<int> records;
+    records.reserve(group.points.size());
+    for (const chart_point& p : group.points) {
+        points.append(QPointF(p.x, p.y));
+        records.push_back(p.record);
+    }
     for (const QPointF& point : points) {
         auto& [low, high] = y_ranges_.try_emplace(role, point.y(), point.y()).first->second;
         low = std::min(low, point.y());
@@ -208,14 +137,15 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF>
     chart->addSeries(series);
     QAbstractAxis*& y = y_axes_[role];
     if (y == nullptr) {
-        const axis_look& look = looks.at(role);
+        const axis_look& look = look_of(role);
+        const QColor colour = colour_of(look.colour);
         auto* axis = new QValueAxis;
         axis->setTitleText(look.title);
         axis->setLabelFormat("%g");
-        axis->setLabelsColor(look.colour);
-        QBrush title_brush(look.colour);
+        axis->setLabelsColor(colour);
+        QBrush title_brush(colour);
         axis->setTitleBrush(title_brush);
-        chart->addAxis(axis, look.side);
+        chart->addAxis(axis, look.side == axis_look::left ? Qt::AlignLeft : Qt::AlignRight);
         y = axis;
     }
     series->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
@@ -230,6 +160,64 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, QList<QPointF>
     });
 }
 
+void history_charts::add_quantity_series(QChart* chart, const series_points& drawn) {
+    const charted_quantity& quantity = *drawn.quantity;
+    const point_group& group = drawn.group;
+    switch (quantity.form) {
+        case chart_form::slave_lines:
+        case chart_form::pod_lines:
+        case chart_form::faint_pod_lines: {
+            auto* series = new QLineSeries;
+            series->setName(QString(quantity.name).arg(drawn.unit));
+            series->setPen(line_pen(quantity, drawn.unit, static_cast<qsizetype>(group.points.size())));
+            add_series(chart, series, group, quantity.axis);
+            break;
+        }
+        // Markers are points painted by a line series without its line: a scatter
+        // series makes a graphics item of every marker, and with hundreds of
+        // waterings those items took most of the time of opening a long history.
+        case chart_form::pod_dots: {
+            // One series for every pod, each point in its pod's colour, so the legend stays short.
+            auto* series = new_marker_series(quantity.name, colour_of(quantity.colour));
+            series->setMarkerSize(quantity.size);
+            // Labels tell the amounts while there are few enough to read.
+            series->setPointLabelsFormat("@yPoint");
+            const bool labelled = group.points.size() <= 60;
+            series->setPointLabelsVisible(labelled);
+            // The undrawn line's width sets how far above a point its label stands;
+            // it is stroked all the same (for the mouse), so only as wide as labels need.
+            if (labelled) {
+                QPen no_line = series->pen();
+                no_line.setWidthF(2 * quantity.size + 2);
+                series->setPen(no_line);
+            }
+            series->setPointLabelsColor(QColor(60, 60, 60));
+            // One configuration per pod, shared by its points: a hash of its own for
+            // every point cost more than drawing them.
+            std::map<int, QHash<QXYSeries::PointConfiguration, QVariant>> pod_looks;
+            point_configurations colours;
+            colours.reserve(static_cast<qsizetype>(group.points.size()));
+            for (std::size_t k = 0; k < group.points.size(); ++k) {
+                const int pod = shown_->records[static_cast<std::size_t>(group.points[k].record)].entry->pod;
+                auto [look, added] = pod_looks.try_emplace(pod);
+                if (added) look->second.insert(QXYSeries::PointConfiguration::Color, pod_colour(pod));
+                colours.insert(static_cast<int>(k), look->second);
+            }
+            add_series(chart, series, group, quantity.axis, &colours);
+            break;
+        }
+        case chart_form::stars:
+        case chart_form::triangles: {
+            const QColor colour = colour_of(quantity.colour);
+            auto* series = new_marker_series(quantity.name, colour);
+            series->setLightMarker(marker_image(quantity.form, colour, static_cast<int>(quantity.size)));
+            series->setMarkerSize(quantity.size);  // a light marker is drawn this wide
+            add_series(chart, series, group, quantity.axis);
+            break;
+        }
+    }
+}
+
 void history_charts::draw(const history_on_show& shown, const std::vector<int>& rows) {
     shown_ = &shown;
     series_.clear();
@@ -237,30 +225,8 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     y_ranges_.clear();
     rings_.clear();
 
-    std::map<int, point_group> air_t, humidity, light, soil_t, moisture, water;
-    point_group failed, lockouts;
-    double x_min = INFINITY, x_max = -INFINITY;
-    for (int i : rows) {
-        const viewer_record& r = shown.records[static_cast<std::size_t>(i)];
-        const ardfunc::history_entry& e = *r.entry;
-        switch (e.event) {
-            case history_event::slave_sensors:
-                air_t[e.slave].add(r.x, e.air_temperature_c, i);
-                humidity[e.slave].add(r.x, e.air_humidity_percent, i);
-                light[e.slave].add(r.x, e.light_lux, i);
-                break;
-            case history_event::pod_sensors:
-                soil_t[e.pod].add(r.x, e.soil_temperature_c, i);
-                moisture[e.pod].add(r.x, e.soil_moisture, i);
-                break;
-            case history_event::watered: water[e.pod].add(r.x, e.water_ml, i); break;
-            case history_event::watering_failed: failed.add(r.x, 0, i); break;
-            case history_event::lockout: lockouts.add(r.x, 0, i); break;
-            case history_event::unknown: continue;
-        }
-        x_min = std::min(x_min, r.x);
-        x_max = std::max(x_max, r.x);
-    }
+    const charted_points points = chart_points_of(shown.records, rows, line_columns);
+    const double x_min = points.x_min, x_max = points.x_max;
 
     // Built whole before the views get them: a chart on show lays itself out
     // again for every series and axis added.
@@ -283,105 +249,20 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         (chart == air ? air_x_ : soil_x_) = x;
     }
 
-    auto each = [&](std::map<int, point_group>& groups, auto&& make) {
-        for (auto& [unit, group] : groups) {
-            group.sort_by_x();
-            group.thin_to(line_columns, x_min, x_max);
-            make(unit, group);
-        }
-    };
-    each(air_t, [&](int s, point_group& g) {
-        auto* series = new QLineSeries;
-        series->setName(QString("Slave %1 air temperature (°C)").arg(s));
-        series->setPen(line_pen(slave_colour(temperature_colour, s), slave_style(s), 2, g.points.size()));
-        add_series(air, series, g.points, g.records, axis_role::air_temperature);
-    });
-    each(humidity, [&](int s, point_group& g) {
-        auto* series = new QLineSeries;
-        series->setName(QString("Slave %1 air humidity (%)").arg(s));
-        series->setPen(line_pen(slave_colour(humidity_colour, s), slave_style(s), 2, g.points.size()));
-        add_series(air, series, g.points, g.records, axis_role::humidity);
-    });
-    each(light, [&](int s, point_group& g) {
-        auto* series = new QLineSeries;
-        series->setName(QString("Slave %1 light (lux)").arg(s));
-        series->setPen(line_pen(slave_colour(light_colour, s), slave_style(s), 2, g.points.size()));
-        add_series(air, series, g.points, g.records, axis_role::light);
-    });
-    each(moisture, [&](int p, point_group& g) {
-        auto* series = new QLineSeries;
-        series->setName(QString("Pod %1 soil moisture").arg(p));
-        series->setPen(line_pen(pod_colour(p), Qt::SolidLine, 2, g.points.size()));
-        add_series(soil, series, g.points, g.records, axis_role::moisture);
-    });
-    each(soil_t, [&](int p, point_group& g) {
-        auto* series = new QLineSeries;
-        series->setName(QString("Pod %1 soil temperature (°C)").arg(p));
-        QColor colour = pod_colour(p).lighter(125);
-        colour.setAlpha(170);
-        series->setPen(line_pen(colour, Qt::DashLine, 1.2, g.points.size()));
-        add_series(soil, series, g.points, g.records, axis_role::soil_temperature);
-    });
-    // One series for every pod's waterings, each point in its pod's colour, so the legend stays short.
-    point_group waterings;
-    std::vector<int> watering_pods;
-    for (auto& [pod, group] : water) {
-        for (std::size_t k = 0; k < group.records.size(); ++k) {
-            waterings.add(group.points[qsizetype(k)].x(), group.points[qsizetype(k)].y(), group.records[k]);
-        }
-    }
-    waterings.sort_by_x();
-    // Markers are points painted by a line series without its line: a scatter
-    // series makes a graphics item of every marker, and with hundreds of
-    // waterings those items took most of the time of opening a long history.
-    if (!waterings.records.empty()) {
-        auto* series = new_marker_series("Waterings (mL)", QColor(40, 90, 160));
-        series->setMarkerSize(watering_marker_radius);
-        // Labels tell the amounts while there are few enough to read.
-        series->setPointLabelsFormat("@yPoint");
-        const bool labelled = waterings.records.size() <= 60;
-        series->setPointLabelsVisible(labelled);
-        // The undrawn line's width sets how far above a point its label stands;
-        // it is stroked all the same (for the mouse), so only as wide as labels need.
-        if (labelled) {
-            QPen no_line = series->pen();
-            no_line.setWidthF(2 * watering_marker_radius + 2);
-            series->setPen(no_line);
-        }
-        series->setPointLabelsColor(QColor(60, 60, 60));
-        // One configuration per pod, shared by its points: a hash of its own for
-        // every point cost more than drawing them.
-        std::map<int, QHash<QXYSeries::PointConfiguration, QVariant>> pod_looks;
-        point_configurations colours;
-        colours.reserve(static_cast<qsizetype>(waterings.records.size()));
-        for (std::size_t k = 0; k < waterings.records.size(); ++k) {
-            const int pod = shown.records[static_cast<std::size_t>(waterings.records[k])].entry->pod;
-            auto [look, added] = pod_looks.try_emplace(pod);
-            if (added) look->second.insert(QXYSeries::PointConfiguration::Color, pod_colour(pod));
-            colours.insert(static_cast<int>(k), look->second);
-        }
-        add_series(soil, series, waterings.points, waterings.records, axis_role::water, &colours);
-    }
-    struct marker_look { point_group* group; const char* name; marker_shape shape; QColor colour; int size; };
-    for (const marker_look& m : {marker_look{&lockouts, "Lockouts", marker_shape::star, QColor(30, 30, 30), 17},
-                                 marker_look{&failed, "Failed waterings", marker_shape::triangle, QColor(215, 30, 30), 13}}) {
-        if (m.group->records.empty()) continue;
-        m.group->sort_by_x();
-        auto* series = new_marker_series(m.name, m.colour);
-        series->setLightMarker(marker_image(m.shape, m.colour, m.size));
-        series->setMarkerSize(m.size);  // a light marker is drawn this wide
-        add_series(soil, series, m.group->points, m.group->records, axis_role::water);
+    for (const series_points& drawn : points.series) {
+        add_quantity_series(look_of(drawn.quantity->axis).chart == chart_id::air ? air : soil, drawn);
     }
 
     // One span for both charts, so that a moment stands at the same place in each.
     if (x_min <= x_max) {
         if (shown.dated) {
-            const time_ticks ticks = nice_time_ticks(x_min, x_max);
+            const auto offset = qint64(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x_min)).offsetFromUtc()) * 1000;
+            const time_ticks ticks = nice_time_ticks(x_min, x_max, offset);
             for (QAbstractAxis* x : {air_x_, soil_x_}) {
                 auto* time = static_cast<QDateTimeAxis*>(x);
                 time->setRange(QDateTime::fromMSecsSinceEpoch(ticks.first), QDateTime::fromMSecsSinceEpoch(ticks.last));
                 time->setTickCount(ticks.count);
-                time->setFormat(ticks.format);
+                time->setFormat(QString::fromLatin1(ticks.format.data(), static_cast<qsizetype>(ticks.format.size())));
             }
         } else {
             for (QAbstractAxis* x : {air_x_, soil_x_}) {
@@ -393,7 +274,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     }
     for (auto& [role, axis] : y_axes_) {
         auto* values = static_cast<QValueAxis*>(axis);
-        if (role == axis_role::water) {
+        if (role == chart_axis::water) {
             // Failed waterings and lockouts sit at 0 mL, clear of the axis line.
             const double top = std::max(values->max(), 100.0);
             values->setTickType(QValueAxis::TicksDynamic);
@@ -459,24 +340,11 @@ void history_charts::highlight(int record) {
     if (record < 0 || shown_ == nullptr) return;
     const viewer_record& r = shown_->records[static_cast<std::size_t>(record)];
     const ardfunc::history_entry& e = *r.entry;
-    auto ring_at = [&](axis_role role, double y) {
-        const auto it = rings_.find(role);
+    for (const charted_quantity& quantity : charted_quantities) {
+        if (quantity.event != e.event) continue;
+        const auto it = rings_.find(quantity.axis);
+        const double y = quantity.value(e);
         if (it != rings_.end() && std::isfinite(y)) it->second->append(r.x, y);
-    };
-    switch (e.event) {
-        case history_event::slave_sensors:
-            ring_at(axis_role::air_temperature, e.air_temperature_c);
-            ring_at(axis_role::humidity, e.air_humidity_percent);
-            ring_at(axis_role::light, e.light_lux);
-            break;
-        case history_event::pod_sensors:
-            ring_at(axis_role::soil_temperature, e.soil_temperature_c);
-            ring_at(axis_role::moisture, e.soil_moisture);
-            break;
-        case history_event::watered: ring_at(axis_role::water, e.water_ml); break;
-        case history_event::watering_failed:
-        case history_event::lockout: ring_at(axis_role::water, 0); break;
-        case history_event::unknown: break;
     }
 }
 

@@ -8,15 +8,14 @@
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QListWidget>
-#include <QMessageBox>
 #include <QTableView>
-#include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
 #include <fstream>
 #include <map>
 #include <sstream>
 
+#include "qt_test_support/box_closer.hpp"
 #include "test_support/temp_folder.hpp"
 #include "viewer/viewer_window.hpp"
 
@@ -137,16 +136,12 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
 TEST(HistoryViewer, UnreadableLogsAreNamedInOneBoxAndTheOthersShown) {
     test_support::temp_folder folder;
     viewer_window w;
-    QStringList seen;
-    QTimer::singleShot(10, [&] {
-        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        ASSERT_NE(box, nullptr);
-        seen << box->windowTitle() << box->text();
-        box->accept();
-    });
+    qt_test_support::box_closer boxes;
     const QString missing = QString::fromStdString((folder.path() / "gone.txt").string());
     w.open_logs({missing, write_log(folder, "ok.txt", example_log)});
-    EXPECT_EQ(seen, (QStringList{"History viewer", "These logs could not be read:\n" + missing + ": No such file or directory"}));
+    EXPECT_EQ(boxes.titles_and_texts(),
+              (std::vector<std::pair<QString, QString>>{
+                  {"History viewer", "These logs could not be read:\n" + missing + ": No such file or directory"}}));
     EXPECT_EQ(table_rows(w).size(), 4u);
 }
 

@@ -8,6 +8,7 @@
 #include <map>
 #include <vector>
 
+#include "viewer/chart_points.hpp"
 #include "viewer/history_records.hpp"
 
 namespace viewer {
@@ -34,20 +35,21 @@ public:
     std::function<void(int)> on_click;
 
 private:
-    enum class axis_role { air_temperature, humidity, light, soil_temperature, moisture, water };
     QChart* new_chart(const QString& title);
     using point_configurations = QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>>;
-    void add_series(QChart* chart, QXYSeries* series, QList<QPointF> points, std::vector<int> records,
-                    axis_role role, const point_configurations* configurations = nullptr);
+    void add_series(QChart* chart, QXYSeries* series, const point_group& group, chart_axis role,
+                    const point_configurations* configurations = nullptr);
+    // The series of one quantity's points, drawn as the table says.
+    void add_quantity_series(QChart* chart, const series_points& drawn);
     int record_near(const drawn_series& drawn, QPointF point) const;
 
     QChartView* air_view_;
     QChartView* soil_view_;
     const history_on_show* shown_ = nullptr;
     std::vector<drawn_series> series_;
-    std::map<axis_role, QAbstractAxis*> y_axes_;
-    std::map<axis_role, std::pair<double, double>> y_ranges_;
-    std::map<axis_role, QScatterSeries*> rings_;
+    std::map<chart_axis, QAbstractAxis*> y_axes_;
+    std::map<chart_axis, std::pair<double, double>> y_ranges_;
+    std::map<chart_axis, QScatterSeries*> rings_;
     QChart* air_chart_ = nullptr;  // the one being drawn
     QAbstractAxis* air_x_ = nullptr;
     QAbstractAxis* soil_x_ = nullptr;
