@@ -24,7 +24,7 @@ frame request(unit_form form, byte step, byte k) {
 
 // No usable reply at all, or one that is not what was asked for.
 dump_result judged(const reply_outcome& r, byte expected_length) {
-    if (!r.buf()) return dump_result::no_response;
+    if (!r.buf()) return dump_result::no_reply;
     if (!is_complete(r.buf()) || r.bytes.front() != expected_length) return dump_result::wrong_message;
     return dump_result::dumped;
 }

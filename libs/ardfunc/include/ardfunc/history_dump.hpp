@@ -14,13 +14,13 @@ namespace ardfunc {
 
 enum class dump_result {
     dumped,           // every record arrived and the log is written
-    no_response,      // no usable reply to a request
+    no_reply,         // no usable reply to a request
     wrong_message,    // a reply that is not the position or record asked for
     log_not_written,  // the records arrived, the log could not be saved
 };
 
 struct dump_outcome {
-    dump_result result = dump_result::no_response;
+    dump_result result = dump_result::no_reply;
     // The last reply read: on failure the one that ended the dump, whose
     // reader warning comes before the dump's own box.
     reply_outcome last_reply;
