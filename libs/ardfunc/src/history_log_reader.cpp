@@ -13,18 +13,6 @@
 
 namespace ardfunc {
 
-std::string_view history_event_name(history_event event) {
-    switch (event) {
-        case history_event::lockout: return "lockout";
-        case history_event::watered: return "watered";
-        case history_event::watering_failed: return "watering failed";
-        case history_event::slave_sensors: return "slave sensors";
-        case history_event::pod_sensors: return "pod sensors";
-        case history_event::unknown: break;
-    }
-    return "unknown";
-}
-
 int days_in_month(int year, int month) {
     const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
     constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
@@ -231,29 +219,21 @@ void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs) {
         const std::string file = csv_field(log.path.string());
         for (const history_entry& e : log.contents.entries) {
             std::string type, slave, pod, lockout, light, air_t, air_h, soil_t, soil_m, water, data;
+            if (const auto code = history_event_type(e.event)) type = num(*code);
             switch (e.event) {
-                case history_event::lockout:
-                    type = "0";
-                    lockout = num(e.lockout);
-                    break;
+                case history_event::lockout: lockout = num(e.lockout); break;
                 case history_event::watered:
-                    type = "1";
                     pod = num(e.pod);
                     water = num(e.water_ml);
                     break;
-                case history_event::watering_failed:
-                    type = "2";
-                    pod = num(e.pod);
-                    break;
+                case history_event::watering_failed: pod = num(e.pod); break;
                 case history_event::slave_sensors:
-                    type = "3";
                     slave = num(e.slave);
                     light = num(e.light_lux);
                     air_t = history_float_text(e.air_temperature_c);
                     air_h = history_float_text(e.air_humidity_percent);
                     break;
                 case history_event::pod_sensors:
-                    type = "4";
                     pod = num(e.pod);
                     soil_t = history_float_text(e.soil_temperature_c);
                     soil_m = num(e.soil_moisture);

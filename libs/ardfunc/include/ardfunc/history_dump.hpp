@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "ardfunc/history_file.hpp"
+#include "ardfunc/history_record.hpp"
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/ser_com.hpp"

@@ -10,12 +10,9 @@
 #include <string_view>
 #include <vector>
 
+#include "ardfunc/history_record.hpp"
+
 namespace ardfunc {
-
-enum class history_event { lockout, watered, watering_failed, slave_sensors, pod_sensors, unknown };
-
-// "lockout", "watered", "watering failed", "slave sensors", "pod sensors", "unknown".
-std::string_view history_event_name(history_event event);
 
 // A time stamp that reads as a calendar date: t0-t1-t2 t3:t4 as day-month-year
 // hour:minute, the year counted from 2000.
@@ -33,28 +30,6 @@ std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp);
 
 // "2026-03-14T06:05".
 std::string iso_date_time(const stamp_date_time& when);
-
-// One entry of a log. Only the fields of its event carry meaning; the others stay 0.
-struct history_entry {
-    std::size_t line = 0;        // 1-based line of the file it was read from
-    long long number = 0;        // its number as written
-    std::array<int, 5> stamp{};  // t0..t4 as written
-    history_event event = history_event::unknown;
-    int lockout = 0;               // lockout
-    int pod = 0;                   // watered, watering_failed, pod_sensors
-    int slave = 0;                 // slave_sensors
-    int water_ml = 0;              // watered
-    int light_lux = 0;             // slave_sensors
-    double air_temperature_c = 0;  // slave_sensors
-    double air_humidity_percent = 0;
-    double soil_temperature_c = 0;  // pod_sensors
-    int soil_moisture = 0;
-    // unknown: the type and ten data bytes as the log wrote them. Older logs
-    // wrote neither (the entry's number and stamp only, the next entry on the
-    // same line), so both may be absent.
-    std::optional<int> unknown_type;
-    std::optional<std::array<int, 10>> unknown_data;
-};
 
 struct history_log_contents {
     std::vector<history_entry> entries;
