@@ -6,6 +6,7 @@
 #include <QSerialPortInfo>
 #include <optional>
 
+#include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/report.hpp"

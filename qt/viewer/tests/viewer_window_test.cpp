@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 
+#include "ardfunc/history_csv.hpp"
 #include "test_support/temp_folder.hpp"
 #include "viewer/viewer_window.hpp"
 
