@@ -169,6 +169,28 @@ TEST(HistoryLogReader, RandomRecordsReadBackAsWritten) {
     }
 }
 
+TEST(HistoryLogReader, ReadsBackTheEntriesTheDecoderGives) {
+    // Floats of whole hundredths, which the log prints exactly.
+    const std::vector<history_record> records = {
+        {1, 2, 3, 4, 5, 0, 9},
+        {1, 2, 3, 4, 6, 1, 2, 44, 1},
+        {1, 2, 3, 4, 7, 2, 3},
+        {1, 2, 3, 4, 8, 3, 1, 200, 0, 0, 172, 65, 0, 0, 33, 66},
+        {1, 2, 3, 4, 9, 4, 5, 0, 0, 188, 65, 16, 2},
+        {31, 12, 99, 23, 59, 77, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
+    };
+    std::ostringstream out(std::ios::binary);
+    wirte_history_file(out, records);
+    const history_log_contents got = read_history_log(out.str());
+    ASSERT_EQ(got.entries.size(), records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        history_entry expected = decode_history_record(records[k]);
+        expected.line = k + 1;
+        expected.number = static_cast<long long>(k + 1);
+        EXPECT_EQ(got.entries[k], expected) << describe(got.entries[k]);
+    }
+}
+
 TEST(HistoryLogReader, LoadsFilesAndNamesThoseItCannot) {
     test_support::temp_folder folder;
     const auto path = folder.path() / "histoy log 01-02-2026 10-00.txt";
