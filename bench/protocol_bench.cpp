@@ -34,7 +34,7 @@ void BM_dump_through_library(benchmark::State& state) {
     instant_unit unit(dump_records);
     auto port = serial::open_serial_port(unit.path(), 115200, serial::read_timeout).port;
     for (auto _ : state) {
-        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, true, scratch());
+        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, ardfunc::protocol::unit_form::slave, scratch());
         if (!got.dumped()) state.SkipWithError("dump failed");
         std::filesystem::remove(got.log);
     }

@@ -64,7 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     test_support::scripted_port port;
     port.bytes(stream);
 
-    const ardfunc::dump_outcome got = ardfunc::dump_history_into(port, slave, folder());
+    const protocol::unit_form form = slave ? protocol::unit_form::slave : protocol::unit_form::master;
+    const ardfunc::dump_outcome got = ardfunc::dump_history_into(port, form, folder());
     const std::vector<ardfunc::message> shown = ardfunc::report(got);
     std::vector<std::filesystem::path> left;
     for (const auto& e : std::filesystem::directory_iterator(folder())) left.push_back(e.path());

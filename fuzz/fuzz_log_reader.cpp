@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "fuzz_check.hpp"
 

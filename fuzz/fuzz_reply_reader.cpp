@@ -15,7 +15,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         // Exactly one reader warning for every status but a received reply.
         FUZZ_CHECK(ardfunc::report(r).size() == (r.status == reply_status::received ? 0u : 1u));
         if (!r.buf()) {
-            FUZZ_CHECK(r.status == reply_status::no_response || r.status == reply_status::zero_length);
+            FUZZ_CHECK(r.status == reply_status::no_reply || r.status == reply_status::zero_length);
             continue;
         }
         FUZZ_CHECK(r.bytes.front() != 0);

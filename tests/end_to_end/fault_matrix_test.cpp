@@ -55,7 +55,8 @@ std::string run_cell(const std::vector<std::string>& sim_args, const operation& 
             shown = ardfunc::report(r);
             result = r.buf() ? "reply of " + std::to_string(r.bytes.size()) + " bytes" : "no reply";
         } else {
-            const ardfunc::dump_outcome got = ardfunc::dump_history_into(*opened.port, true, folder.path());
+            const ardfunc::dump_outcome got =
+                ardfunc::dump_history_into(*opened.port, ardfunc::protocol::unit_form::slave, folder.path());
             shown = ardfunc::report(got);
             result = got.dumped() ? "log written" : "no log";
         }

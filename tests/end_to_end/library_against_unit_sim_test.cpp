@@ -13,6 +13,7 @@
 
 using namespace test_support;
 using test_support::sim_process;
+using ardfunc::protocol::unit_form;
 
 namespace {
 
@@ -51,7 +52,8 @@ TEST(EndToEnd, DumpsMatchTheSimulatorsRecordsByteForByte) {
         sim_process sim(args);
         auto port = open(sim);
         temp_folder folder;
-        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, !r.master, folder.path());
+        const unit_form form = r.master ? unit_form::master : unit_form::slave;
+        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, form, folder.path());
         ASSERT_TRUE(got.dumped());
         EXPECT_EQ(read_file(got.log), expected_log(r.records, 11));
         EXPECT_EQ(ardfunc::report(got), std::vector<box>{dumped});
@@ -63,7 +65,7 @@ TEST(EndToEnd, EraseThenDumpGivesAnEmptyLog) {
     auto port = open(sim);
     temp_folder folder;
     EXPECT_TRUE(ardfunc::clean_master_his(*port).acknowledged());
-    const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, true, folder.path());
+    const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, unit_form::slave, folder.path());
     ASSERT_TRUE(got.dumped());
     EXPECT_EQ(read_file(got.log), "");
     EXPECT_EQ(got.records.size(), 0u);
@@ -107,7 +109,7 @@ TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
         sim_process sim(args);
         auto port = open(sim);
         temp_folder folder;
-        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, true, folder.path());
+        const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, unit_form::slave, folder.path());
         EXPECT_EQ(ardfunc::report(got), r.boxes);
         EXPECT_EQ(got.dumped(), r.log);
         EXPECT_EQ(folder.names().size(), r.log ? 1u : 0u);
@@ -118,7 +120,7 @@ TEST(EndToEnd, AHangUpEndsTheDumpAsASerialFailureWithoutALog) {
     sim_process sim({"--records", "3", "--fault", "hang-up:1"});
     auto port = open(sim);
     temp_folder folder;
-    EXPECT_THROW(ardfunc::dump_history_into(*port, true, folder.path()), ardfunc::serial_error);
+    EXPECT_THROW(ardfunc::dump_history_into(*port, unit_form::slave, folder.path()), ardfunc::serial_error);
     EXPECT_TRUE(folder.names().empty());
     EXPECT_FALSE(port->is_open());
     EXPECT_THROW(ardfunc::lockout_reset(*port), ardfunc::serial_error);  // reported once, then closed

@@ -6,6 +6,7 @@
 #include <QSerialPortInfo>
 #include <optional>
 
+#include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/report.hpp"
@@ -153,7 +154,7 @@ int run(const QStringList& arguments, streams io) {
 
     const command* chosen = nullptr;
     std::vector<long long> values;
-    bool slave_form = false;
+    ardfunc::protocol::unit_form form = ardfunc::protocol::unit_form::master;
     long long speed = 0, timeout_ms = 0;
     try {
         if (!parser.parse(arguments)) throw usage_failure{parser.errorText().toStdString()};
@@ -191,7 +192,7 @@ int run(const QStringList& arguments, streams io) {
             throw usage_failure{"options go before the command: " + *corrected};
         }
         if (chosen->slave_form != nullptr && !rest.isEmpty() && rest.front() == "--slave") {
-            slave_form = true;
+            form = ardfunc::protocol::unit_form::slave;
             rest.removeFirst();
         }
         const auto& fields = chosen->operation->fields;
@@ -253,7 +254,7 @@ int run(const QStringList& arguments, streams io) {
                     io.err << "\rrecord " << fetched << " of " << total << (fetched >= total ? "\n" : "") << std::flush;
                 };
                 const ardfunc::dump_outcome outcome =
-                    ardfunc::dump_history_into(port, slave_form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
+                    ardfunc::dump_history_into(port, form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
                 print(io.out, ardfunc::report(outcome));
                 if (!outcome.dumped()) return unit_failed;
                 io.out << outcome.log.filename().string() << std::endl;

@@ -8,7 +8,7 @@
 #include <random>
 #include <tuple>
 
-#include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/calendar.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "unit_sim/float_bytes.hpp"
 

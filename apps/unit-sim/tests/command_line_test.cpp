@@ -41,7 +41,7 @@ TEST(UnitSimCommandLine, APacedUnitTakesTheLinesTime) {
     ASSERT_TRUE(opened.port) << opened.reason;
     test_support::temp_folder folder;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_TRUE(ardfunc::dump_history_into(*opened.port, true, folder.path()).dumped());
+    EXPECT_TRUE(ardfunc::dump_history_into(*opened.port, ardfunc::protocol::unit_form::slave, folder.path()).dumped());
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
     EXPECT_GE(took.count(), 49.0 / 30.0);  // never faster than the line; no upper bound on a busy machine
 }

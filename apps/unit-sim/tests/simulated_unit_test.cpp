@@ -3,7 +3,7 @@
 #include <map>
 #include <set>
 
-#include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/calendar.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "unit_sim/simulated_records.hpp"
 #include "unit_sim/simulated_unit.hpp"

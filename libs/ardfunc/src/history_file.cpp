@@ -1,9 +1,8 @@
+// Rendering history records as the history log text.
 #include "ardfunc/history_file.hpp"
 
 #include <charconv>
 #include <cmath>
-
-#include "ardfunc/wire_values.hpp"
 
 namespace ardfunc {
 
@@ -30,82 +29,68 @@ namespace {
 
 std::string n(long long v) { return std::to_string(v); }
 
-double float_at(const history_record& r, std::size_t i) { return byte_to_float({r[i], r[i + 1], r[i + 2], r[i + 3]}); }
-
-long long int16_at(const history_record& r, std::size_t i) { return int_recalc(r[i], r[i + 1]); }
+// One line of the log: the entry's number and stamp, its event's sentence.
+std::string log_line(long long number, const history_entry& e) {
+    const auto& t = e.stamp;
+    std::string line = n(number) + " " + n(t[0]) + "-" + n(t[1]) + "-" + n(t[2]) + " " + n(t[3]) + ":" + n(t[4]) + " ";
+    namespace text = protocol::texts::log_sentences;
+    switch (e.event) {
+        case history_event::lockout:
+            line += text::lockout;
+            line += n(e.lockout);
+            line += text::sentence_end;
+            break;
+        case history_event::watered:
+            line += text::watered;
+            line += n(e.pod);
+            line += text::watered_with;
+            line += n(e.water_ml);
+            line += text::watered_end;
+            break;
+        case history_event::watering_failed:
+            line += text::watering_failed;
+            line += n(e.pod);
+            line += text::watering_failed_end;
+            break;
+        case history_event::slave_sensors:
+            line += text::slave_sensors;
+            line += n(e.slave);
+            line += text::light;
+            line += n(e.light_lux);
+            line += text::air_temperature;
+            line += history_float_text(e.air_temperature_c);
+            line += text::air_humidity;
+            line += history_float_text(e.air_humidity_percent);
+            line += text::slave_sensors_end;
+            break;
+        case history_event::pod_sensors:
+            line += text::pod_sensors;
+            line += n(e.pod);
+            line += text::soil_temperature;
+            line += history_float_text(e.soil_temperature_c);
+            line += text::soil_moisture;
+            line += n(e.soil_moisture);
+            line += text::sentence_end;
+            break;
+        case history_event::unknown:
+            // A line of its own with the raw data: once the unit's history
+            // is erased this log is the only copy of it.
+            line += text::unknown_event;
+            line += n(e.unknown_type.value_or(0));
+            line += text::unknown_data;
+            for (int b : e.unknown_data.value_or(std::array<int, 10>{})) line += " " + n(b);
+            line += text::sentence_end;
+            break;
+    }
+    line += text::line_end;
+    return line;
+}
 
 }  // namespace
 
 void wirte_history_file(std::ostream& file, const std::vector<history_record>& data) {
     long long number = 1;
-    for (const history_record& chank : data) {
-        std::string line = n(number++) + " " + n(chank[0]) + "-" + n(chank[1]) + "-" + n(chank[2]) + " " +
-                           n(chank[3]) + ":" + n(chank[4]) + " ";
-        namespace text = protocol::texts::log_sentences;
-        switch (chank[5]) {
-            case 0: {
-                const long long LOCKOUT = chank[6];
-                line += text::lockout;
-                line += n(LOCKOUT);
-                line += text::sentence_end;
-                break;
-            }
-            case 1: {
-                const long long POD = chank[6], WATER = int16_at(chank, 7);
-                line += text::watered;
-                line += n(POD);
-                line += text::watered_with;
-                line += n(WATER);
-                line += text::watered_end;
-                break;
-            }
-            case 2: {
-                const long long POD = chank[6];
-                line += text::watering_failed;
-                line += n(POD);
-                line += text::watering_failed_end;
-                break;
-            }
-            case 3: {
-                const long long SLAVE = chank[6], LIGHT = chank[7];
-                const double AIRT = float_at(chank, 8), AIRH = float_at(chank, 12);
-                line += text::slave_sensors;
-                line += n(SLAVE);
-                line += text::light;
-                line += n(LIGHT);
-                line += text::air_temperature;
-                line += history_float_text(AIRT);
-                line += text::air_humidity;
-                line += history_float_text(AIRH);
-                line += text::slave_sensors_end;
-                break;
-            }
-            case 4: {
-                const long long POD = chank[6], SOILM = int16_at(chank, 11);
-                const double SOILT = float_at(chank, 7);
-                line += text::pod_sensors;
-                line += n(POD);
-                line += text::soil_temperature;
-                line += history_float_text(SOILT);
-                line += text::soil_moisture;
-                line += n(SOILM);
-                line += text::sentence_end;
-                break;
-            }
-            default: {
-                // A line of its own with the raw data: once the unit's history
-                // is erased this log is the only copy of it.
-                line += text::unknown_event;
-                line += n(chank[5]);
-                line += text::unknown_data;
-                for (std::size_t i = 6; i < 16; ++i) line += " " + n(chank[i]);
-                line += text::sentence_end;
-                break;
-            }
-        }
-        line += text::line_end;
-        file << line;
-    }
+    for (const history_record& record : data) file << log_line(number++, decode_history_record(record));
 }
 
 std::string history_log_stem(const std::tm& local_time) {

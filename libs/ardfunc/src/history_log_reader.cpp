@@ -1,51 +1,16 @@
-// Reading history log text back into entries; the entries as CSV.
+// Reading history log text back into entries.
 #include "ardfunc/history_log_reader.hpp"
 
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
-#include <cstdio>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 
-#include "ardfunc/history_file.hpp"
+#include "ardfunc/protocol.hpp"
 
 namespace ardfunc {
-
-std::string_view history_event_name(history_event event) {
-    switch (event) {
-        case history_event::lockout: return "lockout";
-        case history_event::watered: return "watered";
-        case history_event::watering_failed: return "watering failed";
-        case history_event::slave_sensors: return "slave sensors";
-        case history_event::pod_sensors: return "pod sensors";
-        case history_event::unknown: break;
-    }
-    return "unknown";
-}
-
-int days_in_month(int year, int month) {
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return days[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp) {
-    const stamp_date_time when{2000 + stamp[2], stamp[1], stamp[0], stamp[3], stamp[4]};
-    if (when.month < 1 || when.month > 12 || when.day < 1) return std::nullopt;
-    if (when.day > days_in_month(when.year, when.month) || when.hour < 0 || when.hour > 23 || when.minute < 0 || when.minute > 59) {
-        return std::nullopt;
-    }
-    return when;
-}
-
-std::string iso_date_time(const stamp_date_time& when) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", when.year, when.month, when.day, when.hour,
-                  when.minute);
-    return text;
-}
 
 namespace {
 
@@ -159,17 +124,6 @@ bool read_line(std::string_view line, std::size_t line_number, std::vector<histo
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-// RFC 4180: quoted only when it has to be.
-std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
-    std::string quoted = "\"";
-    for (char ch : text) {
-        if (ch == '"') quoted += '"';
-        quoted += ch;
-    }
-    return quoted + '"';
-}
-
 }  // namespace
 
 history_log_contents read_history_log(std::string_view text) {
@@ -221,62 +175,6 @@ loaded_log load_history_log(const std::filesystem::path& path) {
     }
     log.contents = read_history_log(text);
     return log;
-}
-
-void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs) {
-    out << "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
-           "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
-    auto num = [](long long v) { return std::to_string(v); };
-    for (const loaded_log& log : logs) {
-        const std::string file = csv_field(log.path.string());
-        for (const history_entry& e : log.contents.entries) {
-            std::string type, slave, pod, lockout, light, air_t, air_h, soil_t, soil_m, water, data;
-            switch (e.event) {
-                case history_event::lockout:
-                    type = "0";
-                    lockout = num(e.lockout);
-                    break;
-                case history_event::watered:
-                    type = "1";
-                    pod = num(e.pod);
-                    water = num(e.water_ml);
-                    break;
-                case history_event::watering_failed:
-                    type = "2";
-                    pod = num(e.pod);
-                    break;
-                case history_event::slave_sensors:
-                    type = "3";
-                    slave = num(e.slave);
-                    light = num(e.light_lux);
-                    air_t = history_float_text(e.air_temperature_c);
-                    air_h = history_float_text(e.air_humidity_percent);
-                    break;
-                case history_event::pod_sensors:
-                    type = "4";
-                    pod = num(e.pod);
-                    soil_t = history_float_text(e.soil_temperature_c);
-                    soil_m = num(e.soil_moisture);
-                    break;
-                case history_event::unknown:
-                    if (e.unknown_type) type = num(*e.unknown_type);
-                    if (e.unknown_data) {
-                        for (int b : *e.unknown_data) data += (data.empty() ? "" : " ") + num(b);
-                    }
-                    break;
-            }
-            const auto when = stamp_as_date(e.stamp);
-            std::string row = file + "," + num(e.number);
-            for (int t : e.stamp) row += "," + num(t);
-            row += "," + (when ? iso_date_time(*when) : std::string()) + "," +
-                   std::string(history_event_name(e.event));
-            for (const std::string* field :
-                 {&type, &slave, &pod, &lockout, &light, &air_t, &air_h, &soil_t, &soil_m, &water, &data}) {
-                row += "," + *field;
-            }
-            out << row << "\r\n";
-        }
-    }
 }
 
 }  // namespace ardfunc

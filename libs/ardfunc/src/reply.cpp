@@ -7,7 +7,7 @@ namespace ardfunc {
 
 reply_outcome read_from_master(ser_com& ser_com) {
     const std::optional<byte> length = ser_com.read_byte();
-    if (!length) return {reply_status::no_response, {}};
+    if (!length) return {reply_status::no_reply, {}};
     if (*length == 0) return {reply_status::zero_length, {}};
     reply_outcome got{reply_status::received, {*length}};
     for (int i = 0; i < *length; ++i) {
@@ -29,7 +29,7 @@ bool is_acknowledgement(const reply& buf) {
 
 command_result command_outcome::result() const {
     switch (reply.status) {
-        case reply_status::no_response: return command_result::no_reply;
+        case reply_status::no_reply: return command_result::no_reply;
         case reply_status::zero_length: return command_result::zero_length;
         case reply_status::corrupt: return command_result::corrupt;
         case reply_status::received: break;

@@ -28,7 +28,7 @@ std::ostream& operator<<(std::ostream& os, const message& m) { return os << mess
 std::vector<message> report(const reply_outcome& outcome) {
     switch (outcome.status) {
         case reply_status::received: return {};
-        case reply_status::no_response: return {warning(texts::reader_title, std::string(texts::no_response))};
+        case reply_status::no_reply: return {warning(texts::reader_title, std::string(texts::no_response))};
         case reply_status::zero_length: return {warning(texts::reader_title, std::string(texts::zero_length))};
         case reply_status::corrupt:
             return {warning(texts::reader_title,
@@ -51,7 +51,7 @@ std::vector<message> report(const dump_outcome& outcome) {
     std::vector<message> shown = report(outcome.last_reply);
     switch (outcome.result) {
         case dump_result::dumped: shown.push_back(information(texts::success_title, std::string(texts::dumped))); break;
-        case dump_result::no_response:
+        case dump_result::no_reply:
             shown.push_back(warning(texts::failed_title, dump_failure(texts::dump_no_response)));
             break;
         case dump_result::wrong_message:

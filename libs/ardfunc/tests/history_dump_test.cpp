@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ardfunc/history_dump.hpp"
+#include "ardfunc/history_file.hpp"
 #include "ardfunc/report.hpp"
 #include "test_support/messages.hpp"
 #include "test_support/scripted_port.hpp"
@@ -17,9 +20,12 @@ const box no_response = warning("Failed", "Dump history has failed. No response.
 const box wrong_message = warning("Failed", "Dump history has failed. Wrong massage.");
 const box dumped = info("Success", "History log dumped.");
 
+constexpr protocol::unit_form slave = protocol::unit_form::slave;
+constexpr protocol::unit_form master = protocol::unit_form::master;
+
 struct dump_case {
     const char* name;
-    bool slave;
+    protocol::unit_form form;
     std::vector<byte> position;  // the reply to the position request
     int records_answered;        // complete records the unit then sends
     std::vector<byte> last;      // what follows them (then silence)
@@ -31,36 +37,36 @@ struct dump_case {
 
 std::vector<dump_case> dump_cases() {
     return {
-        {"slave, empty history", true, {3, 4, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
-        {"slave, three records", true, {3, 52, 0, 250}, 3, {},
+        {"slave, empty history", slave, {3, 4, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
+        {"slave, three records", slave, {3, 52, 0, 250}, 3, {},
          {{13, 0, 0}, {13, 1, 0}, {13, 1, 1}, {13, 1, 2}}, {dumped}, 0, 3},
-        {"slave, position just short of a record", true, {3, 19, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
-        {"master, empty history", false, {3, 44, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {dumped}, 0, 0},
+        {"slave, position just short of a record", slave, {3, 19, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
+        {"master, empty history", master, {3, 44, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {dumped}, 0, 0},
         // A position before the form's first record is corrupt, not an empty history.
-        {"master, position 0", false, {3, 0, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
-        {"master, position 36 (a slave's two records)", false, {3, 36, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
+        {"master, position 0", master, {3, 0, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
+        {"master, position 36 (a slave's two records)", master, {3, 36, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
          {wrong_message}, 1, -1},
-        {"master, position 43", false, {3, 43, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
-        {"slave, position 0", true, {3, 0, 0, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
-        {"complete position reply of the wrong length", true, {4, 52, 0, 0, 250}, 0, {}, {{13, 0, 0}},
+        {"master, position 43", master, {3, 43, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
+        {"slave, position 0", slave, {3, 0, 0, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"complete position reply of the wrong length", slave, {4, 52, 0, 0, 250}, 0, {}, {{13, 0, 0}},
          {wrong_message}, 1, -1},
-        {"master, two records", false, {3, 76, 0, 250}, 2, {},
+        {"master, two records", master, {3, 76, 0, 250}, 2, {},
          {{13, 0, 0, 0, 0, 0, 0}, {13, 1, 0, 0, 0, 0, 0}, {13, 1, 1, 0, 0, 0, 0}}, {dumped}, 0, 2},
-        {"no position reply", true, {}, 0, {}, {{13, 0, 0}}, {warning("Warring", "no response"), no_response}, 1, -1},
-        {"zero length position reply", true, {0}, 0, {}, {{13, 0, 0}},
+        {"no position reply", slave, {}, 0, {}, {{13, 0, 0}}, {warning("Warring", "no response"), no_response}, 1, -1},
+        {"zero length position reply", slave, {0}, 0, {}, {{13, 0, 0}},
          {warning("Warring", "zero length massage"), no_response}, 1, -1},
-        {"acknowledgement as position", true, {2, 55, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
-        {"position without end marker", true, {3, 52, 0, 251}, 0, {}, {{13, 0, 0}},
+        {"acknowledgement as position", slave, {2, 55, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"position without end marker", slave, {3, 52, 0, 251}, 0, {}, {{13, 0, 0}},
          {warning("Warring", "Corrupt massage from master 4."), wrong_message}, 1, -1},
-        {"short position reply", true, {3, 52, 0}, 0, {}, {{13, 0, 0}},
+        {"short position reply", slave, {3, 52, 0}, 0, {}, {{13, 0, 0}},
          {warning("Warring", "Corrupt massage from master 3."), wrong_message}, 1, -1},
-        {"count 257 cannot be numbered", true, {3, 20, 16, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
-        {"acknowledgement as a record", true, {3, 36, 0, 250}, 1, {2, 55, 250},
+        {"count 257 cannot be numbered", slave, {3, 20, 16, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"acknowledgement as a record", slave, {3, 36, 0, 250}, 1, {2, 55, 250},
          {{13, 0, 0}, {13, 1, 0}, {13, 1, 1}}, {wrong_message}, 1, -1},
-        {"record without end marker", true, {3, 36, 0, 250}, 0,
+        {"record without end marker", slave, {3, 36, 0, 250}, 0,
          {17, 1, 2, 3, 4, 5, 0, 9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 251}, {{13, 0, 0}, {13, 1, 0}},
          {warning("Warring", "Corrupt massage from master 18."), wrong_message}, 1, -1},
-        {"no reply to a record", false, {3, 92, 0, 250}, 2, {},
+        {"no reply to a record", master, {3, 92, 0, 250}, 2, {},
          {{13, 0, 0, 0, 0, 0, 0}, {13, 1, 0, 0, 0, 0, 0}, {13, 1, 1, 0, 0, 0, 0}, {13, 1, 2, 0, 0, 0, 0}},
          {warning("Warring", "no response"), no_response}, 1, -1},
     };
@@ -83,7 +89,7 @@ TEST(HistoryDump, Cases) {
         for (int i = 0; i < c.records_answered; ++i) port.bytes(lockout_record);
         port.bytes(c.last);
 
-        const dump_outcome got = dump_history_into(port, c.slave, folder.path());
+        const dump_outcome got = dump_history_into(port, c.form, folder.path());
         EXPECT_EQ(got.dumped() ? 0 : 1, c.result);
         std::string discard_then_write;  // before every request, pending input is dropped
         for (std::size_t i = 0; i < c.writes.size(); ++i) discard_then_write += "dw";
@@ -111,7 +117,7 @@ TEST(HistoryDump, FetchesAllOf256RecordsAndReportsProgress) {
     port.bytes({3, 4, 16, 250});  // position 4100: (4100 - 4) / 16 = 256
     for (int i = 0; i < 256; ++i) port.bytes(lockout_record);
     std::vector<std::pair<int, int>> progress_seen;
-    const dump_outcome got = dump_history_into(port, true, folder.path(),
+    const dump_outcome got = dump_history_into(port, slave, folder.path(),
                                                [&](int fetched, int total) { progress_seen.emplace_back(fetched, total); });
     ASSERT_TRUE(got.dumped());
     EXPECT_EQ(port.writes.back(), (frame{13, 1, 255}));
@@ -121,11 +127,46 @@ TEST(HistoryDump, FetchesAllOf256RecordsAndReportsProgress) {
     EXPECT_EQ(progress_seen.back(), std::make_pair(256, 256));
 }
 
+TEST(HistoryDump, FetchingKeepsEachRecordsBytesAndTheRepliesBeforeAFailure) {
+    scripted_port port;
+    port.bytes({3, 52, 0, 250});  // three records
+    port.bytes(lockout_record);
+    std::vector<byte> second = lockout_record;
+    second[1 + 6] = 77;  // its lockout number
+    port.bytes(second);
+    const fetch_outcome got = fetch_history(port, slave);
+    EXPECT_EQ(got.result, fetch_result::no_reply);
+    EXPECT_EQ(got.total, 3);
+    ASSERT_EQ(got.records.size(), 2u);
+    EXPECT_EQ(got.records[1][6], 77);
+    EXPECT_EQ(got.last_reply.status, reply_status::no_reply);
+}
+
+TEST(HistoryDump, SavingWritesTheWritersTextOrSaysWhyNot) {
+    temp_folder folder;
+    history_record record{};
+    std::copy(lockout_record.begin() + 1, lockout_record.end() - 1, record.begin());
+    const std::vector<history_record> records(2, record);
+    std::ostringstream expected(std::ios::binary);
+    wirte_history_file(expected, records);
+
+    const saved_log saved = save_history(records, folder.path());
+    ASSERT_TRUE(saved.saved());
+    EXPECT_EQ(saved.path.parent_path(), folder.path());
+    EXPECT_EQ(read_file(saved.path), expected.str());
+
+    const saved_log unsaved = save_history(records, folder.path() / "missing");
+    EXPECT_FALSE(unsaved.saved());
+    EXPECT_TRUE(unsaved.path.empty());
+    EXPECT_TRUE(unsaved.write_error.ends_with(".txt: No such file or directory")) << unsaved.write_error;
+    EXPECT_EQ(folder.names().size(), 1u);
+}
+
 TEST(HistoryDump, AnUnwritableFolderIsAFailure) {
     temp_folder folder;
     scripted_port port;
     port.bytes({3, 4, 0, 250});
-    const dump_outcome got = dump_history_into(port, true, folder.path() / "missing");
+    const dump_outcome got = dump_history_into(port, slave, folder.path() / "missing");
     EXPECT_EQ(got.result, dump_result::log_not_written);
     const std::vector<box> shown = report(got);
     ASSERT_EQ(shown.size(), 1u);
@@ -142,10 +183,10 @@ TEST(HistoryDump, SerialFailureOrCancelEndsTheDumpWithoutALog) {
         port.bytes({3, 36, 0, 250}).bytes(lockout_record);
         if (cancel) {
             port.cancelled();
-            EXPECT_THROW(dump_history_into(port, true, folder.path()), operation_cancelled);
+            EXPECT_THROW(dump_history_into(port, slave, folder.path()), operation_cancelled);
         } else {
             port.unplugged();
-            EXPECT_THROW(dump_history_into(port, true, folder.path()), serial_error);
+            EXPECT_THROW(dump_history_into(port, slave, folder.path()), serial_error);
         }
         EXPECT_TRUE(folder.names().empty());
     }

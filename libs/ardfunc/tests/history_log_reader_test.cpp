@@ -1,4 +1,4 @@
-// The history log reader against hand-written logs and the writer's own output; the CSV.
+// The history log reader against hand-written logs and the writer's own output.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,10 +8,13 @@
 
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/history_record.hpp"
 #include "ardfunc/wire_values.hpp"
+#include "example_log.hpp"
 #include "test_support/temp_folder.hpp"
 
 using namespace ardfunc;
+using test_logs::example_log;
 
 namespace {
 
@@ -47,12 +50,6 @@ std::vector<std::string> describe_all(const history_log_contents& c) {
     for (const auto& e : c.entries) out.push_back(describe(e));
     return out;
 }
-
-const char* const example_log =
-    "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
-    "2 1-2-3 4:6  SENSORS OF SLAVE 1: LIGHT: 200 LUX, AIR TEMPERATURE: 21.5 C, AIR HUMIDITY: 40.25 %.\r\n"
-    "3 1-2-3 4:7  UNKNOWN EVENT 9, DATA: 0 0 0 0 0 0 0 0 0 0.\r\n"
-    "4 1-2-3 4:8  WATERING OF POD 0 HAS FAILED.\r\n";
 
 }  // namespace
 
@@ -172,18 +169,25 @@ TEST(HistoryLogReader, RandomRecordsReadBackAsWritten) {
     }
 }
 
-TEST(HistoryLogReader, StampsReadAsDatesOnlyWhenTheyAreOne) {
-    struct row { std::array<int, 5> stamp; const char* iso; };
-    const row rows[] = {
-        {{14, 3, 26, 6, 5}, "2026-03-14T06:05"}, {{29, 2, 24, 23, 59}, "2024-02-29T23:59"},
-        {{29, 2, 0, 0, 0}, "2000-02-29T00:00"},  {{29, 2, 26, 0, 0}, ""},
-        {{31, 4, 26, 0, 0}, ""},                 {{0, 1, 26, 0, 0}, ""},
-        {{1, 13, 26, 0, 0}, ""},                 {{1, 1, 26, 24, 0}, ""},
-        {{1, 1, 26, 0, 60}, ""},                 {{1, 2, 3, 4, 5}, "2003-02-01T04:05"},
+TEST(HistoryLogReader, ReadsBackTheEntriesTheDecoderGives) {
+    // Floats of whole hundredths, which the log prints exactly.
+    const std::vector<history_record> records = {
+        {1, 2, 3, 4, 5, 0, 9},
+        {1, 2, 3, 4, 6, 1, 2, 44, 1},
+        {1, 2, 3, 4, 7, 2, 3},
+        {1, 2, 3, 4, 8, 3, 1, 200, 0, 0, 172, 65, 0, 0, 33, 66},
+        {1, 2, 3, 4, 9, 4, 5, 0, 0, 188, 65, 16, 2},
+        {31, 12, 99, 23, 59, 77, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10},
     };
-    for (const row& r : rows) {
-        const auto when = stamp_as_date(r.stamp);
-        EXPECT_EQ(when ? iso_date_time(*when) : "", r.iso) << r.stamp[0] << "-" << r.stamp[1] << "-" << r.stamp[2];
+    std::ostringstream out(std::ios::binary);
+    wirte_history_file(out, records);
+    const history_log_contents got = read_history_log(out.str());
+    ASSERT_EQ(got.entries.size(), records.size());
+    for (std::size_t k = 0; k < records.size(); ++k) {
+        history_entry expected = decode_history_record(records[k]);
+        expected.line = k + 1;
+        expected.number = static_cast<long long>(k + 1);
+        EXPECT_EQ(got.entries[k], expected) << describe(got.entries[k]);
     }
 }
 
@@ -199,26 +203,4 @@ TEST(HistoryLogReader, LoadsFilesAndNamesThoseItCannot) {
     EXPECT_EQ(missing.open_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
     EXPECT_TRUE(missing.contents.entries.empty());
     EXPECT_NE(load_history_log(folder.path()).open_error, "");
-}
-
-TEST(HistoryCsv, OneRowPerEntryQuotedWhereNeeded) {
-    std::vector<loaded_log> logs(2);
-    logs[0].path = "a, \"b\".txt";
-    logs[0].contents = read_history_log(example_log);
-    logs[1].path = "older.txt";
-    logs[1].contents = read_history_log(
-        "1 31-2-26 4:7 2 1-3-26 0:0  LOCKOUT ISSUED: 3.\r\n"
-        "3 2-3-26 0:0  SENSORS OF POD 4: SOIL TEMPERATURE: -0.0 C, SOIL MOIST: 700.\r\n");
-    std::ostringstream out;
-    write_history_csv(out, logs);
-    EXPECT_EQ(out.str(),
-              "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
-              "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n"
-              "\"a, \"\"b\"\".txt\",1,1,2,3,4,5,2003-02-01T04:05,watered,1,,2,,,,,,,150,\r\n"
-              "\"a, \"\"b\"\".txt\",2,1,2,3,4,6,2003-02-01T04:06,slave sensors,3,1,,,200,21.5,40.25,,,,\r\n"
-              "\"a, \"\"b\"\".txt\",3,1,2,3,4,7,2003-02-01T04:07,unknown,9,,,,,,,,,,0 0 0 0 0 0 0 0 0 0\r\n"
-              "\"a, \"\"b\"\".txt\",4,1,2,3,4,8,2003-02-01T04:08,watering failed,2,,0,,,,,,,,\r\n"
-              "older.txt,1,31,2,26,4,7,,unknown,,,,,,,,,,,\r\n"
-              "older.txt,2,1,3,26,0,0,2026-03-01T00:00,lockout,0,,,3,,,,,,,\r\n"
-              "older.txt,3,2,3,26,0,0,2026-03-02T00:00,pod sensors,4,,4,,,,,-0.0,700,,\r\n");
 }

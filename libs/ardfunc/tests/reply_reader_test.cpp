@@ -35,7 +35,7 @@ std::vector<reader_case> reader_cases() {
         {"short ending in 250", {3, 250}, frame{3, 250}, s::received, {}, 3, false, false},
         {"length 250 then silence", {250}, frame{250}, s::received, {}, 2, false, false},
         {"length 255 then silence", {255}, frame{255}, s::corrupt, {warning("Warring", "Corrupt massage from master 1.")}, 2, false, false},
-        {"no byte", {}, std::nullopt, s::no_response, {warning("Warring", "no response")}, 1, false, false},
+        {"no byte", {}, std::nullopt, s::no_reply, {warning("Warring", "no response")}, 1, false, false},
         {"length 0", {0}, std::nullopt, s::zero_length, {warning("Warring", "zero length massage")}, 1, false, false},
     };
 }

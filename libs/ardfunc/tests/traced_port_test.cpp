@@ -106,7 +106,7 @@ TEST(TracedPort, AMasterDumpReadsAsRequestReplyPairs) {
     line.bytes({17, 1, 2, 3, 4, 5, 1, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
     std::vector<std::string> lines;
     traced_port traced(line, [&](const std::string& l) { lines.push_back(l); }, stepping_clock{});
-    ASSERT_TRUE(dump_history_into(traced, false, folder.path()).dumped());
+    ASSERT_TRUE(dump_history_into(traced, protocol::unit_form::master, folder.path()).dumped());
     ASSERT_EQ(lines.size(), 4u);
     EXPECT_EQ(lines[1], "12:04:05.124  <- 3 60 0 250  (03 3C 00 FA)");
     EXPECT_EQ(lines[2], "12:04:05.125  -> 13 1 0 0 0 0 0  (0D 01 00 00 00 00 00)");

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <map>
 
+#include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
 
 namespace viewer {

@@ -4,6 +4,8 @@
 #include <QFileInfo>
 #include <algorithm>
 
+#include "ardfunc/calendar.hpp"
+
 namespace viewer {
 
 void record_table_model::show(const history_on_show* shown, std::vector<int> rows) {

@@ -19,6 +19,8 @@
 #include <QVBoxLayout>
 #include <fstream>
 
+#include "ardfunc/history_csv.hpp"
+
 namespace viewer {
 
 using ardfunc::history_event;

@@ -15,6 +15,7 @@
 #include <map>
 #include <sstream>
 
+#include "ardfunc/history_csv.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "test_support/temp_folder.hpp"
 #include "viewer/viewer_window.hpp"

@@ -1,4 +1,5 @@
-// Copying a unit's whole history into a new log file.
+// Copying a unit's whole history into a new log file: fetching the records,
+// then saving them, and the two as one dump.
 #pragma once
 
 #include <filesystem>
@@ -6,21 +7,60 @@
 #include <string>
 #include <vector>
 
-#include "ardfunc/history_file.hpp"
+#include "ardfunc/history_record.hpp"
+#include "ardfunc/protocol.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/ser_com.hpp"
 
 namespace ardfunc {
 
+// Records fetched so far out of the total; called from the thread the fetch
+// runs on, after the position and after each record.
+using dump_progress = std::function<void(int fetched, int total)>;
+
+enum class fetch_result {
+    fetched,        // every record arrived
+    no_reply,       // no usable reply to a request
+    wrong_message,  // a reply that is not the position or record asked for
+};
+
+struct fetch_outcome {
+    fetch_result result = fetch_result::no_reply;
+    // The last reply read: on failure the one that ended the fetch, whose
+    // reader warning comes before the dump's own box.
+    reply_outcome last_reply;
+    int total = 0;                        // records the position announced
+    std::vector<history_record> records;  // in order; all of them only when fetched
+
+    bool fetched() const { return result == fetch_result::fetched; }
+};
+
+// Asks for the position where the history ends, then for each record, in the
+// unit's form: 3-byte frames for a slave, 7-byte ones for the master. A failed
+// request ends the fetch. Throws what the port throws.
+fetch_outcome fetch_history(ser_com& port, protocol::unit_form form, const dump_progress& progress = {});
+
+struct saved_log {
+    std::filesystem::path path;  // the written log, when saved
+    std::string write_error;     // "NAME: REASON", when not
+
+    bool saved() const { return write_error.empty(); }
+};
+
+// Writes `records` whole as a new log into `folder` (empty for the working
+// directory), named after the local time now (see save_history_log). A log
+// that cannot be written is an outcome, not an exception.
+saved_log save_history(const std::vector<history_record>& records, const std::filesystem::path& folder);
+
 enum class dump_result {
     dumped,           // every record arrived and the log is written
-    no_response,      // no usable reply to a request
+    no_reply,         // no usable reply to a request
     wrong_message,    // a reply that is not the position or record asked for
     log_not_written,  // the records arrived, the log could not be saved
 };
 
 struct dump_outcome {
-    dump_result result = dump_result::no_response;
+    dump_result result = dump_result::no_reply;
     // The last reply read: on failure the one that ended the dump, whose
     // reader warning comes before the dump's own box.
     reply_outcome last_reply;
@@ -32,17 +72,17 @@ struct dump_outcome {
     bool dumped() const { return result == dump_result::dumped; }
 };
 
-// Records fetched so far out of the total; called from the thread the dump
-// runs on, after the position and after each record.
-using dump_progress = std::function<void(int fetched, int total)>;
+// fetch_history, then save_history into `folder` once every record arrived;
+// a failed fetch writes no log. Throws what the port throws, before any log
+// is written.
+dump_outcome dump_history_into(ser_com& port, protocol::unit_form form, const std::filesystem::path& folder,
+                               const dump_progress& progress = {});
 
-// The slave form speaks 3-byte frames, the master form 7-byte ones; the log
-// goes into the working directory. Throws what the port throws, before any
-// log is written.
-dump_outcome dump_history(ser_com& ser_com, bool slave = false);
-
-// The same into `folder` (empty for the working directory).
+// The same with the slave form for `slave`, the master form otherwise.
 dump_outcome dump_history_into(ser_com& ser_com, bool slave, const std::filesystem::path& folder,
                                const dump_progress& progress = {});
+
+// The same into the working directory.
+dump_outcome dump_history(ser_com& ser_com, bool slave = false);
 
 }  // namespace ardfunc

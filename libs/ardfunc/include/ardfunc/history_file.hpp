@@ -1,18 +1,14 @@
 // Rendering history records as the history log text.
 #pragma once
 
-#include <array>
 #include <ctime>
 #include <ostream>
 #include <string>
 #include <vector>
 
-#include "ardfunc/protocol.hpp"
+#include "ardfunc/history_record.hpp"
 
 namespace ardfunc {
-
-// Five time-stamp bytes, the event type, ten bytes of event data.
-using history_record = std::array<byte, protocol::record_size>;
 
 // Writes one numbered entry per record. Open `file` in binary mode: line ends
 // are CR LF on every platform and must not be translated.

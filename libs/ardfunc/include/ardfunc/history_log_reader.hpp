@@ -1,60 +1,15 @@
-// Reading history log files back into records, and writing them out as CSV.
+// Reading history log files back into entries.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <filesystem>
-#include <optional>
-#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "ardfunc/history_record.hpp"
+
 namespace ardfunc {
-
-enum class history_event { lockout, watered, watering_failed, slave_sensors, pod_sensors, unknown };
-
-// "lockout", "watered", "watering failed", "slave sensors", "pod sensors", "unknown".
-std::string_view history_event_name(history_event event);
-
-// A time stamp that reads as a calendar date: t0-t1-t2 t3:t4 as day-month-year
-// hour:minute, the year counted from 2000.
-struct stamp_date_time {
-    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
-    friend bool operator==(const stamp_date_time&, const stamp_date_time&) = default;
-};
-
-// 28 to 31, by the Gregorian calendar; month 1 to 12.
-int days_in_month(int year, int month);
-
-// The date the five stamp numbers form, or nothing when they form none
-// (31-2-26, a month 0, an hour 24 ...).
-std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp);
-
-// "2026-03-14T06:05".
-std::string iso_date_time(const stamp_date_time& when);
-
-// One entry of a log. Only the fields of its event carry meaning; the others stay 0.
-struct history_entry {
-    std::size_t line = 0;        // 1-based line of the file it was read from
-    long long number = 0;        // its number as written
-    std::array<int, 5> stamp{};  // t0..t4 as written
-    history_event event = history_event::unknown;
-    int lockout = 0;               // lockout
-    int pod = 0;                   // watered, watering_failed, pod_sensors
-    int slave = 0;                 // slave_sensors
-    int water_ml = 0;              // watered
-    int light_lux = 0;             // slave_sensors
-    double air_temperature_c = 0;  // slave_sensors
-    double air_humidity_percent = 0;
-    double soil_temperature_c = 0;  // pod_sensors
-    int soil_moisture = 0;
-    // unknown: the type and ten data bytes as the log wrote them. Older logs
-    // wrote neither (the entry's number and stamp only, the next entry on the
-    // same line), so both may be absent.
-    std::optional<int> unknown_type;
-    std::optional<std::array<int, 10>> unknown_data;
-};
 
 struct history_log_contents {
     std::vector<history_entry> entries;
@@ -78,13 +33,5 @@ struct loaded_log {
 
 // Never throws; a file that cannot be read gets open_error ("PATH: REASON").
 loaded_log load_history_log(const std::filesystem::path& path);
-
-// One CSV row per entry, after a header row, RFC 4180 (CR LF, fields quoted
-// when they hold a comma, quote or line end). Columns: file, number, the five
-// stamp numbers, the ISO date-time where the stamp reads as a date, event,
-// type, slave, pod, lockout, light, air temperature, air humidity, soil
-// temperature, soil moisture, water, and the ten data bytes of unknown events;
-// a column that does not apply to an entry's event is empty.
-void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs);
 
 }  // namespace ardfunc

@@ -18,13 +18,13 @@ using reply = std::optional<frame>;
 // user is shown under "Warring".
 enum class reply_status {
     received,     // a reply whose last byte held is the end marker
-    no_response,  // no byte within the time-out
+    no_reply,     // no byte within the time-out
     zero_length,  // a length byte of 0
     corrupt,      // the last byte held is not the end marker; the bytes are kept
 };
 
 struct reply_outcome {
-    reply_status status = reply_status::no_response;
+    reply_status status = reply_status::no_reply;
     frame bytes;  // empty unless a usable length byte came
 
     reply buf() const { return bytes.empty() ? reply{} : reply{bytes}; }

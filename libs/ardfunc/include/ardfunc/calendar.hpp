@@ -1,0 +1,28 @@
+// The calendar a history time stamp is read by: whether its five numbers form
+// a date, and that date in ISO form.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+
+namespace ardfunc {
+
+// A time stamp that reads as a calendar date: t0-t1-t2 t3:t4 as day-month-year
+// hour:minute, the year counted from 2000.
+struct stamp_date_time {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0;
+    friend bool operator==(const stamp_date_time&, const stamp_date_time&) = default;
+};
+
+// 28 to 31, by the Gregorian calendar; month 1 to 12.
+int days_in_month(int year, int month);
+
+// The date the five stamp numbers form, or nothing when they form none
+// (31-2-26, a month 0, an hour 24 ...).
+std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp);
+
+// "2026-03-14T06:05".
+std::string iso_date_time(const stamp_date_time& when);
+
+}  // namespace ardfunc

@@ -1,0 +1,56 @@
+// One history record as a unit stores it, and what it says: the event codes
+// and the one decoder the log writer, the log reader, the CSV and the viewer
+// all share.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "ardfunc/protocol.hpp"
+
+namespace ardfunc {
+
+// Five time-stamp bytes, the event type, ten bytes of event data.
+using history_record = std::array<byte, protocol::record_size>;
+
+enum class history_event { lockout, watered, watering_failed, slave_sensors, pod_sensors, unknown };
+
+// "lockout", "watered", "watering failed", "slave sensors", "pod sensors", "unknown".
+std::string_view history_event_name(history_event event);
+// The event a record's type byte names: 0 to 4 as above, unknown for any other.
+history_event history_event_of_type(byte type);
+// The type byte a known event is stored under; nothing for unknown.
+std::optional<byte> history_event_type(history_event event);
+
+// One entry of a history: a decoded record, or an entry read from a log. Only
+// the fields of its event carry meaning; the others stay 0.
+struct history_entry {
+    std::size_t line = 0;        // 1-based line of the log it was read from; 0 for a record
+    long long number = 0;        // its number as the log wrote it; 0 for a record
+    std::array<int, 5> stamp{};  // t0..t4
+    history_event event = history_event::unknown;
+    int lockout = 0;               // lockout
+    int pod = 0;                   // watered, watering_failed, pod_sensors
+    int slave = 0;                 // slave_sensors
+    int water_ml = 0;              // watered
+    int light_lux = 0;             // slave_sensors
+    double air_temperature_c = 0;  // slave_sensors
+    double air_humidity_percent = 0;
+    double soil_temperature_c = 0;  // pod_sensors
+    int soil_moisture = 0;
+    // unknown: the type and ten data bytes. A decoded record has both; older
+    // logs wrote neither (the entry's number and stamp only, the next entry on
+    // the same line), so an entry read from one may lack both.
+    std::optional<int> unknown_type;
+    std::optional<std::array<int, 10>> unknown_data;
+
+    friend bool operator==(const history_entry&, const history_entry&) = default;
+};
+
+// What the record says: its stamp, its event and the event's fields (16-bit
+// values low byte first, floats as four IEEE 754 bytes widened unchanged).
+history_entry decode_history_record(const history_record& record);
+
+}  // namespace ardfunc

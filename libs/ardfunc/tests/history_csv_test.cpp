@@ -1,0 +1,32 @@
+// History logs as CSV.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "ardfunc/history_csv.hpp"
+#include "example_log.hpp"
+
+using namespace ardfunc;
+using test_logs::example_log;
+
+TEST(HistoryCsv, OneRowPerEntryQuotedWhereNeeded) {
+    std::vector<loaded_log> logs(2);
+    logs[0].path = "a, \"b\".txt";
+    logs[0].contents = read_history_log(example_log);
+    logs[1].path = "older.txt";
+    logs[1].contents = read_history_log(
+        "1 31-2-26 4:7 2 1-3-26 0:0  LOCKOUT ISSUED: 3.\r\n"
+        "3 2-3-26 0:0  SENSORS OF POD 4: SOIL TEMPERATURE: -0.0 C, SOIL MOIST: 700.\r\n");
+    std::ostringstream out;
+    write_history_csv(out, logs);
+    EXPECT_EQ(out.str(),
+              "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
+              "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n"
+              "\"a, \"\"b\"\".txt\",1,1,2,3,4,5,2003-02-01T04:05,watered,1,,2,,,,,,,150,\r\n"
+              "\"a, \"\"b\"\".txt\",2,1,2,3,4,6,2003-02-01T04:06,slave sensors,3,1,,,200,21.5,40.25,,,,\r\n"
+              "\"a, \"\"b\"\".txt\",3,1,2,3,4,7,2003-02-01T04:07,unknown,9,,,,,,,,,,0 0 0 0 0 0 0 0 0 0\r\n"
+              "\"a, \"\"b\"\".txt\",4,1,2,3,4,8,2003-02-01T04:08,watering failed,2,,0,,,,,,,,\r\n"
+              "older.txt,1,31,2,26,4,7,,unknown,,,,,,,,,,,\r\n"
+              "older.txt,2,1,3,26,0,0,2026-03-01T00:00,lockout,0,,,3,,,,,,,\r\n"
+              "older.txt,3,2,3,26,0,0,2026-03-02T00:00,pod sensors,4,,4,,,,,-0.0,700,,\r\n");
+}
