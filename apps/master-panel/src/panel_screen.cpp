@@ -373,7 +373,7 @@ void panel_screen::dump_history() {
         this, "Dump master history",
         traced<ardfunc::dump_outcome>(
             [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
-                return ardfunc::dump_history_into(port, false, folder, progress);
+                return ardfunc::dump_history_into(port, ardfunc::protocol::unit_form::master, folder, progress);
             }),
         [this](const ardfunc::dump_outcome& outcome) { desktop::present_dump(window(), outcome, show_log_); });
 }

@@ -110,7 +110,7 @@ void slave_config_window::dump_history_log() {
     actions_.run_with_progress<ardfunc::dump_outcome>(
         screen_, "Dump history log to file",
         [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
-            return ardfunc::dump_history_into(port, true, folder, progress);
+            return ardfunc::dump_history_into(port, ardfunc::protocol::unit_form::slave, folder, progress);
         },
         [this](const ardfunc::dump_outcome& outcome) {
             desktop::present_dump(this, outcome,

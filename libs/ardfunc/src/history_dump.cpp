@@ -93,11 +93,8 @@ dump_outcome dump_history_into(ser_com& port, unit_form form, const std::filesys
     return outcome;
 }
 
-dump_outcome dump_history_into(ser_com& ser_com, bool slave, const std::filesystem::path& folder,
-                               const dump_progress& progress) {
-    return dump_history_into(ser_com, slave ? unit_form::slave : unit_form::master, folder, progress);
+dump_outcome dump_history(ser_com& ser_com, bool slave) {
+    return dump_history_into(ser_com, slave ? unit_form::slave : unit_form::master, {});
 }
-
-dump_outcome dump_history(ser_com& ser_com, bool slave) { return dump_history_into(ser_com, slave, {}); }
 
 }  // namespace ardfunc

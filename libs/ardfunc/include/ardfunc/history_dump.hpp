@@ -78,11 +78,8 @@ struct dump_outcome {
 dump_outcome dump_history_into(ser_com& port, protocol::unit_form form, const std::filesystem::path& folder,
                                const dump_progress& progress = {});
 
-// The same with the slave form for `slave`, the master form otherwise.
-dump_outcome dump_history_into(ser_com& ser_com, bool slave, const std::filesystem::path& folder,
-                               const dump_progress& progress = {});
-
-// The same into the working directory.
+// The same into the working directory, in the slave form for `slave`, the
+// master form otherwise.
 dump_outcome dump_history(ser_com& ser_com, bool slave = false);
 
 }  // namespace ardfunc
