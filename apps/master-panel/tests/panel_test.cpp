@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,6 +84,7 @@ struct action_case {
     std::vector<std::string> requests;  // the start of each line unit-sim logged
     shown boxes;
     QString reply_field = {};  // a query's, which must show what the unit answered
+    std::vector<std::pair<QString, QString>> chosen = {};  // menu, the item chosen in it
 };
 
 void PrintTo(const action_case& c, std::ostream* os) { *os << c.name; }
@@ -127,6 +129,11 @@ std::vector<action_case> action_cases() {
          {success("Pods assign to slaves successfully.")}},
         {"ReadSlaveSensors", {}, {}, "read_slave_sensors", {"slave_sensors slave=0 ->"}, {}, "slave_sensors_reply"},
         {"ReadPodSensors", {}, {}, "read_pod_sensors", {"pod_sensors pod=0 ->"}, {}, "pod_sensors_reply"},
+        // The menus count from 1 and offer all six; the wire counts from 0.
+        {"ReadSlave6Sensors", {}, {}, "read_slave_sensors", {"slave_sensors slave=5 ->"}, {}, "slave_sensors_reply",
+         {{"sensor_slave", "Slave 6"}}},
+        {"ReadPod6Sensors", {}, {}, "read_pod_sensors", {"pod_sensors pod=5 ->"}, {}, "pod_sensors_reply",
+         {{"sensor_pod", "Pod 6"}}},
         {"ReadParameters", {}, {}, "read_parameters", {"read_param ->"}, {}, "parameters_reply"},
         {"DumpMasterHistory", {"--records", "2"}, {}, "dump_history",
          {"dump_history position=76", "dump_history record k=0", "dump_history record k=1"},
@@ -144,6 +151,12 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
     const action_case& c = GetParam();
     connect_to(c.sim_args);
     for (const auto& [field, text] : c.typed) type(field, text);
+    for (const auto& [menu_name, item] : c.chosen) {
+        auto* menu = find<QComboBox>(menu_name);
+        const int at = menu->findText(item);
+        ASSERT_GE(at, 0) << item.toStdString() << " is not offered";
+        menu->setCurrentIndex(at);
+    }
     click(c.button);
     const std::vector<std::string> lines = requests();
     ASSERT_EQ(lines.size(), c.requests.size()) << testing::PrintToString(lines);
