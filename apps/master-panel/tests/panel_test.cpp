@@ -244,6 +244,62 @@ TEST_F(PanelTest, ANumberOutsideItsFieldIsRefusedBesideItAndNothingIsSent) {
     EXPECT_TRUE(requests().empty());
 }
 
+struct date_case {
+    const char* name;
+    int day, month, year;  // as typed, the year as 20YY
+    QString refused_field = {};  // empty when the date is sent
+    QString refusal = {};
+};
+
+void PrintTo(const date_case& c, std::ostream* os) { *os << c.name; }
+
+class PanelDates : public PanelTest, public testing::WithParamInterface<date_case> {};
+
+// A date that does not exist is refused beside its field like a number out of
+// range, and nothing is written; one that exists is sent as typed.
+TEST_P(PanelDates, OnlyDatesThatExistAreSent) {
+    const date_case& c = GetParam();
+    connect_to({});
+    type("clock_day", QString::number(c.day));
+    type("clock_month", QString::number(c.month));
+    type("clock_year", QString::number(c.year));
+    click("set_time");
+    const std::vector<std::string> lines = requests();
+    if (c.refused_field.isEmpty()) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("set_time sec=5 mins=4 hour=12 day=" + std::to_string(c.day) +
+                                         " month=" + std::to_string(c.month) + " year=" + std::to_string(c.year) +
+                                         " -> ack"))
+            << lines[0];
+        EXPECT_EQ(boxes_.titles_and_texts(), shown{success("Time set successfully.")});
+        return;
+    }
+    EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    for (const char* f : {"clock_hour", "clock_minute", "clock_second", "clock_day", "clock_month", "clock_year"}) {
+        auto* refusal = find<QWidget>(f)->findChild<QLabel*>("error");
+        EXPECT_EQ(refusal->isVisible(), f == c.refused_field) << f;
+        if (f == c.refused_field) {
+            EXPECT_EQ(refusal->text().toStdString(), c.refusal.toStdString());
+        }
+    }
+    EXPECT_EQ(window_->focusWidget(), find<QLineEdit>(c.refused_field + "_edit"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByCalendar, PanelDates,
+    testing::Values(date_case{"LeapDayOf2028", 29, 2, 28},
+                    date_case{"LeapDayOf2000", 29, 2, 0},  // 2000 was a leap year, 1900 was not
+                    date_case{"LeapDayOf2026", 29, 2, 26, "clock_day",
+                              "February 2026 has 28 days. Enter a whole number from 1 to 28."},
+                    date_case{"April31", 31, 4, 26, "clock_day",
+                              "April 2026 has 30 days. Enter a whole number from 1 to 30."},
+                    date_case{"December31", 31, 12, 26},
+                    date_case{"Day0", 0, 2, 26, "clock_day", "Enter a whole number from 1 to 31."},
+                    date_case{"Month0", 3, 0, 26, "clock_month", "Enter a whole number from 1 to 12."},
+                    date_case{"Month13", 3, 13, 26, "clock_month", "Enter a whole number from 1 to 12."}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     connect_to({});
     auto* pane = window_->traffic();
