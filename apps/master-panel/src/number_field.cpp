@@ -46,9 +46,18 @@ std::optional<long long> number_field::value() {
         error_->hide();
         return n.value;
     }
-    error_->setText(range_text(low_, high_));
-    error_->show();
+    refuse(range_text(low_, high_));
     return std::nullopt;
+}
+
+void number_field::refuse(const QString& why) {
+    error_->setText(why);
+    error_->show();
+}
+
+void number_field::take_focus() {
+    edit_->setFocus();
+    edit_->selectAll();
 }
 
 std::optional<std::vector<long long>> values_of(const std::vector<number_field*>& fields) {
@@ -60,8 +69,7 @@ std::optional<std::vector<long long>> values_of(const std::vector<number_field*>
         else if (first_refused == nullptr) first_refused = f;
     }
     if (first_refused == nullptr) return values;
-    first_refused->edit()->setFocus();
-    first_refused->edit()->selectAll();
+    first_refused->take_focus();
     return std::nullopt;
 }
 

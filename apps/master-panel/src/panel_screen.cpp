@@ -5,10 +5,12 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLocale>
 #include <QMessageBox>
 #include <QVBoxLayout>
 #include <memory>
 
+#include "ardfunc/calendar.hpp"
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/traced_port.hpp"
@@ -277,6 +279,17 @@ void panel_screen::command(const QString& title, std::function<ardfunc::command_
 void panel_screen::set_time() {
     const auto v = values_of({clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year});
     if (!v) return;
+    // Each number is within its field; the day must also be within its month,
+    // or the unit would stamp its log with a date that does not exist.
+    const int year = ardfunc::unit_year_zero + static_cast<int>((*v)[5]);
+    const int month = static_cast<int>((*v)[4]);
+    const int last_day = ardfunc::days_in_month(year, month);
+    if ((*v)[3] > last_day) {
+        clock_.day->refuse(QString("%1 %2 has %3 days. ").arg(QLocale::c().monthName(month)).arg(year).arg(last_day) +
+                           range_text(clock_.day->low(), last_day));
+        clock_.day->take_focus();
+        return;
+    }
     command("Set time", [v = *v](ardfunc::ser_com& port) {
         return ardfunc::set_time(port, v[0], v[1], v[2], v[3], v[4], v[5]);
     });

@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QComboBox>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -83,6 +84,7 @@ struct action_case {
     std::vector<std::string> requests;  // the start of each line unit-sim logged
     shown boxes;
     QString reply_field = {};  // a query's, which must show what the unit answered
+    std::vector<std::pair<QString, QString>> chosen = {};  // menu, the item chosen in it
 };
 
 void PrintTo(const action_case& c, std::ostream* os) { *os << c.name; }
@@ -127,6 +129,11 @@ std::vector<action_case> action_cases() {
          {success("Pods assign to slaves successfully.")}},
         {"ReadSlaveSensors", {}, {}, "read_slave_sensors", {"slave_sensors slave=0 ->"}, {}, "slave_sensors_reply"},
         {"ReadPodSensors", {}, {}, "read_pod_sensors", {"pod_sensors pod=0 ->"}, {}, "pod_sensors_reply"},
+        // The menus count from 1 and offer all six; the wire counts from 0.
+        {"ReadSlave6Sensors", {}, {}, "read_slave_sensors", {"slave_sensors slave=5 ->"}, {}, "slave_sensors_reply",
+         {{"sensor_slave", "Slave 6"}}},
+        {"ReadPod6Sensors", {}, {}, "read_pod_sensors", {"pod_sensors pod=5 ->"}, {}, "pod_sensors_reply",
+         {{"sensor_pod", "Pod 6"}}},
         {"ReadParameters", {}, {}, "read_parameters", {"read_param ->"}, {}, "parameters_reply"},
         {"DumpMasterHistory", {"--records", "2"}, {}, "dump_history",
          {"dump_history position=76", "dump_history record k=0", "dump_history record k=1"},
@@ -144,6 +151,12 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
     const action_case& c = GetParam();
     connect_to(c.sim_args);
     for (const auto& [field, text] : c.typed) type(field, text);
+    for (const auto& [menu_name, item] : c.chosen) {
+        auto* menu = find<QComboBox>(menu_name);
+        const int at = menu->findText(item);
+        ASSERT_GE(at, 0) << item.toStdString() << " is not offered";
+        menu->setCurrentIndex(at);
+    }
     click(c.button);
     const std::vector<std::string> lines = requests();
     ASSERT_EQ(lines.size(), c.requests.size()) << testing::PrintToString(lines);
@@ -230,6 +243,62 @@ TEST_F(PanelTest, ANumberOutsideItsFieldIsRefusedBesideItAndNothingIsSent) {
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
     EXPECT_TRUE(requests().empty());
 }
+
+struct date_case {
+    const char* name;
+    int day, month, year;  // as typed, the year as 20YY
+    QString refused_field = {};  // empty when the date is sent
+    QString refusal = {};
+};
+
+void PrintTo(const date_case& c, std::ostream* os) { *os << c.name; }
+
+class PanelDates : public PanelTest, public testing::WithParamInterface<date_case> {};
+
+// A date that does not exist is refused beside its field like a number out of
+// range, and nothing is written; one that exists is sent as typed.
+TEST_P(PanelDates, OnlyDatesThatExistAreSent) {
+    const date_case& c = GetParam();
+    connect_to({});
+    type("clock_day", QString::number(c.day));
+    type("clock_month", QString::number(c.month));
+    type("clock_year", QString::number(c.year));
+    click("set_time");
+    const std::vector<std::string> lines = requests();
+    if (c.refused_field.isEmpty()) {
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_TRUE(lines[0].starts_with("set_time sec=5 mins=4 hour=12 day=" + std::to_string(c.day) +
+                                         " month=" + std::to_string(c.month) + " year=" + std::to_string(c.year) +
+                                         " -> ack"))
+            << lines[0];
+        EXPECT_EQ(boxes_.titles_and_texts(), shown{success("Time set successfully.")});
+        return;
+    }
+    EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    for (const char* f : {"clock_hour", "clock_minute", "clock_second", "clock_day", "clock_month", "clock_year"}) {
+        auto* refusal = find<QWidget>(f)->findChild<QLabel*>("error");
+        EXPECT_EQ(refusal->isVisible(), f == c.refused_field) << f;
+        if (f == c.refused_field) {
+            EXPECT_EQ(refusal->text().toStdString(), c.refusal.toStdString());
+        }
+    }
+    EXPECT_EQ(window_->focusWidget(), find<QLineEdit>(c.refused_field + "_edit"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ByCalendar, PanelDates,
+    testing::Values(date_case{"LeapDayOf2028", 29, 2, 28},
+                    date_case{"LeapDayOf2000", 29, 2, 0},  // 2000 was a leap year, 1900 was not
+                    date_case{"LeapDayOf2026", 29, 2, 26, "clock_day",
+                              "February 2026 has 28 days. Enter a whole number from 1 to 28."},
+                    date_case{"April31", 31, 4, 26, "clock_day",
+                              "April 2026 has 30 days. Enter a whole number from 1 to 30."},
+                    date_case{"December31", 31, 12, 26},
+                    date_case{"Day0", 0, 2, 26, "clock_day", "Enter a whole number from 1 to 31."},
+                    date_case{"Month0", 3, 0, 26, "clock_month", "Enter a whole number from 1 to 12."},
+                    date_case{"Month13", 3, 13, 26, "clock_month", "Enter a whole number from 1 to 12."}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     connect_to({});

@@ -12,7 +12,7 @@ int days_in_month(int year, int month) {
 }
 
 std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp) {
-    const stamp_date_time when{2000 + stamp[2], stamp[1], stamp[0], stamp[3], stamp[4]};
+    const stamp_date_time when{unit_year_zero + stamp[2], stamp[1], stamp[0], stamp[3], stamp[4]};
     if (when.month < 1 || when.month > 12 || when.day < 1) return std::nullopt;
     if (when.day > days_in_month(when.year, when.month) || when.hour < 0 || when.hour > 23 || when.minute < 0 || when.minute > 59) {
         return std::nullopt;

@@ -1,13 +1,18 @@
 // The shared runner from a window of any program: a query, an acknowledged
 // command, a refused parameter and an exchange that fails by a fault of ours,
-// each presented after its exchange.
+// each presented after its exchange; a dump's counts on their way to the window.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QPushButton>
 #include <QTest>
+#include <atomic>
+#include <chrono>
 #include <new>
 #include <stdexcept>
+#include <thread>
+#include <utility>
+#include <vector>
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/parameters.hpp"
@@ -71,6 +76,40 @@ TEST_F(RunnerTest, AValueOutsideItsFieldIsRefusedBeforeAnythingIsWritten) {
     EXPECT_EQ(seen(), (std::vector<std::string>{"Error: wat_amo must be between 0 and 65535, got 70000"}));
     EXPECT_TRUE(unit_.unexpected().empty());
     EXPECT_TRUE(port_.is_open());
+}
+
+// One notice at a time is on its way to the GUI thread; once it has been
+// taken, the next count must send another, or the progress would stay at its
+// first count for the rest of the dump.
+TEST(PortRunnerProgress, EachCountReportedAfterTheLastWasTakenArrives) {
+    test_support::pty_peer unit;
+    desktop::port_runner port(std::chrono::milliseconds(150));
+    ASSERT_EQ(port.open(unit.path(), 9600), "");
+    std::vector<std::pair<int, int>> arrived;  // GUI thread only
+    std::atomic<int> taken{0};
+    port.on_progress([&](int fetched, int total) {
+        arrived.emplace_back(fetched, total);
+        ++taken;
+    });
+    // The worker waits, a bounded while, for the GUI thread to take its notices.
+    const auto wait_until_taken = [&](int count) {
+        const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (taken < count && std::chrono::steady_clock::now() < give_up) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    };
+    bool ended = false;
+    port.run_with_progress<int>(
+        [&](ardfunc::ser_com&, const ardfunc::dump_progress& progress) {
+            progress(1, 2);
+            wait_until_taken(1);
+            progress(2, 2);
+            wait_until_taken(2);
+            return 0;
+        },
+        [&](const desktop::ended<int>&) { ended = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ended; }, 10000));
+    EXPECT_EQ(arrived, (std::vector<std::pair<int, int>>{{1, 2}, {2, 2}}));
 }
 
 struct thrown_case {

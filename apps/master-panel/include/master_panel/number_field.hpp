@@ -15,6 +15,10 @@ public:
 
     // The number typed, or nothing after showing why not beside the field.
     std::optional<long long> value();
+    // Shows beside the field why its number is refused.
+    void refuse(const QString& why);
+    // The focus, with the text selected for typing over.
+    void take_focus();
 
     QLineEdit* edit() const { return edit_; }
     QLabel* error() const { return error_; }

@@ -15,6 +15,10 @@ struct stamp_date_time {
     friend bool operator==(const stamp_date_time&, const stamp_date_time&) = default;
 };
 
+// The year a unit's two-digit year 0 stands for, in its clock and its time
+// stamps: 26 is 2026.
+inline constexpr int unit_year_zero = 2000;
+
 // 28 to 31, by the Gregorian calendar; month 1 to 12.
 int days_in_month(int year, int month);
 
