@@ -9,6 +9,7 @@
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/history_record.hpp"
+#include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "example_log.hpp"
 #include "test_support/temp_folder.hpp"
@@ -106,6 +107,66 @@ TEST(HistoryLogReader, ReadsEveryFormTheWritersProduced) {
         const history_log_contents got = read_history_log(r.text);
         EXPECT_EQ(describe_all(got), r.entries);
         EXPECT_EQ(got.unreadable_lines, r.unreadable);
+    }
+}
+
+TEST(HistoryLogReader, LinesLongerThanAnyLogHoldsAreNotRead) {
+    const std::size_t longest = protocol::texts::log_sentences::longest_line;
+    const std::string sentence = " 1-2-3 4:5  LOCKOUT ISSUED: 1.";
+    // Leading zeros stretch the entry's number to any length without changing it.
+    const auto line_of = [&sentence](std::size_t length) {
+        return std::string(length - sentence.size() - 1, '0') + "1" + sentence;
+    };
+    // The longest line older writers made: a dump's every record an unknown
+    // event, each run into the same line, then the longest sentence.
+    std::string run_on;
+    for (int k = 1; k < protocol::max_records; ++k) run_on += std::to_string(k) + " 255-255-255 255:255 ";
+    run_on += "256 255-255-255 255:255  SENSORS OF SLAVE 255: LIGHT: 255 LUX, AIR TEMPERATURE: "
+              "-3.4028234663852886e+38 C, AIR HUMIDITY: -3.4028234663852886e+38 %.";
+    struct row {
+        const char* what;
+        std::string text;
+        std::size_t entries;
+        std::vector<std::size_t> unreadable;
+    };
+    const row rows[] = {
+        {"at the limit, CR LF not counted", line_of(longest) + "\r\n", 1, {}},
+        {"one byte over the limit", line_of(longest + 1) + "\r\n", 0, {1}},
+        {"over the limit, without a line end, after a good line", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\n" + line_of(longest + 1), 1,
+         {2}},
+        {"the longest line older writers made", run_on + "\r\n", static_cast<std::size_t>(protocol::max_records), {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const history_log_contents got = read_history_log(r.text);
+        EXPECT_EQ(got.entries.size(), r.entries);
+        EXPECT_EQ(got.unreadable_lines, r.unreadable);
+    }
+}
+
+TEST(HistoryLogReader, ReservesNothingForLinesThatCannotBeEntries) {
+    // A few megabytes show the reservation; one entry per line end would be
+    // about 150 bytes per byte of input.
+    struct row {
+        const char* what;
+        std::string line;
+        bool unreadable;
+    };
+    const row rows[] = {
+        {"LF", "\n", false},
+        {"CR LF", "\r\n", false},
+        {"blanks and tabs", " \t \r\n", false},
+        {"too short to be an entry", "1 1-1-1 1:1\n", true},
+        {"no digit first", "x 1-2-3 4:5  LOCKOUT ISSUED: 1.\n", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string text;
+        while (text.size() < (4u << 20)) text += r.line;
+        const history_log_contents got = read_history_log(text);
+        EXPECT_TRUE(got.entries.empty());
+        EXPECT_LT(got.entries.capacity(), 16u);
+        EXPECT_EQ(got.unreadable_lines.size(), r.unreadable ? text.size() / r.line.size() : 0u);
     }
 }
 
