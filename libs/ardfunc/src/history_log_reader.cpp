@@ -168,9 +168,16 @@ history_log_contents read_history_log(std::string_view text) {
 loaded_log load_history_log(const std::filesystem::path& path) {
     loaded_log log;
     log.path = path;
+    // Looked at before it is opened: opening a FIFO waits for a writer, and
+    // opening a device can do anything.
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status)) {
         log.open_error = path.string() + ": is a folder";
+        return log;
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        log.open_error = path.string() + ": not a regular file";
         return log;
     }
     errno = 0;
@@ -180,7 +187,7 @@ loaded_log load_history_log(const std::filesystem::path& path) {
         log.open_error = path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
         return log;
     }
-    // Read whole in one call where the size is known; a pipe is read as it comes.
+    // Read whole in one call where the size is known, else as it comes.
     std::string text;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();

@@ -2,9 +2,17 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
@@ -263,5 +271,43 @@ TEST(HistoryLogReader, LoadsFilesAndNamesThoseItCannot) {
     const loaded_log missing = load_history_log(folder.path() / "nope.txt");
     EXPECT_EQ(missing.open_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
     EXPECT_TRUE(missing.contents.entries.empty());
-    EXPECT_NE(load_history_log(folder.path()).open_error, "");
+    EXPECT_EQ(load_history_log(folder.path()).open_error, folder.path().string() + ": is a folder");
 }
+
+#ifndef _WIN32
+TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
+    test_support::temp_folder folder;
+    const auto log = folder.path() / "log.txt";
+    std::ofstream(log, std::ios::binary) << example_log;
+    const auto fifo = folder.path() / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto link = folder.path() / "link.txt";
+    std::filesystem::create_symlink(log, link);
+    const auto fifo_link = folder.path() / "fifo link.txt";
+    std::filesystem::create_symlink(fifo, fifo_link);
+    struct row {
+        std::filesystem::path path;
+        std::string open_error;
+        std::size_t entries;
+    };
+    const row rows[] = {
+        {fifo, fifo.string() + ": not a regular file", 0},
+        {fifo_link, fifo_link.string() + ": not a regular file", 0},
+        {"/dev/null", "/dev/null: not a regular file", 0},
+        {link, "", 4},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path.string());
+        // Opening a FIFO waits for a writer: if the loader opens it, a writer
+        // is sent after a while so that the test ends, failed.
+        auto loading = std::async(std::launch::async, [&r] { return load_history_log(r.path); });
+        if (loading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the loader opened it and waits";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const loaded_log got = loading.get();
+        EXPECT_EQ(got.open_error, r.open_error);
+        EXPECT_EQ(got.contents.entries.size(), r.entries);
+    }
+}
+#endif

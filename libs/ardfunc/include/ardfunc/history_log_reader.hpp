@@ -34,6 +34,9 @@ struct loaded_log {
 };
 
 // Never throws; a file that cannot be read gets open_error ("PATH: REASON").
+// Only a regular file (or a link to one) is opened: anything else, a FIFO or
+// a device, is refused ("PATH: not a regular file"), a folder too ("PATH: is a
+// folder").
 loaded_log load_history_log(const std::filesystem::path& path);
 
 }  // namespace ardfunc
