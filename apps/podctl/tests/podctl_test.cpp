@@ -19,9 +19,9 @@ struct outcome {
     std::string err;
 };
 
-outcome podctl_run(const QStringList& args) {
+outcome podctl_run(const QStringList& args, bool err_is_terminal = false) {
     std::ostringstream out, err;
-    const int status = podctl::run(QStringList{"podctl"} + args, {out, err, false});
+    const int status = podctl::run(QStringList{"podctl"} + args, {out, err, err_is_terminal});
     return {status, out.str(), err.str()};
 }
 
@@ -216,14 +216,25 @@ TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
 }
 
 TEST(Podctl, DumpPrintsTheLogsName) {
-    sim_process slave({"--records", "2"});
-    in_temp_folder here;
-    const outcome o = podctl_run(on(slave, {"dump-history", "--slave"}));
-    EXPECT_EQ(o.status, 0);
-    const auto names = here.folder.names();
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(o.out, "[info] Success: History log dumped.\n" + names[0] + "\n");
-    EXPECT_EQ(o.err, "");  // no progress when standard error is not a terminal
+    struct row {
+        bool err_is_terminal;
+        std::string err;
+    };
+    const row rows[] = {
+        {false, ""},  // no progress when standard error is not a terminal
+        {true, "\rrecord 0 of 2\rrecord 1 of 2\rrecord 2 of 2\n"},  // the line ended once done
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.err_is_terminal ? "terminal" : "not a terminal");
+        sim_process slave({"--records", "2"});
+        in_temp_folder here;
+        const outcome o = podctl_run(on(slave, {"dump-history", "--slave"}), r.err_is_terminal);
+        EXPECT_EQ(o.status, 0);
+        const auto names = here.folder.names();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(o.out, "[info] Success: History log dumped.\n" + names[0] + "\n");
+        EXPECT_EQ(o.err, r.err);
+    }
 }
 
 TEST(Podctl, FailureStatuses) {
