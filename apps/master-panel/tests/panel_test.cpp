@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <sstream>
 
+#include "desktop/message_presenter.hpp"
 #include "master_panel/master_panel_window.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
@@ -118,8 +119,9 @@ std::vector<action_case> action_cases() {
          {success("Minimum soil moisture level is changed for pod 6.")}},
         {"WaterPod1Now", {}, {}, "pod1_water_now", {"force_water podid=0 -> ack"},
          {success("Watering operation success.")}},
+        // A silent unit: one box, the operation's own, saying why.
         {"WaterPod4NowSilent", {"--fault", "silent"}, {}, "pod4_water_now", {"force_water podid=3 [silent]"},
-         {{"Warring", "no response"}, failed("Watering operation failed.")}},
+         {failed("Watering operation failed.\n\n" + desktop::silent_unit_text)}},
         {"AssignPods",
          {},
          {{"pod1_slave", "1"}, {"pod2_slave", "1"}, {"pod3_slave", "2"}, {"pod4_slave", "2"}, {"pod5_slave", "3"},
