@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 
 #include "desktop/message_presenter.hpp"
+#include "desktop/settings.hpp"
 
 namespace master_panel {
 
@@ -52,8 +53,10 @@ bool traffic_pane::save_to(const QString& path, QString& why) const {
 }
 
 void traffic_pane::save() {
-    const QString path = QFileDialog::getSaveFileName(this, "Save traffic", "traffic.txt", "Text files (*.txt)");
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Save traffic", desktop::in_last_folder("traffic.txt"), "Text files (*.txt)");
     if (path.isEmpty()) return;
+    desktop::remember_folder_of(path);
     QString why;
     if (!save_to(path, why)) desktop::show_box(this, ardfunc::box_kind::error, "Error", "Can't save the traffic.", why);
 }

@@ -41,6 +41,7 @@ bool action_runner::begin(QWidget* screen, const QString& title) {
     screen_ = screen;
     title_ = title;
     done_ = total_ = 0;
+    focus_before_ = window_->focusWidget();  // the window's, active or not
     if (screen_) screen_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     show_timer_.start();
@@ -86,6 +87,13 @@ void action_runner::end_busy() {
 void action_runner::end_action() {
     end_busy();
     if (!lost_while_busy_.empty()) tell_lost(std::exchange(lost_while_busy_, {}));
+    restore_focus();
+}
+
+void action_runner::restore_focus() {
+    // Not where the window went on since (a screen that replaced this one).
+    QWidget* had_focus = std::exchange(focus_before_, nullptr);
+    if (had_focus != nullptr && had_focus->isVisible() && had_focus->isEnabled()) had_focus->setFocus(Qt::OtherFocusReason);
 }
 
 void action_runner::on_connection_lost(std::function<void(const std::string&)> handler) {

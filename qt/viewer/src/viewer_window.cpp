@@ -14,16 +14,37 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QSplitter>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <fstream>
 
 #include "ardfunc/history_csv.hpp"
+#include "desktop/about.hpp"
+#include "desktop/settings.hpp"
 
 namespace viewer {
 
 using ardfunc::history_event;
+
+namespace {
+
+const QString recent_logs_key = "viewer/recent_logs";
+
+void remember_recent(const QStringList& paths) {
+    QStringList recent = recent_logs();
+    for (const QString& path : paths) {
+        const QString absolute = QFileInfo(path).absoluteFilePath();
+        recent.removeAll(absolute);
+        recent.prepend(absolute);
+    }
+    QSettings().setValue(recent_logs_key, recent.mid(0, recent_log_count));
+}
+
+}  // namespace
+
+QStringList recent_logs() { return QSettings().value(recent_logs_key).toStringList(); }
 
 viewer_window::viewer_window(QWidget* parent)
     : QMainWindow(parent),
@@ -36,6 +57,7 @@ viewer_window::viewer_window(QWidget* parent)
     setWindowTitle("History viewer");
     setAcceptDrops(true);
     resize(1280, 900);
+    desktop::remember_size(this, "viewer/size");
 
     auto* air_view = new QChartView;
     auto* soil_view = new QChartView;
@@ -144,6 +166,10 @@ void viewer_window::build_menus() {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* open = file->addAction("&Open…", this, [this] { choose_logs(); });
     open->setShortcut(QKeySequence::Open);
+    recent_menu_ = file->addMenu("Open &Recent");
+    recent_menu_->setObjectName("open_recent");
+    QObject::connect(recent_menu_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(); });
+    fill_recent_menu();
     QAction* csv = file->addAction("Export &CSV…", this, [this] { choose_csv(); });
     csv->setShortcut(QKeySequence("Ctrl+E"));
     QAction* png = file->addAction("Export chart as &PNG…", this, [this] { choose_png(); });
@@ -151,6 +177,19 @@ void viewer_window::build_menus() {
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", this, [this] { close(); });
     quit->setShortcut(QKeySequence("Ctrl+Q"));
+    menuBar()->addMenu("&Help")->addAction(desktop::about_action(
+        this, {windowTitle(),
+               "Logs are written by slave-config and master-panel, into the folder each was started from.",
+               "History viewer"}));
+}
+
+void viewer_window::fill_recent_menu() {
+    recent_menu_->clear();
+    const QStringList recent = recent_logs();
+    for (const QString& path : recent) {
+        recent_menu_->addAction(path, this, [this, path] { open_logs({path}); });
+    }
+    recent_menu_->setEnabled(!recent.isEmpty());
 }
 
 void viewer_window::open_logs(const QStringList& paths) {
@@ -159,6 +198,7 @@ void viewer_window::open_logs(const QStringList& paths) {
     for (const QString& path : paths) {
         ardfunc::loaded_log log = ardfunc::load_history_log(QFile::encodeName(path).toStdString());
         if (log.open_error.empty()) {
+            remember_recent({path});
             loaded.push_back(std::move(log));
         } else {
             failures << QString::fromStdString(log.open_error);
@@ -253,19 +293,27 @@ bool viewer_window::export_chart_png(const QString& path) {
 }
 
 void viewer_window::choose_logs() {
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(this, "Open history logs", QString(), "History logs (*.txt);;All files (*)");
-    if (!paths.isEmpty()) open_logs(paths);
+    const QStringList paths = QFileDialog::getOpenFileNames(this, "Open history logs", desktop::last_folder(),
+                                                            "History logs (*.txt);;All files (*)");
+    if (paths.isEmpty()) return;
+    desktop::remember_folder_of(paths.front());
+    open_logs(paths);
 }
 
 void viewer_window::choose_csv() {
-    const QString path = QFileDialog::getSaveFileName(this, "Export CSV", "history.csv", "CSV files (*.csv)");
-    if (!path.isEmpty()) export_csv(path);
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Export CSV", desktop::in_last_folder("history.csv"), "CSV files (*.csv)");
+    if (path.isEmpty()) return;
+    desktop::remember_folder_of(path);
+    export_csv(path);
 }
 
 void viewer_window::choose_png() {
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", "history chart.png", "PNG pictures (*.png)");
-    if (!path.isEmpty()) export_chart_png(path);
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", desktop::in_last_folder("history chart.png"),
+                                                      "PNG pictures (*.png)");
+    if (path.isEmpty()) return;
+    desktop::remember_folder_of(path);
+    export_chart_png(path);
 }
 
 void viewer_window::dragEnterEvent(QDragEnterEvent* event) {

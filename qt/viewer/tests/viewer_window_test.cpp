@@ -1,13 +1,16 @@
-// The viewer window on the offscreen platform: table rows, chart series, filters, export, unreadable logs.
+// The viewer window on the offscreen platform: table rows, chart series, filters, export, unreadable logs,
+// what it remembers and its About box.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
 #include <QTableView>
 #include <QValueAxis>
 #include <QXYSeries>
@@ -172,4 +175,56 @@ TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMar
         emit waterings->clicked(click.at);
         EXPECT_EQ(selected_row(), click.row) << click.at.x() << ", " << click.at.y();
     }
+}
+
+TEST(HistoryViewer, LogsThatOpenedAreOfferedNewestFirstUnderOpenRecent) {
+    test_support::temp_folder folder;
+    qt_test_support::box_closer boxes;
+    QStringList logs;
+    for (int i = 0; i < viewer::recent_log_count + 2; ++i) {
+        logs << write_log(folder, "log " + std::to_string(i) + ".txt", example_log);
+    }
+    viewer_window window;
+    for (const QString& log : logs) window.open_logs({log});
+    window.open_logs({logs[3], QString::fromStdString((folder.path() / "missing.txt").string())});
+    // The one opened again comes first, once; the one that could not be read is not offered.
+    QStringList expected = {logs[3]};
+    for (int i = viewer::recent_log_count + 1; expected.size() < viewer::recent_log_count; --i) {
+        if (i != 3) expected << logs[i];
+    }
+    EXPECT_EQ(viewer::recent_logs(), expected);
+
+    viewer_window next;
+    auto* recent = next.findChild<QMenu*>("open_recent");
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), viewer::recent_log_count);
+    EXPECT_EQ(recent->actions()[1]->text(), expected[1]);
+    recent->actions()[1]->trigger();
+    ASSERT_EQ(next.on_show().logs.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(next.on_show().logs[0].path.string()), expected[1]);
+    EXPECT_EQ(boxes.titles_and_texts().size(), 1u);  // the missing log's
+}
+
+TEST(HistoryViewer, TheNextWindowOpensAtTheSizeTheLastClosedAt) {
+    {
+        viewer_window window;
+        window.show();
+        window.resize(620, 410);
+        window.close();
+    }
+    viewer_window next;
+    EXPECT_EQ(next.size(), QSize(620, 410));
+}
+
+TEST(HistoryViewer, HelpAboutTellsTheVersionAndWhereLogsComeFrom) {
+    qt_test_support::box_closer boxes;
+    viewer_window window;
+    auto* about = window.findChild<QAction*>("about");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, "About History viewer");
+    EXPECT_TRUE(boxes.seen[0].text.contains(QCoreApplication::applicationVersion()));
+    EXPECT_TRUE(boxes.seen[0].text.contains("slave-config and master-panel"));
 }

@@ -44,7 +44,8 @@ public:
     using exchange_with_progress = port_runner::exchange_with_progress<Outcome>;
 
     // Runs `work` with `screen` disabled; `finished` gets the outcome on this
-    // thread afterwards. Without an outcome `finished` is not called: a
+    // thread afterwards. Once it and its boxes are done, the keyboard focus is
+    // back on the widget that had it (the button pressed), if it still shows. Without an outcome `finished` is not called: a
     // cancelled exchange shows nothing, a refused value its "Error" box, any
     // other exception an "Error" box "Internal error: ...", and a serial
     // failure goes to the handler given to on_connection_lost.
@@ -66,8 +67,10 @@ public:
 
     // Runs, then presents the outcome's messages in their order.
     template <typename Outcome>
-    void run_and_report(QWidget* screen, const QString& title, exchange<Outcome> work) {
-        run<Outcome>(screen, title, std::move(work), [this](const Outcome& o) { present(window_, ardfunc::report(o)); });
+    void run_and_report(QWidget* screen, const QString& title, exchange<Outcome> work,
+                        silence_told silence = silence_told::as_two_boxes) {
+        run<Outcome>(screen, title, std::move(work),
+                     [this, silence](const Outcome& o) { present(window_, ardfunc::report(o), silence); });
     }
 
     bool busy() const { return busy_; }
@@ -108,12 +111,15 @@ private:
     void paint_progress();
     void end_busy();
     void end_action();
+    void restore_focus();
 
     QWidget* window_;
     port_runner& port_;
     bool busy_ = false;
     bool abandoned_ = false;
     QPointer<QWidget> screen_;
+    // Disabling the screen moves the focus on; it goes back here when the action is over.
+    QPointer<QWidget> focus_before_;
     QString title_;
     QTimer show_timer_;
     QTimer paint_timer_;  // a repaint held back until the interval is over

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStringList>
 #include <QTableView>
 #include <memory>
@@ -22,7 +23,7 @@ public:
 
     // Shows these logs instead of those on show, one after another in
     // file-name order. Logs that cannot be read are named in one box; the
-    // others are shown.
+    // others are shown, and are the newest in recent_logs().
     void open_logs(const QStringList& paths);
 
     // Both return false after telling the user in a box.
@@ -37,6 +38,7 @@ protected:
 
 private:
     void build_menus();
+    void fill_recent_menu();
     void apply_filter();
     void fill_unit_filter();
     void fill_series_list();
@@ -53,10 +55,15 @@ private:
     QListWidget* series_list_;
     QLabel* summary_;
     QWidget* chart_pane_;
+    QMenu* recent_menu_ = nullptr;
     std::unique_ptr<history_charts> charts_;
     QStringList hidden_series_;  // unticked by the user, by name, kept across filters
     bool filling_ = false;
 };
+
+// The logs opened last, newest first, as File > Open Recent offers them.
+QStringList recent_logs();
+inline constexpr int recent_log_count = 8;
 
 // Opens a window of its own on the log at `path`; it is deleted when closed.
 viewer_window* show_history_viewer(const QString& path, QWidget* parent = nullptr);
