@@ -173,3 +173,29 @@ TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMar
         EXPECT_EQ(selected_row(), click.row) << click.at.x() << ", " << click.at.y();
     }
 }
+
+TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
+    test_support::temp_folder folder;
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += std::to_string(i + 1) + " 1-2-3 " + std::to_string(i / 60) + ":" + std::to_string(i % 60) +
+                "  SENSORS OF SLAVE 1: LIGHT: 0 LUX, AIR TEMPERATURE: 21.5 C, AIR HUMIDITY: 40.25 %.\r\n";
+    }
+    viewer_window w;
+    w.open_logs({write_log(folder, "dark.txt", text)});
+    auto air = drawn(w, "air chart");
+    ASSERT_EQ(air.size(), 3u);
+    for (const auto& [name, ys] : air) {
+        EXPECT_GE(ys.size(), 400u) << name;  // a point in each column of the thinned line
+        EXPECT_EQ(ys.front(), ys.back()) << name;
+    }
+    EXPECT_EQ(air["Slave 1 light (lux)"].front(), 0);
+}
+
+TEST(HistoryViewer, AnAxisWhoseReadingsAreAllNoNumberIsDrawnEmpty) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "nan.txt",
+                           "1 1-2-3 4:5  SENSORS OF SLAVE 1: LIGHT: 7 LUX, AIR TEMPERATURE: nan C, AIR HUMIDITY: 40.25 %.\r\n")});
+    EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 1 air humidity (%)", {40.25}}, {"Slave 1 light (lux)", {7}}}));
+}
