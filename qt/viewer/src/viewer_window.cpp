@@ -164,6 +164,15 @@ void viewer_window::open_logs(const QStringList& paths) {
             failures << QString::fromStdString(log.open_error);
         }
     }
+    const auto tell_failures = [&] {
+        if (failures.isEmpty()) return;
+        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + failures.join('\n'));
+    };
+    // Nothing readable (a folder dropped by mistake): the logs on show stay.
+    if (loaded.empty() && !failures.isEmpty()) {
+        tell_failures();
+        return;
+    }
     // The table and the charts point into the records: let go of them first.
     model_.show(nullptr, {});
     charts_->draw(history_on_show{}, {});
@@ -171,9 +180,7 @@ void viewer_window::open_logs(const QStringList& paths) {
     summary_->setText(summary_text(shown_));
     fill_unit_filter();
     apply_filter();
-    if (!failures.isEmpty()) {
-        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + failures.join('\n'));
-    }
+    tell_failures();
 }
 
 void viewer_window::fill_unit_filter() {

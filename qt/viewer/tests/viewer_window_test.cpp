@@ -1,4 +1,4 @@
-// The viewer window on the offscreen platform: table rows, chart series, filters, export, unreadable logs.
+// The viewer window on the offscreen platform: table rows, chart series, filters, summary, export, unreadable logs.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
@@ -198,4 +198,82 @@ TEST(HistoryViewer, AnAxisWhoseReadingsAreAllNoNumberIsDrawnEmpty) {
     w.open_logs({write_log(folder, "nan.txt",
                            "1 1-2-3 4:5  SENSORS OF SLAVE 1: LIGHT: 7 LUX, AIR TEMPERATURE: nan C, AIR HUMIDITY: 40.25 %.\r\n")});
     EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 1 air humidity (%)", {40.25}}, {"Slave 1 light (lux)", {7}}}));
+}
+
+struct summary_case {
+    const char* name;
+    friend void PrintTo(const summary_case& c, std::ostream* out) { *out << c.name; }
+    std::string log;  // of "a.txt"
+    std::string summary;
+};
+
+class Summary : public testing::TestWithParam<summary_case> {};
+
+TEST_P(Summary, CountsTheRecordsTheWaterAndTheUnreadLines) {
+    const summary_case& c = GetParam();
+    std::vector<ardfunc::loaded_log> logs(1);
+    logs[0].path = "a.txt";
+    logs[0].contents = ardfunc::read_history_log(c.log);
+    EXPECT_EQ(viewer::summary_text(viewer::arrange_logs(std::move(logs))).toStdString(), c.summary);
+}
+
+std::string garbage_lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "garbage\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryViewer, Summary,
+    testing::Values(
+        summary_case{"WaterIsEachPodsTotal",
+                     "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
+                     "2 1-2-3 4:6  WATERED POD 1 WITH 20 mL OF WATER.\r\n"
+                     "3 1-2-3 4:7  WATERED POD 2 WITH 100 mL OF WATER.\r\n",
+                     "3 records in 1 log · 3 watered · water: pod 1 20 mL, pod 2 250 mL · from 1-2-3 4:5 to 1-2-3 4:7 · "
+                     "every line read"},
+        summary_case{"FiveUnreadLinesAreNamedWithoutEllipsis", garbage_lines(5),
+                     "0 records in 1 log · 5 lines could not be read (a.txt: 1 2 3 4 5)"},
+        summary_case{"SixUnreadLinesNameTheFirstFiveThenAnEllipsis", garbage_lines(6),
+                     "0 records in 1 log · 6 lines could not be read (a.txt: 1 2 3 4 5 …)"}),
+    [](const testing::TestParamInfo<summary_case>& info) { return info.param.name; });
+
+TEST(HistoryViewer, ASeriesTickedAgainStaysDrawnAfterTheFilterChanges) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "a.txt", example_log)});
+    auto* list = w.findChild<QListWidget*>("series list");
+    auto light = [&] { return list->findItems("Slave 1 light (lux)", Qt::MatchExactly).value(0); };
+    ASSERT_NE(light(), nullptr);
+    light()->setCheckState(Qt::Unchecked);
+    light()->setCheckState(Qt::Checked);
+    auto light_drawn = [&] {
+        for (QAbstractSeries* s : w.findChild<QChartView*>("air chart")->chart()->series()) {
+            if (s->name() == "Slave 1 light (lux)") return s->isVisible();
+        }
+        return false;
+    };
+    auto* events = w.findChild<QComboBox*>("event filter");
+    events->setCurrentIndex(events->findText("slave sensors"));
+    ASSERT_NE(light(), nullptr);
+    EXPECT_EQ(light()->checkState(), Qt::Checked);
+    EXPECT_TRUE(light_drawn());
+    // Unticked, it stays hidden across the filter.
+    light()->setCheckState(Qt::Unchecked);
+    events->setCurrentIndex(0);
+    EXPECT_EQ(light()->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(light_drawn());
+}
+
+TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "ok.txt", example_log)});
+    qt_test_support::box_closer boxes;
+    const QString here = QString::fromStdString(folder.path().string());
+    w.open_logs({here});
+    EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
+                                            {"History viewer", "These logs could not be read:\n" + here + ": is a folder"}}));
+    EXPECT_EQ(table_rows(w).size(), 4u);
+    EXPECT_EQ(w.on_show().logs.size(), 1u);
 }

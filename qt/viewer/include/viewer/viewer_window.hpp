@@ -22,7 +22,7 @@ public:
 
     // Shows these logs instead of those on show, one after another in
     // file-name order. Logs that cannot be read are named in one box; the
-    // others are shown.
+    // others are shown. When none can be read, those on show stay.
     void open_logs(const QStringList& paths);
 
     // Both return false after telling the user in a box.
