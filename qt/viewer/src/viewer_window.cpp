@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QBuffer>
 #include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -17,9 +18,10 @@
 #include <QSplitter>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <fstream>
+#include <sstream>
 
 #include "ardfunc/history_csv.hpp"
+#include "ardfunc/whole_file.hpp"
 
 namespace viewer {
 
@@ -240,23 +242,35 @@ void viewer_window::select_record(int record) {
     table_->scrollTo(model_.index(row, 0));
 }
 
+namespace {
+
+// Written whole or not at all; false after a box naming the file and why.
+bool write_export(QWidget* parent, const QString& path, std::string bytes, const QString& failed) {
+    const auto why_not = ardfunc::write_whole_file(QFile::encodeName(path).toStdString(), std::move(bytes));
+    if (!why_not) return true;
+    QMessageBox::critical(parent, "Error", failed + "\n" + QString::fromStdString(*why_not));
+    return false;
+}
+
+}  // namespace
+
 bool viewer_window::export_csv(const QString& path) {
-    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (out) ardfunc::write_history_csv(out, shown_.logs);
-    out.close();
-    if (!out) {
-        QMessageBox::critical(this, "Error", "The CSV file could not be written:\n" + path);
-        return false;
-    }
-    return true;
+    std::ostringstream csv(std::ios::binary);
+    ardfunc::write_history_csv(csv, shown_.logs);
+    return write_export(this, path, std::move(csv).str(), "The CSV file could not be written:");
 }
 
 bool viewer_window::export_chart_png(const QString& path) {
-    if (!chart_pane_->grab().save(path, "PNG")) {
-        QMessageBox::critical(this, "Error", "The picture could not be written:\n" + path);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // Encoded in memory first, so that the file is written whole or not at all.
+    const QString failed = "The picture could not be written:";
+    if (!chart_pane_->grab().save(&buffer, "PNG")) {
+        QMessageBox::critical(this, "Error", failed + "\n" + path);
         return false;
     }
-    return true;
+    return write_export(this, path, png.toStdString(), failed);
 }
 
 void viewer_window::choose_logs() {

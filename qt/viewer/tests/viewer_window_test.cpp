@@ -13,10 +13,12 @@
 #include <QXYSeries>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "ardfunc/history_csv.hpp"
 #include "qt_test_support/box_closer.hpp"
+#include "test_support/file_size_limit.hpp"
 #include "test_support/temp_folder.hpp"
 #include "viewer/viewer_window.hpp"
 
@@ -277,3 +279,49 @@ TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
     EXPECT_EQ(table_rows(w).size(), 4u);
     EXPECT_EQ(w.on_show().logs.size(), 1u);
 }
+
+struct export_case {
+    const char* name;
+    friend void PrintTo(const export_case& c, std::ostream* out) { *out << c.name; }
+    bool png;
+    bool full_disk;  // else the folder is gone
+    QString box_text;  // then the path and why
+    const char* reason;
+};
+
+class FailedExport : public testing::TestWithParam<export_case> {};
+
+TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
+    const export_case& c = GetParam();
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "a.txt", example_log)});
+    const auto in = c.full_disk ? folder.path() : folder.path() / "gone";
+    const QString path = QString::fromStdString((in / "export").string());
+    if (c.full_disk) std::ofstream(in / "export", std::ios::binary) << "earlier export";
+    qt_test_support::box_closer boxes;
+    bool written = true;
+    {
+        std::optional<test_support::file_size_limit> full;
+        if (c.full_disk) full.emplace(40);
+        written = c.png ? w.export_chart_png(path) : w.export_csv(path);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(boxes.titles_and_texts(),
+              (std::vector<std::pair<QString, QString>>{{"Error", c.box_text + path + ": " + c.reason}}));
+    if (c.full_disk) {
+        EXPECT_EQ(test_support::read_file(in / "export"), "earlier export");
+    }
+    EXPECT_EQ(folder.names(), c.full_disk ? (std::vector<std::string>{"a.txt", "export"})
+                                          : (std::vector<std::string>{"a.txt"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryViewer, FailedExport,
+    testing::Values(export_case{"CsvOnAFullDisk", false, true, "The CSV file could not be written:\n", "File too large"},
+                    export_case{"PngOnAFullDisk", true, true, "The picture could not be written:\n", "File too large"},
+                    export_case{"CsvIntoAMissingFolder", false, false, "The CSV file could not be written:\n",
+                                "No such file or directory"},
+                    export_case{"PngIntoAMissingFolder", true, false, "The picture could not be written:\n",
+                                "No such file or directory"}),
+    [](const testing::TestParamInfo<export_case>& info) { return info.param.name; });
