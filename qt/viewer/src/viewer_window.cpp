@@ -3,6 +3,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QBuffer>
 #include <QCursor>
 #include <QDragEnterEvent>
@@ -16,9 +17,14 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <atomic>
+#include <mutex>
 #include <sstream>
+#include <thread>
+#include <utility>
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/whole_file.hpp"
@@ -34,7 +40,8 @@ viewer_window::viewer_window(QWidget* parent)
       unit_filter_(new QComboBox),
       series_list_(new QListWidget),
       summary_(new QLabel),
-      chart_pane_(new QWidget) {
+      chart_pane_(new QWidget),
+      progress_(this, [this](QProgressDialog& dialog) { paint_reading(dialog); }, [this] { cancel_reading(); }) {
     setWindowTitle("History viewer");
     setAcceptDrops(true);
     resize(1280, 900);
@@ -155,34 +162,146 @@ void viewer_window::build_menus() {
     quit->setShortcut(QKeySequence("Ctrl+Q"));
 }
 
-void viewer_window::open_logs(const QStringList& paths) {
-    std::vector<ardfunc::loaded_log> loaded;
+// What a reading found: the logs read, arranged, and why the others were not.
+struct viewer_window::read_logs {
+    history_on_show shown;
     QStringList failures;
-    for (const QString& path : paths) {
-        ardfunc::loaded_log log = ardfunc::load_history_log(QFile::encodeName(path).toStdString());
-        if (log.open_error.empty()) {
-            loaded.push_back(std::move(log));
-        } else {
-            failures << QString::fromStdString(log.open_error);
-        }
+};
+
+// Shared by the window and the thread that reads; the thread may outlive the
+// window's wait, after a Cancel, and then ends unheard.
+struct viewer_window::log_reading {
+    std::atomic<bool> cancelled{false};
+    std::mutex lock;
+    QEventLoop* waiter = nullptr;  // while the window waits
+    std::optional<read_logs> read;
+
+    // Runs `f` on the window's thread while it still waits.
+    template <typename F>
+    void tell(F f) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (waiter != nullptr) QMetaObject::invokeMethod(waiter, std::move(f), Qt::QueuedConnection);
     }
+};
+
+namespace {
+
+// A FIFO or a device could keep the reading waiting for ever: only regular
+// files (and folders, which the reader names as such) are read.
+ardfunc::loaded_log read_if_regular(const viewer_window::log_reader& read, const std::filesystem::path& path) {
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!error && !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status)) {
+        ardfunc::loaded_log log;
+        log.path = path;
+        log.open_error = path.string() + ": is not a regular file";
+        return log;
+    }
+    return read(path);
+}
+
+}  // namespace
+
+void viewer_window::open_logs(const QStringList& paths) {
+    if (reading_) return;  // one reading at a time
+    std::optional<read_logs> read = read_in_background(paths);
+    if (read) show_logs(std::move(*read));
+    if (std::exchange(close_when_read_, false)) close();
+}
+
+std::optional<viewer_window::read_logs> viewer_window::read_in_background(const QStringList& paths) {
+    if (paths.isEmpty()) return read_logs{};
+    auto reading = std::make_shared<log_reading>();
+    QEventLoop waiting;
+    reading->waiter = &waiting;
+    std::vector<std::filesystem::path> files;
+    for (const QString& path : paths) files.emplace_back(QFile::encodeName(path).toStdString());
+    std::thread([this, reading, files = std::move(files), read = read_log_] {
+        std::vector<ardfunc::loaded_log> loaded;
+        QStringList failures;
+        for (std::size_t i = 0; i < files.size() && !reading->cancelled; ++i) {
+            ardfunc::loaded_log log = read_if_regular(read, files[i]);
+            if (log.open_error.empty()) {
+                loaded.push_back(std::move(log));
+            } else {
+                failures << QString::fromStdString(log.open_error);
+            }
+            // Run while the window waits, so `this` is there.
+            reading->tell([this, done = static_cast<int>(i) + 1] {
+                logs_read_ = done;
+                progress_.changed();
+            });
+        }
+        if (reading->cancelled) return;
+        read_logs read_result{arrange_logs(std::move(loaded)), std::move(failures)};
+        std::lock_guard<std::mutex> hold(reading->lock);
+        reading->read = std::move(read_result);
+        if (reading->waiter != nullptr) QMetaObject::invokeMethod(reading->waiter, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+
+    // The window paints and can be closed meanwhile; its inputs are off.
+    reading_ = reading;
+    waiting_ = &waiting;
+    logs_read_ = 0;
+    logs_to_read_ = static_cast<int>(paths.size());
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    progress_.start("Opening history logs");
+    waiting.exec();
+    progress_.stop();
+    unsetCursor();
+    menuBar()->setEnabled(true);
+    centralWidget()->setEnabled(true);
+    waiting_ = nullptr;
+    reading_.reset();
+    std::lock_guard<std::mutex> hold(reading->lock);
+    reading->waiter = nullptr;
+    if (reading->cancelled) return std::nullopt;
+    return std::move(reading->read);
+}
+
+void viewer_window::cancel_reading() {
+    if (!reading_) return;
+    reading_->cancelled = true;
+    if (waiting_ != nullptr) waiting_->quit();
+}
+
+void viewer_window::paint_reading(QProgressDialog& dialog) const {
+    dialog.setMaximum(logs_to_read_);
+    dialog.setValue(logs_read_);
+    dialog.setLabelText(QString("Reading history log %1 of %2").arg(std::min(logs_read_ + 1, logs_to_read_)).arg(logs_to_read_));
+}
+
+void viewer_window::show_logs(read_logs read) {
     const auto tell_failures = [&] {
-        if (failures.isEmpty()) return;
-        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + failures.join('\n'));
+        if (read.failures.isEmpty()) return;
+        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + read.failures.join('\n'));
     };
     // Nothing readable (a folder dropped by mistake): the logs on show stay.
-    if (loaded.empty() && !failures.isEmpty()) {
+    if (read.shown.logs.empty() && !read.failures.isEmpty()) {
         tell_failures();
         return;
     }
     // The table and the charts point into the records: let go of them first.
     model_.show(nullptr, {});
     charts_->draw(history_on_show{}, {});
-    shown_ = arrange_logs(std::move(loaded));
+    shown_ = std::move(read.shown);
     summary_->setText(summary_text(shown_));
     fill_unit_filter();
     apply_filter();
     tell_failures();
+}
+
+void viewer_window::closeEvent(QCloseEvent* event) {
+    // Closed once the reading has let go of the window.
+    if (reading_) {
+        close_when_read_ = true;
+        cancel_reading();
+        event->ignore();
+        return;
+    }
+    QMainWindow::closeEvent(event);
 }
 
 void viewer_window::fill_unit_filter() {
@@ -274,6 +393,7 @@ bool viewer_window::export_chart_png(const QString& path) {
 }
 
 void viewer_window::choose_logs() {
+    if (reading_) return;
     const QStringList paths =
         QFileDialog::getOpenFileNames(this, "Open history logs", QString(), "History logs (*.txt);;All files (*)");
     if (!paths.isEmpty()) open_logs(paths);
@@ -290,6 +410,7 @@ void viewer_window::choose_png() {
 }
 
 void viewer_window::dragEnterEvent(QDragEnterEvent* event) {
+    if (reading_) return;
     const auto urls = event->mimeData()->urls();
     if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); })) {
         event->acceptProposedAction();
@@ -300,7 +421,8 @@ void viewer_window::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
     event->acceptProposedAction();
-    open_logs(paths);
+    // After the drop has ended: the reading waits in an event loop of its own.
+    QTimer::singleShot(0, this, [this, paths] { open_logs(paths); });
 }
 
 viewer_window* show_history_viewer(const QString& path, QWidget* parent) {

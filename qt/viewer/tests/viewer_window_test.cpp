@@ -8,10 +8,18 @@
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QListWidget>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
 #include <optional>
 #include <sstream>
@@ -325,3 +333,75 @@ INSTANTIATE_TEST_SUITE_P(
                     export_case{"PngIntoAMissingFolder", true, false, "The picture could not be written:\n",
                                 "No such file or directory"}),
     [](const testing::TestParamInfo<export_case>& info) { return info.param.name; });
+
+TEST(HistoryViewer, AFifoAmongTheLogsIsNamedAsUnreadableAndTheOthersShown) {
+    test_support::temp_folder folder;
+    const auto fifo = folder.path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    viewer_window w;
+    qt_test_support::box_closer boxes;
+    const QString pipe = QString::fromStdString(fifo.string());
+    w.open_logs({pipe, write_log(folder, "ok.txt", example_log)});
+    EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
+                                            {"History viewer", "These logs could not be read:\n" + pipe + ": is not a regular file"}}));
+    EXPECT_EQ(table_rows(w).size(), 4u);
+}
+
+// What the user does while a slow log is read.
+struct slow_read_case {
+    const char* name;
+    friend void PrintTo(const slow_read_case& c, std::ostream* out) { *out << c.name; }
+    enum { cancel, close_window, wait } act;
+    std::size_t rows;  // then on show
+    bool window_open;
+};
+
+class SlowRead : public testing::TestWithParam<slow_read_case> {};
+
+TEST_P(SlowRead, ShowsProgressAndCanBeCancelledOrClosed) {
+    const slow_read_case& c = GetParam();
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.show();
+    w.open_logs({write_log(folder, "a.txt", example_log)});
+    // The reader waits until the test lets it go, for at most ten seconds.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    w.set_log_reader([open](const std::filesystem::path& path) {
+        open.wait_for(std::chrono::seconds(10));
+        return ardfunc::load_history_log(path);
+    });
+    const QString slow = write_log(folder, "b.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 3.\r\n");
+
+    QString label;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = w.findChild<QProgressDialog*>();
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        look.stop();
+        label = dialog->labelText();
+        switch (c.act) {
+            case slow_read_case::cancel: dialog->findChild<QPushButton*>()->click(); break;
+            case slow_read_case::close_window: w.close(); break;
+            case slow_read_case::wait: gate.set_value(); break;
+        }
+    });
+    look.start();
+    w.open_logs({slow});
+    if (c.act != slow_read_case::wait) gate.set_value();
+    EXPECT_EQ(label, "Reading history log 1 of 1");
+    EXPECT_EQ(w.isVisible(), c.window_open);
+    EXPECT_EQ(table_rows(w).size(), c.rows);
+    // What the abandoned reading finds later is not shown.
+    QTest::qWait(50);
+    EXPECT_EQ(table_rows(w).size(), c.rows);
+    auto* dialog = w.findChild<QProgressDialog*>();
+    EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryViewer, SlowRead,
+                         testing::Values(slow_read_case{"CancelKeepsTheLogsOnShow", slow_read_case::cancel, 4, true},
+                                         slow_read_case{"TheWindowClosesMidRead", slow_read_case::close_window, 4, false},
+                                         slow_read_case{"ReadToTheEndShowsTheNewLog", slow_read_case::wait, 1, true}),
+                         [](const testing::TestParamInfo<slow_read_case>& info) { return info.param.name; });
