@@ -55,6 +55,8 @@ int main(int argc, char* argv[]) {
     // Shown first, so that the charts are laid out once, at the window's own size.
     window.show();
     window.open_logs(QApplication::arguments().mid(1));
+    // Closed while its logs were read: the event loop would wait for nothing.
+    if (!window.isVisible()) return 0;
     report_when_painted reporter(2);
     if (qEnvironmentVariableIsSet("HISTORY_VIEWER_REPORT_SHOWN")) {
         for (auto* view : window.findChildren<QChartView*>()) view->viewport()->installEventFilter(&reporter);

@@ -10,6 +10,8 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 
 #include "desktop/message_presenter.hpp"
@@ -17,6 +19,7 @@
 #include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
+#include "test_support/file_size_limit.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
 
@@ -348,6 +351,34 @@ TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     EXPECT_EQ(test_support::read_file(logs_.path() / "traffic.txt"), (lines.join('\n') + '\n').toStdString());
     find<QPushButton>("traffic_clear")->click();
     EXPECT_TRUE(pane->text().isEmpty());
+}
+
+TEST_F(PanelTest, TrafficSavedOnAFullDiskOrIntoNoFolderSaysWhyAndKeepsTheEarlierFile) {
+    connect_to({});
+    auto* pane = window_->traffic();
+    pane->add_line(std::string(100, '>'));
+    QApplication::processEvents();
+    const struct {
+        bool full_disk;  // else the folder is gone
+        const char* reason;
+    } rows[] = {{true, "File too large"}, {false, "No such file or directory"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const auto in = row.full_disk ? logs_.path() : logs_.path() / "gone";
+        const QString path = QString::fromStdString((in / "traffic.txt").string());
+        if (row.full_disk) std::ofstream(in / "traffic.txt", std::ios::binary) << "earlier traffic";
+        QString why;
+        {
+            std::optional<test_support::file_size_limit> full;
+            if (row.full_disk) full.emplace(40);
+            EXPECT_FALSE(pane->save_to(path, why));
+        }
+        EXPECT_EQ(why, path + ": " + row.reason);
+        if (row.full_disk) {
+            EXPECT_EQ(test_support::read_file(in / "traffic.txt"), "earlier traffic");
+        }
+    }
+    EXPECT_EQ(logs_.names(), (std::vector<std::string>{"traffic.txt"}));
 }
 
 TEST_F(PanelTest, TrafficPaneTellsTheStaleBytesDiscardedBeforeARequest) {

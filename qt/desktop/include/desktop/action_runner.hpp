@@ -7,9 +7,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <variant>
@@ -18,6 +16,7 @@
 #include "ardfunc/report.hpp"
 #include "desktop/message_presenter.hpp"
 #include "desktop/port_runner.hpp"
+#include "progress/delayed_progress.hpp"
 
 namespace desktop {
 
@@ -85,7 +84,7 @@ public:
     void on_connection_lost(std::function<void(const std::string&)> handler);
 
     // Exposed for tests and benchmarks.
-    QProgressDialog* progress_dialog() const { return dialog_; }
+    QProgressDialog* progress_dialog() const { return progress_.dialog(); }
 
 private:
     // False, doing nothing, while an action runs.
@@ -106,9 +105,8 @@ private:
     // abandoned the action, which then is over.
     bool end_exchange();
     void end_without_outcome(const stopped& why);
-    void show_progress();
     void update_progress(int done, int total);
-    void paint_progress();
+    void paint_progress(QProgressDialog& dialog) const;
     void end_busy();
     void end_action();
     void restore_focus();
@@ -120,11 +118,7 @@ private:
     QPointer<QWidget> screen_;
     // Disabling the screen moves the focus on; it goes back here when the action is over.
     QPointer<QWidget> focus_before_;
-    QString title_;
-    QTimer show_timer_;
-    QTimer paint_timer_;  // a repaint held back until the interval is over
-    std::chrono::steady_clock::time_point last_paint_;
-    QPointer<QProgressDialog> dialog_;
+    progress::delayed_progress progress_;
     int done_ = 0, total_ = 0;
     void tell_lost(const std::string& reason);
 
