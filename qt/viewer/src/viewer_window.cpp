@@ -224,24 +224,6 @@ struct viewer_window::log_reading {
     }
 };
 
-namespace {
-
-// A FIFO or a device could keep the reading waiting for ever: only regular
-// files (and folders, which the reader names as such) are read.
-ardfunc::loaded_log read_if_regular(const viewer_window::log_reader& read, const std::filesystem::path& path) {
-    std::error_code error;
-    const auto status = std::filesystem::status(path, error);
-    if (!error && !std::filesystem::is_regular_file(status) && !std::filesystem::is_directory(status)) {
-        ardfunc::loaded_log log;
-        log.path = path;
-        log.open_error = path.string() + ": is not a regular file";
-        return log;
-    }
-    return read(path);
-}
-
-}  // namespace
-
 void viewer_window::open_logs(const QStringList& paths) {
     if (reading_) return;  // one reading at a time
     std::optional<read_logs> read = read_in_background(paths);
@@ -260,7 +242,7 @@ std::optional<viewer_window::read_logs> viewer_window::read_in_background(const 
         std::vector<ardfunc::loaded_log> loaded;
         QStringList failures, opened;
         for (std::size_t i = 0; i < files.size() && !reading->cancelled; ++i) {
-            ardfunc::loaded_log log = read_if_regular(read, files[i]);
+            ardfunc::loaded_log log = read(files[i]);  // refuses a FIFO or a device unopened
             if (log.open_error.empty()) {
                 loaded.push_back(std::move(log));
                 opened << given[static_cast<qsizetype>(i)];

@@ -398,7 +398,7 @@ TEST(HistoryViewer, AFifoAmongTheLogsIsNamedAsUnreadableAndTheOthersShown) {
     const QString pipe = QString::fromStdString(fifo.string());
     w.open_logs({pipe, write_log(folder, "ok.txt", example_log)});
     EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
-                                            {"History viewer", "These logs could not be read:\n" + pipe + ": is not a regular file"}}));
+                                            {"History viewer", "These logs could not be read:\n" + pipe + ": not a regular file"}}));
     EXPECT_EQ(table_rows(w).size(), 4u);
 }
 
