@@ -195,6 +195,8 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 io.out << "Usage: podctl log-to-csv LOG...\n"
                           "Writes every record of the history logs as CSV to standard output, one row per record,\n"
                           "logs in the order given. No port is opened.\n"
+                          "Slave and pod numbers are written as the log holds them (from 0), and in the \"shown\"\n"
+                          "columns beside them as the windows show them (from 1).\n"
                           "A file name that begins with =, +, -, @, a tab or a carriage return gets a leading ' in\n"
                           "the CSV, so that spreadsheets show it as text instead of running it as a formula.\n";
                 return success;

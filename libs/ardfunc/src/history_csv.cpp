@@ -6,6 +6,7 @@
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/protocol.hpp"
 
 namespace ardfunc {
 
@@ -28,8 +29,8 @@ std::string csv_field(std::string_view text) {
 }  // namespace
 
 void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs) {
-    out << "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
-           "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
+    out << "file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,pod shown,lockout,"
+           "light (lux),air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
     auto num = [](long long v) { return std::to_string(v); };
     for (const loaded_log& log : logs) {
         const std::string file = csv_field(log.path.string());
@@ -61,13 +62,15 @@ void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs) {
                     }
                     break;
             }
+            std::string slave_shown = slave.empty() ? "" : num(protocol::shown_number(e.slave));
+            std::string pod_shown = pod.empty() ? "" : num(protocol::shown_number(e.pod));
             const auto when = stamp_as_date(e.stamp);
             std::string row = file + "," + num(e.number);
             for (int t : e.stamp) row += "," + num(t);
             row += "," + (when ? iso_date_time(*when) : std::string()) + "," +
                    std::string(history_event_name(e.event));
             for (const std::string* field :
-                 {&type, &slave, &pod, &lockout, &light, &air_t, &air_h, &soil_t, &soil_m, &water, &data}) {
+                 {&type, &slave, &slave_shown, &pod, &pod_shown, &lockout, &light, &air_t, &air_h, &soil_t, &soil_m, &water, &data}) {
                 row += "," + *field;
             }
             out << row << "\r\n";

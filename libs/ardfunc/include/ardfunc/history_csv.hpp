@@ -11,11 +11,14 @@ namespace ardfunc {
 // One CSV row per entry, after a header row, RFC 4180 (CR LF, fields quoted
 // when they hold a comma, quote or line end). Columns: file, number, the five
 // stamp numbers, the ISO date-time where the stamp reads as a date, event,
-// type, slave, pod, lockout, light, air temperature, air humidity, soil
-// temperature, soil moisture, water, and the ten data bytes of unknown events;
-// a column that does not apply to an entry's event is empty. A file name that
-// begins with =, +, -, @, tab or CR gets a leading ' so that spreadsheets do
-// not run it as a formula; numbers are written as they are.
+// type, slave, slave shown, pod, pod shown, lockout, light, air temperature,
+// air humidity, soil temperature, soil moisture, water, and the ten data bytes
+// of unknown events; a column that does not apply to an entry's event is
+// empty. Slave and pod are the numbers the log holds, counted from 0; each
+// "shown" column beside them holds the number the windows show, counted from
+// 1 (protocol::shown_number). A file name that begins with =, +, -, @, tab or
+// CR gets a leading ' so that spreadsheets do not run it as a formula; numbers
+// are written as they are.
 void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs);
 
 }  // namespace ardfunc
