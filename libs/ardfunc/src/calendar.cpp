@@ -1,6 +1,7 @@
 // Time stamps read as calendar dates.
 #include "ardfunc/calendar.hpp"
 
+#include <algorithm>
 #include <cstdio>
 
 namespace ardfunc {
@@ -20,11 +21,32 @@ std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp) {
     return when;
 }
 
+char* write_iso_date_time(char* out, const stamp_date_time& when) {
+    const auto digits = [](char* at, int value, int width) {
+        for (char* digit = at + width; digit != at; value /= 10) *--digit = static_cast<char>('0' + value % 10);
+        return at + width;
+    };
+    // Every date a stamp can form is written by hand; printf is for the rest.
+    if (when.year >= 0 && when.year <= 9999 && when.month >= 0 && when.month <= 99 && when.day >= 0 &&
+        when.day <= 99 && when.hour >= 0 && when.hour <= 99 && when.minute >= 0 && when.minute <= 99) {
+        char* at = digits(out, when.year, 4);
+        *at++ = '-';
+        at = digits(at, when.month, 2);
+        *at++ = '-';
+        at = digits(at, when.day, 2);
+        *at++ = 'T';
+        at = digits(at, when.hour, 2);
+        *at++ = ':';
+        return digits(at, when.minute, 2);
+    }
+    const int length = std::snprintf(out, iso_date_time_room, "%04d-%02d-%02dT%02d:%02d", when.year, when.month,
+                                     when.day, when.hour, when.minute);
+    return out + std::min(length, static_cast<int>(iso_date_time_room) - 1);
+}
+
 std::string iso_date_time(const stamp_date_time& when) {
-    char text[40];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", when.year, when.month, when.day, when.hour,
-                  when.minute);
-    return text;
+    char text[iso_date_time_room];
+    return std::string(text, write_iso_date_time(text, when));
 }
 
 }  // namespace ardfunc
