@@ -22,22 +22,23 @@ std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp) {
 }
 
 char* write_iso_date_time(char* out, const stamp_date_time& when) {
-    const auto digits = [](char* at, int value, int width) {
-        for (char* digit = at + width; digit != at; value /= 10) *--digit = static_cast<char>('0' + value % 10);
-        return at + width;
+    const auto two_digits = [](char* at, int value) {
+        at[0] = static_cast<char>('0' + value / 10);
+        at[1] = static_cast<char>('0' + value % 10);
+        return at + 2;
     };
     // Every date a stamp can form is written by hand; printf is for the rest.
     if (when.year >= 0 && when.year <= 9999 && when.month >= 0 && when.month <= 99 && when.day >= 0 &&
         when.day <= 99 && when.hour >= 0 && when.hour <= 99 && when.minute >= 0 && when.minute <= 99) {
-        char* at = digits(out, when.year, 4);
+        char* at = two_digits(two_digits(out, when.year / 100), when.year % 100);
         *at++ = '-';
-        at = digits(at, when.month, 2);
+        at = two_digits(at, when.month);
         *at++ = '-';
-        at = digits(at, when.day, 2);
+        at = two_digits(at, when.day);
         *at++ = 'T';
-        at = digits(at, when.hour, 2);
+        at = two_digits(at, when.hour);
         *at++ = ':';
-        return digits(at, when.minute, 2);
+        return two_digits(at, when.minute);
     }
     const int length = std::snprintf(out, iso_date_time_room, "%04d-%02d-%02dT%02d:%02d", when.year, when.month,
                                      when.day, when.hour, when.minute);

@@ -11,14 +11,21 @@ char* write_history_float(char* out, double value) {
     if (std::isnan(value)) return std::copy_n("nan", 3, out);
     if (std::isinf(value)) return value < 0 ? std::copy_n("-inf", 4, out) : std::copy_n("inf", 3, out);
     char* const room_end = out + history_float_room;
-    // Below 2^45 a double is less than half a hundredth from its neighbours,
-    // so when its shortest text has at most two decimals, rounding it to the
-    // hundredth gives that text back: the same text, without the rounding.
+    // Below 2^45 neighbouring doubles are less than a hundredth apart, so at
+    // most one number of hundredths reads back as `value`; when one does, its
+    // text is the shortest that reads back, and the one the rounding below
+    // gives: written by hand, without the rounding.
     if (std::fabs(value) < 0x1p45) {
-        const auto [end, error] = std::to_chars(out, room_end, value, std::chars_format::fixed);
-        const char* point = std::find(out, end, '.');
-        if (error == std::errc() && point == end) return std::copy_n(".0", 2, end);
-        if (error == std::errc() && end - point <= 3) return end;
+        const long long hundredths = std::llround(std::fabs(value) * 100);
+        if (static_cast<double>(hundredths) / 100 == std::fabs(value)) {
+            if (std::signbit(value)) *out++ = '-';
+            out = std::to_chars(out, room_end, hundredths / 100).ptr;
+            *out++ = '.';
+            const int cents = static_cast<int>(hundredths % 100);
+            *out++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+            return out;
+        }
     }
     // Fixed notation with a precision rounds the exact binary value, ties to
     // even, which is what the log promises; reading it back gives the double
