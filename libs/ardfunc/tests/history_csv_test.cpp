@@ -68,3 +68,31 @@ TEST(HistoryCsv, TextCellsAreQuotedAndNeverReadAsFormulas) {
         EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), r.csv_row);
     }
 }
+
+TEST(HistoryCsv, WrittenAsTheLogsComeItIsTheSameCsv) {
+    // Long enough to be handed to the stream in several pieces.
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += example_log;
+    std::vector<loaded_log> logs(2);
+    logs[0].path = "a, \"b\".txt";
+    logs[0].contents = read_history_log(text);
+    logs[1].path = "=second.txt";
+    logs[1].contents = read_history_log(example_log);
+    std::ostringstream whole;
+    write_history_csv(whole, logs);
+
+    std::ostringstream streamed;
+    {
+        history_csv_writer csv(streamed);
+        const std::string_view texts[] = {text, example_log};
+        for (std::size_t i = 0; i < logs.size(); ++i) {
+            csv.start_log(logs[i].path);
+            for_each_history_entry(texts[i], [&csv](const history_entry& e) {
+                csv.write_row(e);
+                return true;
+            });
+        }
+    }  // the rest is handed over as the writer goes
+    EXPECT_EQ(streamed.str(), whole.str());
+    EXPECT_GT(whole.str().size(), 3u * 64 * 1024);
+}
