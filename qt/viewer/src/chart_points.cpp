@@ -171,7 +171,7 @@ double nice_step(double span, int max_count) {
 }
 
 water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double highest_lane) {
-    const double high = (std::isnan(water_max) || water_max <= 0 ? 100.0 : water_max) * 1.15;
+    const double high = (std::isnan(water_max) || water_max <= 0 ? 100.0 : water_max) * 1.25;
     const bool lanes = !std::isnan(lowest_lane) && !std::isnan(highest_lane);
     // The part of the chart's height below the water's 0.
     const double band = lanes ? std::min(0.3, 0.06 + 0.04 * (highest_lane - lowest_lane + 1)) : 0.03;
