@@ -146,6 +146,7 @@ protected:
         auto* view = qobject_cast<QChartView*>(watched->parent());
         if (view == nullptr || view->chart() == nullptr) return false;
         const QRectF plot = view->chart()->plotArea();
+        if (plot.width() <= 0) return false;  // not laid out yet
         const span shown = charts_.shown_span();
         // The x of a pixel of the plot.
         const auto x_at = [&](QPointF pos) {
