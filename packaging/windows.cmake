@@ -98,8 +98,11 @@ set(CPACK_GENERATOR ZIP NSIS)
 # The library's headers (component ardfunc) are for developers on Linux, not in these packages.
 set(CPACK_MONOLITHIC_INSTALL ON)
 # A 64-bit installer for the 64-bit programs: makensis makes 32-bit ones unless told, and
-# Debian's wine64 alone cannot run those. CPack splits its command line at spaces unless escaped.
-set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS [[-XTarget\\ amd64-unicode]])
+# Debian's wine64 alone cannot run those. CPack splits its command line at spaces unless
+# escaped. NSIS's own Windows build may lack the 64-bit stubs: there the installer stays 32-bit.
+if(NOT CMAKE_HOST_WIN32)
+  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS [[-XTarget\\ amd64-unicode]])
+endif()
 set(CPACK_PACKAGE_VENDOR "Plant watering tools")
 set(CPACK_PACKAGE_INSTALL_DIRECTORY "Plant watering tools")
 set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Plant watering tools")
