@@ -311,7 +311,7 @@ TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     QApplication::processEvents();
     const QStringList lines = pane->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith("  -> 6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("  -> set_pod_water_amount pod_id=1 wat_amo=300  6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("  <- 2 55 250  (02 37 FA)")) << lines[1].toStdString();
     EXPECT_TRUE(QTime::fromString(lines[0].left(12), "HH:mm:ss.zzz").isValid());
     QString why;
