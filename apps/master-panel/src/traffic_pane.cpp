@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "desktop/message_presenter.hpp"
@@ -37,7 +38,14 @@ traffic_pane::traffic_pane(QWidget* parent) : QDockWidget("Traffic", parent), li
 }
 
 void traffic_pane::add_line(const std::string& line) {
-    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] { lines_->appendPlainText(text); });
+    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] {
+        // Follows new lines while at the bottom; stays put where the user scrolled to.
+        QScrollBar* bar = lines_->verticalScrollBar();
+        const bool at_bottom = bar->value() >= bar->maximum();
+        const int kept = bar->value();
+        lines_->appendPlainText(text);
+        bar->setValue(at_bottom ? bar->maximum() : kept);
+    });
 }
 
 bool traffic_pane::save_to(const QString& path, QString& why) const {
