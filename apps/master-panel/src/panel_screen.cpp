@@ -63,6 +63,13 @@ QComboBox* unit_menu(const QString& word, const QString& name, QWidget* parent) 
     return menu;
 }
 
+// A drop-down with nothing chosen: why nothing is sent, in the status bar, and the focus.
+void refuse_choice(QComboBox* menu, const QString& why) {
+    QStatusTipEvent tip(why);
+    QApplication::sendEvent(menu, &tip);
+    menu->setFocus();
+}
+
 // The reply's bytes as they came, for the tooltip of the field that shows it.
 QString received_text(const ardfunc::reply& reply) {
     if (!reply) return "Nothing came.";
@@ -186,6 +193,8 @@ QWidget* panel_screen::watering_group() {
                             ", 0 to " + QString::number(mode.high) +
                             ".\nThe protocol gives the modes no names: see the master's own documentation.");
     water_mode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    water_mode_->setPlaceholderText("choose");
+    water_mode_->setCurrentIndex(-1);
     pump_constant_ = field(0, 255, "", "pump_constant", group, meaning_of("change_pump_const", 0));
     auto* set_mode = button("Set", "set_water_mode", group);
     auto* set_pconst = button("Set", "set_pump_constant", group);
@@ -373,6 +382,10 @@ void panel_screen::set_time() {
 }
 
 void panel_screen::set_water_mode() {
+    if (water_mode_->currentIndex() < 0) {
+        refuse_choice(water_mode_, "Choose a water mode.");
+        return;
+    }
     command("Water mode", [mode = water_mode_->currentIndex()](ardfunc::ser_com& port) {
         return ardfunc::change_water_mode(port, mode);
     });
@@ -425,9 +438,7 @@ void panel_screen::assign_pods() {
     for (int pod = 0; pod < pod_count; ++pod) {
         QComboBox* slave = pods_[static_cast<std::size_t>(pod)].slave;
         if (slave->currentIndex() < 0) {
-            QStatusTipEvent tip(QString("Choose the slave of pod %1.").arg(pod + 1));
-            QApplication::sendEvent(slave, &tip);
-            slave->setFocus();
+            refuse_choice(slave, QString("Choose the slave of pod %1.").arg(pod + 1));
             return;
         }
         v.push_back(slave->currentIndex());  // the wire counts from 0

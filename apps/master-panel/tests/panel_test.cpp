@@ -325,7 +325,10 @@ TEST_F(PanelTest, ANumberOutsideItsFieldIsRefusedBesideItAndNothingIsSent) {
     QTest::keyClicks(find<QLineEdit>("clock_minute_edit"), "8");
     EXPECT_TRUE(find<master_panel::number_field>("clock_minute")->refusal().isEmpty());
     EXPECT_TRUE(window_->statusBar()->currentMessage().isEmpty());
-    // A pod without its slave: nothing is sent.
+    // A drop-down with nothing chosen: nothing is sent.
+    click("set_water_mode");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Choose a water mode.");
+    EXPECT_EQ(window_->focusWidget(), find<QComboBox>("water_mode"));
     click("assign_pods");
     EXPECT_EQ(window_->statusBar()->currentMessage(), "Choose the slave of pod 1.");
     EXPECT_EQ(window_->focusWidget(), find<QComboBox>("pod1_slave"));
