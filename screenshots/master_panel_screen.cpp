@@ -4,13 +4,14 @@
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "desktop/settings.hpp"
 #include "master_panel/master_panel_window.hpp"
 
 int main(int argc, char* argv[]) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: master-panel-screenshot OUTPUT_PNG DEVICE\n");
+    if (argc != 3 && argc != 5) {
+        std::fprintf(stderr, "usage: master-panel-screenshot OUTPUT_PNG DEVICE [WIDTH HEIGHT]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -28,9 +29,10 @@ int main(int argc, char* argv[]) {
         while (window.busy()) QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     QApplication::processEvents();
-    // The whole panel, whatever the offscreen screen's size.
+    // The whole panel, whatever the offscreen screen's size; or the size asked for.
     const QSize panel = window.panel()->sizeHint();
-    window.resize(panel.width() + 30, panel.height() + 240);
+    if (argc == 5) window.resize(std::atoi(argv[3]), std::atoi(argv[4]));
+    else window.resize(panel.width() + 30, panel.height() + 240);
     window.resizeDocks({window.traffic()}, {170}, Qt::Vertical);
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     return window.grab().save(argv[1]) ? 0 : 1;

@@ -2,6 +2,7 @@
 #include "master_panel/master_panel_window.hpp"
 
 #include <QCloseEvent>
+#include <QGridLayout>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -43,19 +44,25 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
 master_panel_window::~master_panel_window() = default;
 
 void master_panel_window::replace_screen(QWidget* next) {
-    // The old screen may hold the button whose click runs this.
+    // The old screen may hold the button whose click runs this. The panel is
+    // kept, with all that was typed into it, for the next connection.
     if (QWidget* old = takeCentralWidget()) {
         old->hide();
-        old->deleteLater();
+        if (old == panel_page_) old->setParent(this);
+        else old->deleteLater();
     }
     setCentralWidget(next);
+    next->show();
 }
 
 void master_panel_window::show_connect_screen() {
-    panel_ = nullptr;
     auto* screen = new desktop::connect_screen(last_port_text_, last_speed_text_);
     screen->on_ok([this](const QString& port, const QString& speed) { open_com(port, speed); });
-    replace_screen(screen);
+    // At its natural size in the middle, however large the panel left the window.
+    auto* page = new QWidget;
+    auto* centre = new QGridLayout(page);
+    centre->addWidget(screen, 0, 0, Qt::AlignCenter);
+    replace_screen(page);
     statusBar()->showMessage("Not connected");
     screen->port_entry()->setFocus();
 }
@@ -72,14 +79,17 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
 }
 
 void master_panel_window::show_panel() {
-    panel_ = new panel_screen(
-        actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); }, log_folder_, now_,
-        [this](const QString& log) { viewer::show_history_viewer(log, this); });
-    auto* scroll = new QScrollArea;
-    scroll->setWidget(panel_);
-    scroll->setWidgetResizable(true);
-    scroll->setFrameShape(QFrame::NoFrame);
-    replace_screen(scroll);
+    if (panel_page_ == nullptr) {
+        panel_ = new panel_screen(
+            actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); }, log_folder_, now_,
+            [this](const QString& log) { viewer::show_history_viewer(log, this); });
+        auto* scroll = new QScrollArea;
+        scroll->setWidget(panel_);
+        scroll->setWidgetResizable(true);
+        scroll->setFrameShape(QFrame::NoFrame);
+        panel_page_ = scroll;
+    }
+    replace_screen(panel_page_);
     // Room for the whole panel where the screen has it; the scroll bars only
     // on small screens.
     const QSize chrome(40, menuBar()->sizeHint().height() + statusBar()->sizeHint().height() + 20);

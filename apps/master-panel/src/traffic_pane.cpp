@@ -5,6 +5,7 @@
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include "ardfunc/whole_file.hpp"
@@ -39,7 +40,14 @@ traffic_pane::traffic_pane(QWidget* parent) : QDockWidget("Traffic", parent), li
 }
 
 void traffic_pane::add_line(const std::string& line) {
-    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] { lines_->appendPlainText(text); });
+    QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] {
+        // Follows new lines while at the bottom; stays put where the user scrolled to.
+        QScrollBar* bar = lines_->verticalScrollBar();
+        const bool at_bottom = bar->value() >= bar->maximum();
+        const int kept = bar->value();
+        lines_->appendPlainText(text);
+        bar->setValue(at_bottom ? bar->maximum() : kept);
+    });
 }
 
 bool traffic_pane::save_to(const QString& path, QString& why) const {

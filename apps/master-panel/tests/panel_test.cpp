@@ -2,6 +2,9 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QCheckBox>
+#include <QScrollBar>
+#include <QStatusBar>
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
@@ -67,12 +70,20 @@ protected:
     void type(const QString& field, const QString& text) { find<QLineEdit>(field + "_edit")->setText(text); }
     // Presses, then waits until the exchange it started has ended and its boxes are closed.
     void click(const QString& name) {
-        auto* b = find<QPushButton>(name);
+        auto* b = find<QAbstractButton>(name);
         ASSERT_NE(b, nullptr) << name.toStdString();
         QTest::mouseClick(b, Qt::LeftButton);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->busy(); }, 20000));
     }
     std::vector<std::string> requests() { return request_lines(sim_->stop()); }
+    // The clock fields in the order hour minute second day month year.
+    QString clock_fields() {
+        QStringList texts;
+        for (const char* f : {"clock_hour", "clock_minute", "clock_second", "clock_day", "clock_month", "clock_year"}) {
+            texts << find<QLineEdit>(QString(f) + "_edit")->text();
+        }
+        return texts.join(' ');
+    }
 
     temp_folder logs_;  // where the window writes its logs
     QDateTime now_ = fixed_now;
@@ -88,7 +99,8 @@ struct action_case {
     QString button;
     std::vector<std::string> requests;  // the start of each line unit-sim logged
     shown boxes;
-    QString reply_field = {};  // a query's, which must show what the unit answered
+    QString reply_field = {};  // a query's, whose tooltip must hold the bytes the unit answered
+    QString reply_shown = {};  // what that field then shows
     std::vector<std::pair<QString, QString>> chosen = {};  // menu, the item chosen in it
 };
 
@@ -105,8 +117,10 @@ std::vector<action_case> action_cases() {
          {"set_time sec=5 mins=4 hour=12 day=3 month=2 year=26 -> ack"}, {success("Time set successfully.")}},
         {"SetTimeRefused", {"--fault", "short"}, {{"clock_year", "99"}}, "set_time",
          {"set_time sec=5 mins=4 hour=12 day=3 month=2 year=99 [short] -> 1 250"}, {failed("Time set failed.")}},
-        {"WaterMode", {}, {{"water_mode", "2"}}, "set_water_mode", {"change_water_mode mode=2 -> ack"},
-         {success("Mode changed.")}},
+        {"WaterMode", {}, {}, "set_water_mode", {"change_water_mode mode=2 -> ack"}, {success("Mode changed.")}, {},
+         {}, {{"water_mode", "mode 2"}}},
+        {"WaterMode255", {}, {}, "set_water_mode", {"change_water_mode mode=255 -> ack"}, {success("Mode changed.")},
+         {}, {}, {{"water_mode", "mode 255"}}},
         {"PumpConstant", {}, {{"pump_constant", "77"}}, "set_pump_constant", {"change_pump_const pconst=77 -> ack"},
          {success("Pump constant set successfully.")}},
         {"Recalibrate", {}, {}, "recalibrate_tank_sensor", {"recalib_tank_sensor -> ack"},
@@ -126,21 +140,40 @@ std::vector<action_case> action_cases() {
         // A silent unit: one box, the operation's own, saying why.
         {"WaterPod4NowSilent", {"--fault", "silent"}, {}, "pod4_water_now", {"force_water podid=3 [silent]"},
          {failed("Watering operation failed.\n\n" + desktop::silent_unit_text)}},
+        // The slave menus count from 1, as everywhere in the panel; the wire counts from 0.
         {"AssignPods",
          {},
-         {{"pod1_slave", "1"}, {"pod2_slave", "1"}, {"pod3_slave", "2"}, {"pod4_slave", "2"}, {"pod5_slave", "3"},
-          {"pod6_slave", "0"}},
+         {},
          "assign_pods",
          {"change_pods_param pod1=1 pod2=1 pod3=2 pod4=2 pod5=3 pod6=0 -> ack"},
-         {success("Pods assign to slaves successfully.")}},
-        {"ReadSlaveSensors", {}, {}, "read_slave_sensors", {"slave_sensors slave=0 ->"}, {}, "slave_sensors_reply"},
-        {"ReadPodSensors", {}, {}, "read_pod_sensors", {"pod_sensors pod=0 ->"}, {}, "pod_sensors_reply"},
+         {success("Pods assign to slaves successfully.")},
+         {},
+         {},
+         {{"pod1_slave", "Slave 2"}, {"pod2_slave", "Slave 2"}, {"pod3_slave", "Slave 3"}, {"pod4_slave", "Slave 3"},
+          {"pod5_slave", "Slave 4"}, {"pod6_slave", "Slave 1"}}},
+        {"AssignPodsToSlave6", {}, {}, "assign_pods",
+         {"change_pods_param pod1=5 pod2=5 pod3=5 pod4=5 pod5=5 pod6=5 -> ack"},
+         {success("Pods assign to slaves successfully.")}, {}, {},
+         {{"pod1_slave", "Slave 6"}, {"pod2_slave", "Slave 6"}, {"pod3_slave", "Slave 6"}, {"pod4_slave", "Slave 6"},
+          {"pod5_slave", "Slave 6"}, {"pod6_slave", "Slave 6"}}},
+        // unit-sim's first reading: light 121, air 21.75 °C, humidity 49 %; soil 18.25 °C, moisture 541.
+        {"ReadSlaveSensors", {}, {}, "read_slave_sensors", {"slave_sensors slave=0 ->"}, {}, "slave_sensors_reply",
+         "12:04:05  Light 121 lux · air 21.8 °C · humidity 49.0 %"},
+        {"ReadPodSensors", {}, {}, "read_pod_sensors", {"pod_sensors pod=0 ->"}, {}, "pod_sensors_reply",
+         "12:04:05  Soil 18.2 °C · moisture 541"},
         // The menus count from 1 and offer all six; the wire counts from 0.
         {"ReadSlave6Sensors", {}, {}, "read_slave_sensors", {"slave_sensors slave=5 ->"}, {}, "slave_sensors_reply",
-         {{"sensor_slave", "Slave 6"}}},
+         "12:04:05  Light 121 lux · air 21.8 °C · humidity 49.0 %", {{"sensor_slave", "Slave 6"}}},
         {"ReadPod6Sensors", {}, {}, "read_pod_sensors", {"pod_sensors pod=5 ->"}, {}, "pod_sensors_reply",
-         {{"sensor_pod", "Pod 6"}}},
-        {"ReadParameters", {}, {}, "read_parameters", {"read_param ->"}, {}, "parameters_reply"},
+         "12:04:05  Soil 18.2 °C · moisture 541", {{"sensor_pod", "Pod 6"}}},
+        // The last byte of the humidity missing: complete, but not a slave's reading.
+        {"ReadSlaveSensorsShort", {"--fault", "short"}, {}, "read_slave_sensors", {"slave_sensors slave=0 [short] ->"},
+         {}, "slave_sensors_reply",
+         "12:04:05  10 0 121 0 0 174 65 0 0 68 250  (0A 00 79 00 00 AE 41 00 00 44 FA)  not in the expected layout"},
+        {"ReadPodSensorsSilent", {"--fault", "silent"}, {}, "read_pod_sensors", {"pod_sensors pod=0 [silent]"},
+         {{desktop::silent_unit_title, desktop::silent_unit_text}}, "pod_sensors_reply", "12:04:05  no reply"},
+        {"ReadParameters", {}, {}, "read_parameters", {"read_param ->"}, {}, "parameters_reply",
+         "12:04:05  byte 1: 12 · byte 2: 1 · byte 3: 0 · byte 4: 0 · byte 5: 1 · byte 6: 1 · byte 7: 2 · byte 8: 2"},
         {"DumpMasterHistory", {"--records", "2"}, {}, "dump_history",
          {"dump_history position=76", "dump_history record k=0", "dump_history record k=1"},
          {success("History log dumped.")}},
@@ -173,10 +206,16 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
     for (std::size_t i = 0; i < lines.size(); ++i) EXPECT_TRUE(lines[i].starts_with(c.requests[i])) << lines[i];
     EXPECT_EQ(boxes_.titles_and_texts(), c.boxes);
     if (!c.reply_field.isEmpty()) {
-        // What unit-sim answered, in decimal, after the time it was read.
+        auto* field = find<QLineEdit>(c.reply_field);
+        EXPECT_EQ(field->text().toStdString(), c.reply_shown.toStdString());
+        // The bytes unit-sim answered, in decimal, in the tooltip.
         const std::string answered = lines[0].substr(lines[0].find("-> ") + 3);
-        EXPECT_EQ(find<QLineEdit>(c.reply_field)->text().toStdString().substr(0, 10 + answered.size()),
-                  "12:04:05  " + answered);
+        if (answered == "(no answer)") {
+            EXPECT_EQ(field->toolTip(), "Nothing came.");
+        } else {
+            EXPECT_TRUE(field->toolTip().startsWith(QString::fromStdString("Received " + answered + "  (")))
+                << field->toolTip().toStdString();
+        }
     }
 }
 
@@ -233,45 +272,98 @@ TEST_F(PanelTest, EraseAnsweredNoSendsNothing) {
 
 TEST_F(PanelTest, ClockFieldsComeFromTheInjectedClockAndRefresh) {
     connect_to({});
-    const auto fields = [this] {
-        QStringList texts;
-        for (const char* f : {"clock_hour", "clock_minute", "clock_second", "clock_day", "clock_month", "clock_year"}) {
-            texts << find<QLineEdit>(QString(f) + "_edit")->text();
-        }
-        return texts.join(' ');
-    };
-    EXPECT_EQ(fields(), "12 4 5 3 2 26");
+    auto* follow = find<QCheckBox>("use_computer_time");
+    EXPECT_TRUE(follow->isChecked());
+    EXPECT_EQ(clock_fields(), "12 4 5 3 2 26");
     now_ = QDateTime(QDate(2031, 12, 31), QTime(23, 59, 58));
     type("clock_hour", "7");
+    EXPECT_FALSE(follow->isChecked());  // editing a field turns it off
     click("use_computer_time");
-    EXPECT_EQ(fields(), "23 59 58 31 12 31");
+    EXPECT_EQ(clock_fields(), "23 59 58 31 12 31");
     now_ = QDateTime(QDate(2100, 1, 9), QTime(0, 0, 0));
     click("use_computer_time");
-    EXPECT_EQ(fields(), "0 0 0 9 1 00");
+    click("use_computer_time");
+    EXPECT_EQ(clock_fields(), "0 0 0 9 1 00");
+}
+
+TEST_F(PanelTest, TheClockFieldsTickWhileTheyFollowTheComputersTime) {
+    connect_to({});
+    now_ = QDateTime(QDate(2026, 2, 3), QTime(12, 5, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return clock_fields() == "12 5 0 3 2 26"; }, 3000)) << clock_fields().toStdString();
+    click("use_computer_time");  // off: the fields stay as they are
+    now_ = QDateTime(QDate(2026, 2, 3), QTime(12, 6, 0));
+    QTest::qWait(1200);
+    EXPECT_EQ(clock_fields(), "12 5 0 3 2 26");
+}
+
+TEST_F(PanelTest, SetTimeSendsTheMomentOfTheClickUntilAFieldIsEdited) {
+    connect_to({});
+    now_ = QDateTime(QDate(2026, 2, 3), QTime(12, 9, 50));  // before any tick
+    click("set_time");
+    auto* hour = find<QLineEdit>("clock_hour_edit");
+    hour->setFocus();
+    hour->selectAll();
+    QTest::keyClicks(hour, "7");
+    EXPECT_FALSE(find<QCheckBox>("use_computer_time")->isChecked());
+    now_ = QDateTime(QDate(2026, 2, 4), QTime(13, 0, 0));
+    click("set_time");
+    const std::vector<std::string> lines = requests();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "set_time sec=50 mins=9 hour=12 day=3 month=2 year=26 -> ack");
+    EXPECT_EQ(lines[1], "set_time sec=50 mins=9 hour=7 day=3 month=2 year=26 -> ack");
+}
+
+TEST_F(PanelTest, EnterInAFieldPressesItsSet) {
+    connect_to({});
+    type("pod3_cooldown", "90");
+    QTest::keyClick(find<QLineEdit>("pod3_cooldown_edit"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->busy(); }, 20000));
+    type("pump_constant", "77");
+    QTest::keyClick(find<QLineEdit>("pump_constant_edit"), Qt::Key_Enter);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->busy(); }, 20000));
+    type("clock_year", "27");
+    QTest::keyClick(find<QLineEdit>("clock_year_edit"), Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->busy(); }, 20000));
+    EXPECT_EQ(requests(), (std::vector<std::string>{"set_pod_cd pod_id=2 cd_time=90 -> ack",
+                                                    "change_pump_const pconst=77 -> ack",
+                                                    "set_time sec=5 mins=4 hour=12 day=3 month=2 year=27 -> ack"}));
 }
 
 TEST_F(PanelTest, ANumberOutsideItsFieldIsRefusedBesideItAndNothingIsSent) {
     connect_to({});
-    auto* refusal = find<QWidget>("pod2_water_amount")->findChild<QLabel*>("error");
+    auto* field = find<master_panel::number_field>("pod2_water_amount");
+    // The refusal moves nothing under the mouse.
+    const QPoint below = find<QWidget>("pod3_water_amount")->mapTo(window_.get(), QPoint(0, 0));
     for (const QString text : {"70000", "-1", "3e2", ""}) {
         type("pod2_water_amount", text);
         click("pod2_water_amount_set");
-        EXPECT_TRUE(refusal->isVisible()) << text.toStdString();
+        EXPECT_EQ(field->refusal(), "Enter a whole number from 0 to 65535.") << text.toStdString();
         EXPECT_EQ(window_->focusWidget(), find<QLineEdit>("pod2_water_amount_edit"));
-        EXPECT_EQ(refusal->text(), "Enter a whole number from 0 to 65535.");
+        EXPECT_EQ(window_->statusBar()->currentMessage(), "Enter a whole number from 0 to 65535.");
+        EXPECT_TRUE(field->edit()->toolTip().startsWith("Enter a whole number from 0 to 65535.\n"));
+        EXPECT_EQ(find<QWidget>("pod3_water_amount")->mapTo(window_.get(), QPoint(0, 0)), below);
     }
     // Several fields at once: every refused one says so, the first has the focus.
     type("clock_minute", "60");
     type("clock_month", "0");
     click("set_time");
-    EXPECT_TRUE(find<QWidget>("clock_minute")->findChild<QLabel*>("error")->isVisible());
-    EXPECT_TRUE(find<QWidget>("clock_month")->findChild<QLabel*>("error")->isVisible());
-    EXPECT_FALSE(find<QWidget>("clock_hour")->findChild<QLabel*>("error")->isVisible());
+    EXPECT_FALSE(find<master_panel::number_field>("clock_minute")->refusal().isEmpty());
+    EXPECT_FALSE(find<master_panel::number_field>("clock_month")->refusal().isEmpty());
+    EXPECT_TRUE(find<master_panel::number_field>("clock_hour")->refusal().isEmpty());
     EXPECT_EQ(window_->focusWidget(), find<QLineEdit>("clock_minute_edit"));
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Enter a whole number from 0 to 59.");
     type("clock_minute", "7");
-    EXPECT_TRUE(find<QWidget>("clock_minute")->findChild<QLabel*>("error")->isVisible());  // until typed by hand
+    EXPECT_FALSE(find<master_panel::number_field>("clock_minute")->refusal().isEmpty());  // until typed by hand
     QTest::keyClicks(find<QLineEdit>("clock_minute_edit"), "8");
-    EXPECT_FALSE(find<QWidget>("clock_minute")->findChild<QLabel*>("error")->isVisible());
+    EXPECT_TRUE(find<master_panel::number_field>("clock_minute")->refusal().isEmpty());
+    EXPECT_TRUE(window_->statusBar()->currentMessage().isEmpty());
+    // A drop-down with nothing chosen: nothing is sent.
+    click("set_water_mode");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Choose a water mode.");
+    EXPECT_EQ(window_->focusWidget(), find<QComboBox>("water_mode"));
+    click("assign_pods");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Choose the slave of pod 1.");
+    EXPECT_EQ(window_->focusWidget(), find<QComboBox>("pod1_slave"));
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
     EXPECT_TRUE(requests().empty());
 }
@@ -309,11 +401,8 @@ TEST_P(PanelDates, OnlyDatesThatExistAreSent) {
     EXPECT_TRUE(lines.empty()) << testing::PrintToString(lines);
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
     for (const char* f : {"clock_hour", "clock_minute", "clock_second", "clock_day", "clock_month", "clock_year"}) {
-        auto* refusal = find<QWidget>(f)->findChild<QLabel*>("error");
-        EXPECT_EQ(refusal->isVisible(), f == c.refused_field) << f;
-        if (f == c.refused_field) {
-            EXPECT_EQ(refusal->text().toStdString(), c.refusal.toStdString());
-        }
+        const QString refusal = find<master_panel::number_field>(f)->refusal();
+        EXPECT_EQ(refusal.toStdString(), f == c.refused_field ? c.refusal.toStdString() : "") << f;
     }
     EXPECT_EQ(window_->focusWidget(), find<QLineEdit>(c.refused_field + "_edit"));
 }
@@ -343,7 +432,7 @@ TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     QApplication::processEvents();
     const QStringList lines = pane->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith("  -> 6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[0].endsWith("  -> set_pod_water_amount pod_id=1 wat_amo=300  6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
     EXPECT_TRUE(lines[1].endsWith("  <- 2 55 250  (02 37 FA)")) << lines[1].toStdString();
     EXPECT_TRUE(QTime::fromString(lines[0].left(12), "HH:mm:ss.zzz").isValid());
     QString why;
@@ -381,6 +470,28 @@ TEST_F(PanelTest, TrafficSavedOnAFullDiskOrIntoNoFolderSaysWhyAndKeepsTheEarlier
     EXPECT_EQ(logs_.names(), (std::vector<std::string>{"traffic.txt"}));
 }
 
+TEST_F(PanelTest, TrafficFollowsNewLinesOnlyWhileScrolledToTheBottom) {
+    window_ = std::make_unique<master_panel_window>();
+    window_->resize(800, 600);
+    window_->show();
+    find<QAction>("view_traffic")->trigger();
+    master_panel::traffic_pane* pane = window_->traffic();
+    QScrollBar* bar = pane->findChild<QPlainTextEdit*>("traffic_lines")->verticalScrollBar();
+    const auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) pane->add_line("line " + std::to_string(i));
+        QApplication::processEvents();
+    };
+    add(200);
+    ASSERT_GT(bar->maximum(), 0);
+    EXPECT_EQ(bar->value(), bar->maximum());
+    bar->setValue(10);  // the user scrolled up to read
+    add(5);
+    EXPECT_EQ(bar->value(), 10);
+    bar->setValue(bar->maximum());
+    add(5);
+    EXPECT_EQ(bar->value(), bar->maximum());
+}
+
 TEST_F(PanelTest, TrafficPaneTellsTheStaleBytesDiscardedBeforeARequest) {
     connect_to({"--fault", "trailing-garbage"});
     click("read_parameters");
@@ -397,8 +508,40 @@ TEST_F(PanelTest, AMasterGoneMidActionReturnsToTheConnectScreen) {
     EXPECT_EQ(boxes_.titles_and_texts()[0], (std::pair<QString, QString>{"Error", "The connection to the COM port was lost."}));
     EXPECT_FALSE(window_->connected());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(window_->panel(), nullptr);
+    EXPECT_FALSE(window_->panel()->isVisible());
     EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), QString::fromStdString(sim_->path()));
+}
+
+TEST_F(PanelTest, AfterAHangUpTheConnectScreenIsCentredAndTheTypedPanelComesBack) {
+    connect_to({"--fault", "hang-up"});
+    type("pod2_water_amount", "300");
+    find<QComboBox>("water_mode")->setCurrentIndex(7);
+    find<QComboBox>("pod4_slave")->setCurrentIndex(2);
+    master_panel::panel_screen* panel = window_->panel();
+    click("read_parameters");
+    ASSERT_FALSE(window_->connected());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the first connect screen
+    QApplication::processEvents();  // the new one laid out
+    QWidget* screen = find<QLineEdit>("com_entry_port")->parentWidget();  // the connect screen
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->size(), screen->sizeHint());
+    const QRect area = window_->centralWidget()->rect();
+    EXPECT_LE((screen->geometry().center() - area.center()).manhattanLength(), 2);
+    EXPECT_LT(screen->width(), area.width());
+    // The same unit back: its line works again, the panel is as it was left.
+    sim_ = std::make_unique<sim_process>(std::vector<std::string>{"--master"});
+    find<QLineEdit>("com_entry_port")->setText(QString::fromStdString(sim_->path()));
+    click("ok_button");
+    ASSERT_TRUE(window_->connected());
+    QApplication::processEvents();
+    EXPECT_EQ(window_->panel(), panel);
+    EXPECT_TRUE(panel->isVisible());
+    EXPECT_TRUE(panel->isEnabled());
+    EXPECT_EQ(find<QLineEdit>("pod2_water_amount_edit")->text(), "300");
+    EXPECT_EQ(find<QComboBox>("water_mode")->currentText(), "mode 7");
+    EXPECT_EQ(find<QComboBox>("pod4_slave")->currentText(), "Slave 3");
+    click("pod2_water_amount_set");
+    EXPECT_EQ(requests(), (std::vector<std::string>{"set_pod_water_amount pod_id=1 wat_amo=300 -> ack"}));
 }
 
 TEST_F(PanelTest, ConnectScreenAsSlaveConfigHasIt) {

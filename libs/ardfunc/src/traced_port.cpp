@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ardfunc/protocol.hpp"
 #include "platform.hpp"
 
 namespace ardfunc {
@@ -15,6 +16,19 @@ std::string stamp(std::chrono::milliseconds since_midnight) {
     std::snprintf(text, sizeof text, "%02lld:%02lld:%02lld.%03lld", ms / 3'600'000 % 24, ms / 60'000 % 60,
                   ms / 1000 % 60, ms % 1000);
     return text;
+}
+
+// "set_time sec=50 mins=4 ...  " for a frame of a known command, named as
+// unit-sim names it; "" for any other frame. The frame's length tells the
+// unit's form: code 1 is two commands.
+std::string request_name(const frame& send_d) {
+    if (send_d.empty()) return "";
+    for (const protocol::command& c : protocol::commands()) {
+        if (c.code == send_d[0] && protocol::frame_length(c.form) == send_d.size()) {
+            return protocol::describe_request(c, send_d) + "  ";
+        }
+    }
+    return "";
 }
 
 }  // namespace
@@ -73,7 +87,7 @@ auto traced_port::traced(F&& call) {
 void traced_port::write(const frame& send_d) {
     flush();
     // Before the write, so that a refused write still shows what it was.
-    write_line(time_of_day_(), "-> " + trace_bytes_text(send_d));
+    write_line(time_of_day_(), "-> " + request_name(send_d) + trace_bytes_text(send_d));
     traced([&] { inner_.write(send_d); });
 }
 

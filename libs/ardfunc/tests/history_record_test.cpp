@@ -59,3 +59,52 @@ TEST(HistoryRecord, DecodesEveryEventAndKeepsUnknownOnesWhole) {
                   r.expected.event == ev::unknown ? std::nullopt : std::optional<byte>(r.record[5]));
     }
 }
+
+TEST(SensorReply, DecodesWithTheRecordsLayoutOnlyWhatFitsItExactly) {
+    using ev = history_event;
+    struct row {
+        const char* what;
+        history_event event;
+        frame bytes;  // empty for no reply
+        std::optional<std::string> text;  // nothing when the reply does not fit
+    };
+    // 22.0 is 00 00 B0 41, 50.0 is 00 00 48 42, 17.75 is 00 00 8E 41, -5.5 is 00 00 B0 C0.
+    const row rows[] = {
+        {"slave", ev::slave_sensors, {11, 1, 122, 0, 0, 176, 65, 0, 0, 72, 66, 250},
+         "Light 122 lux · air 22.0 °C · humidity 50.0 %"},
+        {"pod, moisture low byte first", ev::pod_sensors, {8, 2, 0, 0, 142, 65, 28, 2, 250},
+         "Soil 17.8 °C · moisture 540"},
+        {"pod below freezing", ev::pod_sensors, {8, 0, 0, 0, 176, 192, 0, 0, 250}, "Soil -5.5 °C · moisture 0"},
+        {"slave one byte short", ev::slave_sensors, {10, 1, 122, 0, 0, 176, 65, 0, 0, 72, 250}, std::nullopt},
+        {"slave one byte long", ev::slave_sensors, {12, 1, 122, 0, 0, 176, 65, 0, 0, 72, 66, 0, 250}, std::nullopt},
+        {"a pod's reply read as a slave's", ev::slave_sensors, {8, 2, 0, 0, 142, 65, 28, 2, 250}, std::nullopt},
+        {"wrong end marker", ev::pod_sensors, {8, 2, 0, 0, 142, 65, 28, 2, 251}, std::nullopt},
+        {"fewer bytes than announced", ev::pod_sensors, {8, 2, 0, 0, 142}, std::nullopt},
+        {"the acknowledgement", ev::pod_sensors, {2, 55, 250}, std::nullopt},
+        {"zero length", ev::slave_sensors, {0}, std::nullopt},
+        {"no reply", ev::slave_sensors, {}, std::nullopt},
+        {"an event no query answers with", ev::unknown, {2, 55, 250}, std::nullopt},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const std::optional<history_entry> reading = decode_sensor_reply(r.event, r.bytes.empty() ? reply{} : reply{r.bytes});
+        ASSERT_EQ(reading.has_value(), r.text.has_value());
+        if (!reading) continue;
+        EXPECT_EQ(reading->event, r.event);
+        EXPECT_EQ(sensor_reading_text(*reading), *r.text);
+    }
+}
+
+TEST(SensorReply, HoldsTheUnitItCameFromAndTheValuesUnrounded) {
+    const auto slave = decode_sensor_reply(history_event::slave_sensors, frame{11, 5, 200, 0, 0, 172, 65, 0, 0, 33, 66, 250});
+    ASSERT_TRUE(slave);
+    EXPECT_EQ(slave->slave, 5);
+    EXPECT_EQ(slave->light_lux, 200);
+    EXPECT_EQ(slave->air_temperature_c, 21.5);
+    EXPECT_EQ(slave->air_humidity_percent, 40.25);
+    const auto pod = decode_sensor_reply(history_event::pod_sensors, frame{8, 3, 0, 0, 142, 65, 16, 2, 250});
+    ASSERT_TRUE(pod);
+    EXPECT_EQ(pod->pod, 3);
+    EXPECT_EQ(pod->soil_temperature_c, 17.75);
+    EXPECT_EQ(pod->soil_moisture, 528);
+}

@@ -30,6 +30,7 @@ public:
     bool connected() const { return port_.is_open(); }
     // An exchange runs, or its boxes are still open.
     bool busy() const { return actions_.busy(); }
+    // The panel once connected; kept, hidden, while the connect screen is back after a hang-up.
     panel_screen* panel() const { return panel_; }
     traffic_pane* traffic() const { return traffic_; }
 
@@ -47,6 +48,7 @@ private:
     std::filesystem::path log_folder_;
     traffic_pane* traffic_;
     panel_screen* panel_ = nullptr;
+    QWidget* panel_page_ = nullptr;  // the panel in its scroll area
     QString last_port_text_ = desktop::initial_port_text;
     QString last_speed_text_ = desktop::initial_speed_text;
     desktop::port_runner port_;

@@ -1,15 +1,18 @@
 // The master's settings, actions and readings in groups, each button one exchange with the master.
 #pragma once
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QDateTime>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <filesystem>
 #include <functional>
 
+#include "ardfunc/history_record.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "desktop/action_runner.hpp"
@@ -30,7 +33,9 @@ public:
     panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace, std::filesystem::path log_folder,
                  local_clock now = &QDateTime::currentDateTime, log_opener show_log = {}, QWidget* parent = nullptr);
 
-    // The clock fields from the clock given at construction.
+    // The clock fields from the clock given at construction. While "Use this
+    // computer's time" is on they follow it each second, and "Set time" sends
+    // the moment of its click; editing a field turns it off.
     void use_computer_time();
 
     void set_time();
@@ -54,7 +59,7 @@ private:
         number_field* cooldown;
         number_field* water_amount;
         number_field* moisture;
-        number_field* slave;
+        QComboBox* slave;  // Slave 1 to 6, nothing chosen at first
     };
     struct clock_fields {
         number_field* sec;
@@ -78,8 +83,10 @@ private:
         desktop::action_runner::exchange_with_progress<Outcome> operation) const;
     // An acknowledged command; its outcome presented.
     void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
-    // A query's reply into its read-only field, with the time it was read.
-    void query(QLineEdit* shown, const QString& title, std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask);
+    // A query's reply into its read-only field, as `describe` words it, with
+    // the bytes as they came in its tooltip.
+    void query(QLineEdit* shown, const QString& title, std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask,
+               std::function<QString(const QTime& read_at, const ardfunc::reply&)> describe);
 
     desktop::action_runner& actions_;
     ardfunc::traced_port::sink trace_;
@@ -87,7 +94,10 @@ private:
     local_clock now_;
     log_opener show_log_;
     clock_fields clock_{};
-    number_field* water_mode_ = nullptr;
+    QCheckBox* follow_clock_ = nullptr;
+    QTimer* clock_tick_ = nullptr;
+    bool filling_clock_ = false;  // the fields are changed by the clock, not edited
+    QComboBox* water_mode_ = nullptr;
     number_field* pump_constant_ = nullptr;
     std::array<pod_row, pod_count> pods_{};
     QComboBox* sensor_slave_ = nullptr;
@@ -99,5 +109,12 @@ private:
 
 // "12:04:05  3 76 0 250  (03 4C 00 FA)", or "12:04:05  no reply".
 QString reply_text(const QTime& read_at, const ardfunc::reply& reply);
+// "12:04:05  Light 122 lux · air 22.0 °C · humidity 50.0 %" for a reply in the
+// layout of `event`'s history record; any other reply as reply_text words it,
+// followed by "  not in the expected layout".
+QString sensor_reply_text(const QTime& read_at, ardfunc::history_event event, const ardfunc::reply& reply);
+// "12:04:05  byte 1: 12 · byte 2: 1 · …": the parameters have no defined
+// layout, so their bytes are counted; a reply that is not complete as reply_text words it.
+QString parameters_text(const QTime& read_at, const ardfunc::reply& reply);
 
 }  // namespace master_panel

@@ -6,9 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "ardfunc/protocol.hpp"
+#include "ardfunc/reply.hpp"
 
 namespace ardfunc {
 
@@ -52,5 +54,16 @@ struct history_entry {
 // What the record says: its stamp, its event and the event's fields (16-bit
 // values low byte first, floats as four IEEE 754 bytes widened unchanged).
 history_entry decode_history_record(const history_record& record);
+
+// A sensor query's reply carries the event data of the matching history
+// record, between its length byte and its end marker: slave_sensors the slave,
+// the light in lux, the air temperature and humidity; pod_sensors the pod, the
+// soil temperature and moisture. The reply decoded as the data of a record of
+// `event` (stamp 0); nothing when the reply is not complete or does not hold
+// exactly that event's data.
+std::optional<history_entry> decode_sensor_reply(history_event event, const reply& buf);
+// "Light 122 lux · air 22.0 °C · humidity 50.0 %" or "Soil 17.8 °C · moisture 540"
+// (UTF-8, one decimal, independent of the locale); "" for other events.
+std::string sensor_reading_text(const history_entry& reading);
 
 }  // namespace ardfunc

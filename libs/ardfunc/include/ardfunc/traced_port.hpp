@@ -11,13 +11,14 @@ namespace ardfunc {
 
 // One line per event, each stamped with the local time of day to the
 // millisecond:
-//   12:04:05.123  -> 13 0 0 0 0 0 0  (0D 00 00 00 00 00 00)
+//   12:04:05.123  -> dump_history  13 0 0 0 0 0 0  (0D 00 00 00 00 00 00)
 //   12:04:05.124  <- 3 76 0 250  (03 4C 00 FA)
 //   12:04:06.125  <- time-out
 //   12:04:06.126  discarded 2 stale bytes: 55 250  (37 FA)
 //   12:04:06.127  serial error: Read failed: ...
 //   12:04:06.128  cancelled
-// The bytes of one reply share a line, stamped with the time of its first
+// A request of a command in the protocol table carries its name and fields
+// first, as unit-sim logs them. The bytes of one reply share a line, stamped with the time of its first
 // byte; the line is written once the reply holds as many bytes as its length
 // byte announced, or at the next write, discard, time-out or flush().
 class traced_port final : public ser_com {
