@@ -14,7 +14,7 @@
 #include "podctl/command_table.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 
 namespace podctl {
 

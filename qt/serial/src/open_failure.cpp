@@ -1,7 +1,15 @@
 // The texts that tell why a serial port could not be opened.
 #include "serial/open_failure.hpp"
 
+#include <cstdint>
+#include <limits>
+
 namespace serial {
+
+std::string speed_refusal(long long speed) {
+    if (speed > 0 && speed <= std::numeric_limits<std::int32_t>::max()) return {};
+    return "The speed " + std::to_string(speed) + " is not a speed a serial port can be set to.";
+}
 
 std::string open_failure_reason(const open_failure_facts& f) {
     const std::string head = f.path + ": ";

@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "serial/open_failure.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 #include "test_support/raw_pty.hpp"
 
 using serial::open_failure_facts;

@@ -24,6 +24,10 @@ struct open_failure_facts {
     std::optional<long long> lock_holder;  // the pid in the port's lock file, when readable
 };
 
+// Why `speed` cannot be set on any port (not above zero, or beyond the
+// 32 bits a line's rate is given in); empty when it can be tried.
+std::string speed_refusal(long long speed);
+
 // Joining a group is suggested only when that group grants access and is
 // not root; an owner's rights are the administrator's business.
 std::string open_failure_reason(const open_failure_facts& facts);
