@@ -59,7 +59,7 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
     show_panel();
     statusBar()->showMessage(
         QString("Connected to %1 at %2 Bd")
-            .arg(QString::fromStdString(serial::device_path("COM" + port.toStdString())))
+            .arg(QString::fromStdString(serial::port_display_name(serial::device_path("COM" + port.toStdString()))))
             .arg(input::parse_whole_number(speed.toStdString()).value));
 }
 

@@ -135,8 +135,9 @@ void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
 
 }  // namespace
 
-std::string device_of_port(const std::string& port) {
-    return port.rfind("COM", 0) == 0 ? serial::device_path(port) : port;
+std::string device_of_port(const std::string& port, serial::name_system system) {
+    if (system == serial::name_system::windows) return serial::device_path(port, system);
+    return port.rfind("COM", 0) == 0 ? serial::device_path(port, system) : port;
 }
 
 int run(const QStringList& arguments, streams io) {

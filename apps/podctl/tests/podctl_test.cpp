@@ -2,14 +2,18 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 
 #include "podctl/cli.hpp"
 #include "test_support/temp_folder.hpp"
+#ifndef _WIN32  // unit-sim as a process: POSIX only
 #include "test_support/sim_process.hpp"
 
-using test_support::temp_folder;
 using test_support::sim_process;
+#endif
+
+using test_support::temp_folder;
 
 namespace {
 
@@ -25,9 +29,11 @@ outcome podctl_run(const QStringList& args) {
     return {status, out.str(), err.str()};
 }
 
+#ifndef _WIN32
 QStringList on(const sim_process& sim, QStringList args) {
     return QStringList{"--port", QString::fromStdString(sim.path()), "--timeout", "200"} + args;
 }
+#endif
 
 // Runs in a fresh working directory, where a dump writes its log.
 class in_temp_folder {
@@ -120,9 +126,7 @@ TEST(Podctl, Help) {
 TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     temp_folder folder;
     const auto write = [&folder](const char* name, const std::string& text) {
-        std::FILE* f = std::fopen((folder.path() / name).c_str(), "wb");
-        std::fwrite(text.data(), 1, text.size(), f);
-        std::fclose(f);
+        std::ofstream(folder.path() / name, std::ios::binary) << text;
         return QString::fromStdString((folder.path() / name).string());
     };
     const QString good = write("good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
@@ -161,6 +165,9 @@ TEST(Podctl, APortThatCannotBeOpened) {
     EXPECT_NE(o.err.find("/nonexistent/unit"), std::string::npos);
 }
 
+// Against unit-sim, which needs a POSIX pseudo-terminal: not on Windows, where
+// scripts/test --windows drives podctl.exe against it through a mapped COM port.
+#ifndef _WIN32
 TEST(Podctl, CommandsAgainstASimulatedUnit) {
     sim_process slave({"--records", "2"});
     struct row { QStringList args; int status; std::string out; };
@@ -191,15 +198,26 @@ TEST(Podctl, TraceShowsEveryByteOnTheLine) {
     EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
 }
 
+#endif  // _WIN32
+
 TEST(Podctl, PortNamesAreDevicesOrComNames) {
     struct row { const char* port; const char* device; };
     const row rows[] = {
         {"COM3", "/dev/ttyS2"}, {"COM/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/4", "/dev/pts/4"},
         {"ttyUSB0", "ttyUSB0"}, {"COMttyUSB0", "/dev/ttyUSB0"}, {"./unit", "./unit"}, {"COM./unit", "./unit"},
     };
-    for (const row& r : rows) EXPECT_EQ(podctl::device_of_port(r.port), r.device) << r.port;
+    for (const row& r : rows) EXPECT_EQ(podctl::device_of_port(r.port, serial::name_system::posix), r.device) << r.port;
+    const row windows_rows[] = {
+        {"5", R"(\\.\COM5)"}, {"COM5", R"(\\.\COM5)"}, {"com12", R"(\\.\COM12)"}, {R"(\\.\COM5)", R"(\\.\COM5)"},
+    };
+    for (const row& r : windows_rows) {
+        EXPECT_EQ(podctl::device_of_port(r.port, serial::name_system::windows), r.device) << r.port;
+    }
 }
 
+// Against unit-sim, which needs a POSIX pseudo-terminal: not on Windows, where
+// scripts/test --windows drives podctl.exe against it through a mapped COM port.
+#ifndef _WIN32
 TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
     sim_process slave({"--records", "2"});
     in_temp_folder here;
@@ -264,3 +282,4 @@ TEST(Podctl, TheProgramItself) {
     EXPECT_EQ(std::string(buf, n), "[error] Error: Can't open this COM port.\n");
     EXPECT_EQ(WEXITSTATUS(status), 3);
 }
+#endif  // _WIN32

@@ -34,6 +34,9 @@ std::string open_failure_reason(const open_failure_facts& f) {
             return denied + "Your user may not read and write it, and no group to join would allow it: "
                             "ask the administrator.";
         }
+        case open_refusal::missing:
+            return head + "There is no port of this name. Device Manager lists the ports present under "
+                          "\"Ports (COM & LPT)\".";
         case open_refusal::other:
             break;
     }

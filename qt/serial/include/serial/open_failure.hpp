@@ -9,6 +9,7 @@ namespace serial {
 enum class open_refusal {
     in_use,     // we have rights to the device, but another program holds it
     no_rights,  // our user may not read and write the device
+    missing,    // no port of that name (Windows tells it apart from the rest)
     other,      // not there, not a serial device, ...: the system's text says it
 };
 
