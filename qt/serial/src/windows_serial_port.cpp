@@ -37,13 +37,11 @@ std::string system_text(DWORD code) {
     return text.toStdString();
 }
 
-// Windows answers a port another program holds with "access denied".
 open_failure_facts facts_of_failure(const std::string& device, DWORD code) {
     open_failure_facts f;
     f.path = port_display_name(device);
     f.system_text = system_text(code);
-    if (code == ERROR_FILE_NOT_FOUND || code == ERROR_PATH_NOT_FOUND) f.refusal = open_refusal::missing;
-    if (code == ERROR_ACCESS_DENIED || code == ERROR_SHARING_VIOLATION) f.refusal = open_refusal::in_use;
+    f.refusal = windows_open_refusal(code);
     return f;
 }
 

@@ -59,6 +59,21 @@ TEST(OpenFailure, ReasonForEachCase) {
     }
 }
 
+// Wine lets a second opener have a COM port that is open already, so a port
+// in use is tried here with the error code real Windows gives.
+TEST(OpenFailure, WindowsErrorCodesOfAnOpen) {
+    struct row { unsigned long code; open_refusal refusal; };
+    const row rows[] = {
+        {2, open_refusal::missing},  // ERROR_FILE_NOT_FOUND: no COM port of that number
+        {3, open_refusal::missing},  // ERROR_PATH_NOT_FOUND
+        {5, open_refusal::in_use},   // ERROR_ACCESS_DENIED: what a held COM port answers
+        {32, open_refusal::in_use},  // ERROR_SHARING_VIOLATION
+        {87, open_refusal::other},   // ERROR_INVALID_PARAMETER
+        {31, open_refusal::other},   // ERROR_GEN_FAILURE
+    };
+    for (const row& r : rows) EXPECT_EQ(serial::windows_open_refusal(r.code), r.refusal) << r.code;
+}
+
 // A pseudo-terminal as the port: POSIX only. On Windows a port in use is tried
 // on a mapped COM port by tests/windows (scripts/test --windows).
 #ifndef _WIN32

@@ -25,6 +25,10 @@ struct open_failure_facts {
     std::optional<long long> lock_holder;  // the pid in the port's lock file, when readable
 };
 
+// What a Windows error code from opening a port tells the user. A COM port
+// is opened exclusively, so "access denied" means another program holds it.
+open_refusal windows_open_refusal(unsigned long error_code);
+
 // Why `speed` cannot be set on any port (not above zero, or beyond the
 // 32 bits a line's rate is given in); empty when it can be tried.
 std::string speed_refusal(long long speed);
