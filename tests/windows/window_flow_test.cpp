@@ -1,21 +1,26 @@
 // The windows as a Windows user meets them: the COM port's number typed into
 // "Enter COM port number:", then configure, dump and erase against unit-sim on
 // that port, the log written into a folder with a non-ASCII name, read back
-// and opened by "Show".
+// and opened by "Show"; and the ports the connect screen suggests.
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSerialPortInfo>
+#include <QStringListModel>
 #include <QTest>
 #include <filesystem>
 
 #include "ardfunc/history_log_reader.hpp"
 #include "com_port_under_test.hpp"
+#include "desktop/connect_screen.hpp"
 #include "master_panel/master_panel_window.hpp"
 #include "qt_test_support/box_closer.hpp"
+#include "serial/device_name.hpp"
 #include "slave_config/slave_config_window.hpp"
 #include "test_support/temp_folder.hpp"
 #include "viewer/viewer_window.hpp"
@@ -151,4 +156,19 @@ TEST_F(WindowFlow, MasterPanelDumpsShowsAndErases) {
     EXPECT_EQ(boxes_.titles_and_texts(),
               (shown{{"Erase master history", "Erase the master's history? Dump it first if you need it."},
                      {"Success", "Master log history erased"}}));
+}
+
+// The connect screen suggests the COM ports Windows lists, as their numbers:
+// under Wine at least COM1, which its prefix registers.
+TEST(ConnectScreen, SuggestsTheComPortsWindowsListsByTheirNumbers) {
+    QStringList listed;
+    for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
+        listed << QString::fromStdString(serial::port_entry_text(info.systemLocation().toStdString()));
+    }
+    ASSERT_TRUE(listed.contains("1")) << listed.join(' ').toStdString();
+    desktop::connect_screen screen(desktop::initial_port_text, desktop::initial_speed_text);
+    auto* suggestions = qobject_cast<QStringListModel*>(screen.port_entry()->completer()->model());
+    ASSERT_NE(suggestions, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions->rowCount() > 0; }, 10000));
+    EXPECT_EQ(suggestions->stringList(), listed);
 }
