@@ -82,7 +82,7 @@ double window_dump_ms(slave_config::slave_config_window& w, box_answerer& boxes)
 double podctl_dump_ms(const std::string& device) {
     std::ostringstream out, err;
     const auto start = clock_type::now();
-    const int status = podctl::run({"podctl", "--port", QString::fromStdString(device), "dump-history", "--slave"},
+    const int status = podctl::run({"podctl", "--port", device, "dump-history", "--slave"},
                                    {out, err, false});
     const double took = ms_since(start);
     if (status != 0) std::fprintf(stderr, "podctl dump failed: %s%s\n", out.str().c_str(), err.str().c_str());

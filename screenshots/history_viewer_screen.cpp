@@ -7,6 +7,7 @@
 
 #include "ardfunc/history_file.hpp"
 #include "unit_sim/simulated_records.hpp"
+#include "desktop/settings.hpp"
 #include "viewer/viewer_window.hpp"
 
 int main(int argc, char* argv[]) {
@@ -15,6 +16,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication app(argc, argv);
+    // Pictures of a first start: nothing the user's programs remember.
+    const QTemporaryDir settings;
+    desktop::keep_settings_in(settings.path());
     QTemporaryDir folder;
     const QString log = folder.filePath("histoy log 11-06-2026 21-40.txt");
     {

@@ -1,9 +1,11 @@
 // Renders the master panel, connected to a unit and with the Traffic pane open, to a PNG file without a display.
 #include <QApplication>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 
+#include "desktop/settings.hpp"
 #include "master_panel/master_panel_window.hpp"
 
 int main(int argc, char* argv[]) {
@@ -12,6 +14,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication app(argc, argv);
+    // Pictures of a first start: nothing the user's programs remember.
+    const QTemporaryDir settings;
+    desktop::keep_settings_in(settings.path());
     master_panel::master_panel_window window;
     window.show();
     window.open_com(argv[2], "9600");

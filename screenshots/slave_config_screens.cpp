@@ -1,7 +1,9 @@
 // Renders both screens of the window to PNG files, without a display.
 #include <QApplication>
 #include <QDir>
+#include <QTemporaryDir>
 
+#include "desktop/settings.hpp"
 #include "slave_config/slave_config_window.hpp"
 
 int main(int argc, char* argv[]) {
@@ -10,6 +12,9 @@ int main(int argc, char* argv[]) {
         return 2;
     }
     QApplication app(argc, argv);
+    // Pictures of a first start: nothing the user's programs remember.
+    const QTemporaryDir settings;
+    desktop::keep_settings_in(settings.path());
     const QDir out(argv[1]);
     slave_config::slave_config_window window;
     window.show_connect_screen();

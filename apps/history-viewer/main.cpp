@@ -4,6 +4,7 @@
 #include <QTimer>
 #include <cstdio>
 
+#include "desktop/settings.hpp"
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
 #include "viewer/viewer_window.hpp"
@@ -49,10 +50,13 @@ int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "history-viewer")) return 0;  // needs no display
     if (program_info::answered_help(argc, argv, usage)) return 0;
     QApplication app(argc, argv);
+    desktop::name_program("history-viewer");
     viewer::viewer_window window;
     // Shown first, so that the charts are laid out once, at the window's own size.
     window.show();
     window.open_logs(QApplication::arguments().mid(1));
+    // Closed while its logs were read: the event loop would wait for nothing.
+    if (!window.isVisible()) return 0;
     report_when_painted reporter(2);
     if (qEnvironmentVariableIsSet("HISTORY_VIEWER_REPORT_SHOWN")) {
         for (auto* view : window.findChildren<QChartView*>()) view->viewport()->installEventFilter(&reporter);

@@ -1,13 +1,30 @@
 // master-panel: the master unit's clock, watering, pods, sensors and history from a window.
 #include <QApplication>
 
+#include "desktop/settings.hpp"
 #include "master_panel/master_panel_window.hpp"
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
 
+namespace {
+
+constexpr char usage[] =
+    "Usage: master-panel\n"
+    "Drives a plant-watering master unit over a serial line from one window: its clock,\n"
+    "watering mode and pump constant, the pods' settings, sensor and parameter reads, and\n"
+    "its history, which \"Dump master history\" writes as a log into the folder the panel was\n"
+    "started from. The window first asks for the COM port and the speed.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "master-panel")) return 0;  // needs no display
+    if (program_info::answered_help(argc, argv, usage)) return 0;
     QApplication app(argc, argv);
+    desktop::name_program("master-panel");
     master_panel::master_panel_window window;
     window.show();
     program_info::report_shown_when_asked();

@@ -3,12 +3,23 @@
 
 #include <QCoreApplication>
 #include <iostream>
+#include <string>
+#include <vector>
 
 #include "podctl/cli.hpp"
 #include "program_info/version.hpp"
 
 int main(int argc, char** argv) {
     if (program_info::answered_version(argc, argv, "podctl")) return 0;
+#ifndef _WIN32
+    // POSIX file names are bytes, not always UTF-8; QCoreApplication::arguments() would change them.
+    const std::vector<std::string> arguments(argv, argv + argc);
+#endif
     QCoreApplication app(argc, argv);
-    return podctl::run(QCoreApplication::arguments(), {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
+#ifdef _WIN32
+    // Windows gives the command line as UTF-16, which Qt's arguments keep whole.
+    std::vector<std::string> arguments;
+    for (const QString& argument : QCoreApplication::arguments()) arguments.push_back(argument.toStdString());
+#endif
+    return podctl::run(arguments, {std::cout, std::cerr, ::isatty(STDERR_FILENO) == 1});
 }

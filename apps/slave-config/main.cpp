@@ -1,13 +1,30 @@
 // slave-config: the window that configures a slave and copies or erases a unit's history.
 #include <QApplication>
 
+#include "desktop/settings.hpp"
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
 #include "slave_config/slave_config_window.hpp"
 
+namespace {
+
+constexpr char usage[] =
+    "Usage: slave-config\n"
+    "Configures a plant-watering slave unit over a serial line: gives it its ID and the\n"
+    "number of pods it serves, copies its history into a log file (\"histoy log DD-MM-YYYY\n"
+    "HH-MM.txt\") in the folder it was started from, and erases its history. The window\n"
+    "first asks for the COM port number and the speed.\n"
+    "\n"
+    "  --help     print this help and exit\n"
+    "  --version  print the version and exit\n";
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "slave-config")) return 0;
+    if (program_info::answered_help(argc, argv, usage)) return 0;
     QApplication app(argc, argv);
+    desktop::name_program("slave-config");
     slave_config::slave_config_window window;
     window.show_connect_screen();
     window.show();

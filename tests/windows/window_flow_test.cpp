@@ -133,8 +133,11 @@ TEST_F(WindowFlow, SlaveConfigConfiguresDumpsShowsAndErases) {
     expect_the_dumped_log(folder, 5);
 
     boxes_.seen.clear();
+    boxes_.press.clear();
+    boxes_.answer = QMessageBox::Yes;
     click(window, "chis_button");
-    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Master log history erased"}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{slave_config::clear_question_title, slave_config::clear_question_text},
+                                                {"Success", "Master log history erased"}}));
 }
 
 // unit-sim as the master with 5 records.

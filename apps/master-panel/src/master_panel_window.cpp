@@ -8,8 +8,10 @@
 #include <QStatusBar>
 #include <utility>
 
+#include "desktop/about.hpp"
 #include "desktop/connect_screen.hpp"
 #include "desktop/message_presenter.hpp"
+#include "desktop/settings.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
 #include "viewer/viewer_window.hpp"
@@ -28,6 +30,13 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     show_traffic->setText("&Traffic");
     show_traffic->setObjectName("view_traffic");
     view->addAction(show_traffic);
+    menuBar()->addMenu("&Help")->addAction(
+        desktop::about_action(this, {windowTitle(), desktop::logs_written_into(log_folder_), "Master panel"}));
+    if (const auto last = desktop::last_port()) {
+        last_port_text_ = last->port_text;
+        last_speed_text_ = last->speed_text;
+    }
+    desktop::remember_size(this, "master_panel/size");
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
     show_connect_screen();
 }
@@ -59,7 +68,7 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
     show_panel();
     statusBar()->showMessage(
         QString("Connected to %1 at %2 Bd")
-            .arg(QString::fromStdString(serial::port_display_name(serial::device_path("COM" + port.toStdString()))))
+            .arg(QString::fromStdString(serial::port_display_name(desktop::typed_device(port))))
             .arg(input::parse_whole_number(speed.toStdString()).value));
 }
 
@@ -83,7 +92,7 @@ void master_panel_window::show_panel() {
 void master_panel_window::connection_lost(const std::string& reason) {
     port_.close();
     show_connect_screen();
-    desktop::show_connection_lost(this, reason);
+    desktop::show_connection_lost(this, desktop::typed_device(last_port_text_), reason);
 }
 
 void master_panel_window::closeEvent(QCloseEvent* event) {

@@ -273,7 +273,8 @@ desktop::action_runner::exchange_with_progress<Outcome> panel_screen::traced(
 
 void panel_screen::command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation) {
     actions_.run_and_report<ardfunc::command_outcome>(this, title,
-                                                      traced<ardfunc::command_outcome>(std::move(operation)));
+                                                      traced<ardfunc::command_outcome>(std::move(operation)),
+                                                      desktop::silence_told::in_one_box);
 }
 
 void panel_screen::set_time() {
@@ -361,7 +362,7 @@ void panel_screen::query(QLineEdit* shown, const QString& title,
         [this, shown](const ardfunc::reply_outcome& outcome) {
             shown->setText(reply_text(now_().time(), outcome.buf()));
             shown->setCursorPosition(0);  // the time of reading first
-            desktop::present(window(), ardfunc::report(outcome));
+            desktop::present(window(), ardfunc::report(outcome), desktop::silence_told::in_one_box);
         });
 }
 
@@ -388,7 +389,9 @@ void panel_screen::dump_history() {
             [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
                 return ardfunc::dump_history_into(port, ardfunc::protocol::unit_form::master, folder, progress);
             }),
-        [this](const ardfunc::dump_outcome& outcome) { desktop::present_dump(window(), outcome, show_log_); });
+        [this](const ardfunc::dump_outcome& outcome) {
+            desktop::present_dump(window(), outcome, show_log_, desktop::silence_told::in_one_box);
+        });
 }
 
 void panel_screen::erase_history() {

@@ -1,13 +1,15 @@
 #include "master_panel/traffic_pane.hpp"
 
+#include <QFile>
 #include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QVBoxLayout>
 
+#include "ardfunc/whole_file.hpp"
 #include "desktop/message_presenter.hpp"
+#include "desktop/settings.hpp"
 
 namespace master_panel {
 
@@ -41,19 +43,18 @@ void traffic_pane::add_line(const std::string& line) {
 }
 
 bool traffic_pane::save_to(const QString& path, QString& why) const {
-    QSaveFile file(path);
     QString all = lines_->toPlainText();
     if (!all.isEmpty()) all += '\n';
-    if (!file.open(QIODevice::WriteOnly) || file.write(all.toUtf8()) < 0 || !file.commit()) {
-        why = path + ": " + file.errorString();
-        return false;
-    }
-    return true;
+    const auto why_not = ardfunc::write_whole_file(QFile::encodeName(path).toStdString(), all.toStdString());
+    if (why_not) why = QString::fromStdString(*why_not);
+    return !why_not;
 }
 
 void traffic_pane::save() {
-    const QString path = QFileDialog::getSaveFileName(this, "Save traffic", "traffic.txt", "Text files (*.txt)");
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Save traffic", desktop::in_last_folder("traffic.txt"), "Text files (*.txt)");
     if (path.isEmpty()) return;
+    desktop::remember_folder_of(path);
     QString why;
     if (!save_to(path, why)) desktop::show_box(this, ardfunc::box_kind::error, "Error", "Can't save the traffic.", why);
 }

@@ -10,11 +10,16 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <sstream>
 
+#include "desktop/message_presenter.hpp"
 #include "master_panel/master_panel_window.hpp"
+#include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
+#include "test_support/file_size_limit.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
 
@@ -118,8 +123,9 @@ std::vector<action_case> action_cases() {
          {success("Minimum soil moisture level is changed for pod 6.")}},
         {"WaterPod1Now", {}, {}, "pod1_water_now", {"force_water podid=0 -> ack"},
          {success("Watering operation success.")}},
+        // A silent unit: one box, the operation's own, saying why.
         {"WaterPod4NowSilent", {"--fault", "silent"}, {}, "pod4_water_now", {"force_water podid=3 [silent]"},
-         {{"Warring", "no response"}, failed("Watering operation failed.")}},
+         {failed("Watering operation failed.\n\n" + desktop::silent_unit_text)}},
         {"AssignPods",
          {},
          {{"pod1_slave", "1"}, {"pod2_slave", "1"}, {"pod3_slave", "2"}, {"pod4_slave", "2"}, {"pod5_slave", "3"},
@@ -138,6 +144,10 @@ std::vector<action_case> action_cases() {
         {"DumpMasterHistory", {"--records", "2"}, {}, "dump_history",
          {"dump_history position=76", "dump_history record k=0", "dump_history record k=1"},
          {success("History log dumped.")}},
+        {"DumpSilent", {"--fault", "silent"}, {}, "dump_history", {"dump_history position="},
+         {failed("Dump history has failed. No response.\n\n" + desktop::silent_unit_text)}},
+        {"ReadSlaveSensorsSilent", {"--fault", "silent"}, {}, "read_slave_sensors", {"slave_sensors slave=0"},
+         {{desktop::silent_unit_title, desktop::silent_unit_text}}},
         {"DumpOfAnAcknowledgement", {"--fault", "ack-instead"}, {}, "dump_history", {"dump_history position="},
          {failed("Dump history has failed. Wrong massage.")}},
         {"EraseAfterYes", {}, {}, "erase_history", {"clean_master_his -> ack"},
@@ -189,6 +199,28 @@ TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWindowsFolderAndShowOpensIt) {
     EXPECT_EQ(viewer->on_show().logs.size(), 1u);
     EXPECT_EQ(viewer->on_show().records.size(), 3u);
     viewer->close();
+}
+
+TEST_F(PanelTest, TheNextStartOffersThePortThatOpenedAndTheSizeItClosedAt) {
+    connect_to({});
+    window_->resize(640, 480);
+    window_->close();
+    master_panel_window next(std::chrono::milliseconds(150), [this] { return now_; }, logs_.path());
+    EXPECT_EQ(next.findChild<QLineEdit*>("com_entry_port")->text(), QString::fromStdString(sim_->path()));
+    EXPECT_EQ(next.findChild<QLineEdit*>("com_entry_speed")->text(), "9600");
+    EXPECT_EQ(next.size(), QSize(640, 480));
+}
+
+TEST_F(PanelTest, HelpAboutTellsTheVersionAndWhereLogsGo) {
+    connect_to({});
+    auto* about = window_->findChild<QAction*>("about");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_EQ(boxes_.seen[0].title, "About Master panel");
+    EXPECT_TRUE(boxes_.seen[0].text.contains(program_info::version));
+    EXPECT_TRUE(boxes_.seen[0].text.contains(QString::fromStdString(logs_.path().string())));
+    EXPECT_TRUE(boxes_.seen[0].text.contains("Master panel\""));  // the README's section
 }
 
 TEST_F(PanelTest, EraseAnsweredNoSendsNothing) {
@@ -319,6 +351,34 @@ TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     EXPECT_EQ(test_support::read_file(logs_.path() / "traffic.txt"), (lines.join('\n') + '\n').toStdString());
     find<QPushButton>("traffic_clear")->click();
     EXPECT_TRUE(pane->text().isEmpty());
+}
+
+TEST_F(PanelTest, TrafficSavedOnAFullDiskOrIntoNoFolderSaysWhyAndKeepsTheEarlierFile) {
+    connect_to({});
+    auto* pane = window_->traffic();
+    pane->add_line(std::string(100, '>'));
+    QApplication::processEvents();
+    const struct {
+        bool full_disk;  // else the folder is gone
+        const char* reason;
+    } rows[] = {{true, "File too large"}, {false, "No such file or directory"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.reason);
+        const auto in = row.full_disk ? logs_.path() : logs_.path() / "gone";
+        const QString path = QString::fromStdString((in / "traffic.txt").string());
+        if (row.full_disk) std::ofstream(in / "traffic.txt", std::ios::binary) << "earlier traffic";
+        QString why;
+        {
+            std::optional<test_support::file_size_limit> full;
+            if (row.full_disk) full.emplace(40);
+            EXPECT_FALSE(pane->save_to(path, why));
+        }
+        EXPECT_EQ(why, path + ": " + row.reason);
+        if (row.full_disk) {
+            EXPECT_EQ(test_support::read_file(in / "traffic.txt"), "earlier traffic");
+        }
+    }
+    EXPECT_EQ(logs_.names(), (std::vector<std::string>{"traffic.txt"}));
 }
 
 TEST_F(PanelTest, TrafficPaneTellsTheStaleBytesDiscardedBeforeARequest) {

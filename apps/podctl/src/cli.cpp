@@ -4,6 +4,10 @@
 
 #include <QCommandLineParser>
 #include <QSerialPortInfo>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
 #include <optional>
 
 #include "ardfunc/history_csv.hpp"
@@ -55,6 +59,7 @@ std::string general_help() {
         "Exit status:\n"
         "  0  success\n"
         "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
+        "     log-to-csv: also a log in which no line could be read, or a CSV that could not be written\n"
         "  2  usage error; nothing is opened\n"
         "  3  the port cannot be opened or failed during the run\n\n"
         "Commands:\n";
@@ -108,25 +113,35 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
 
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
 // A log that cannot be opened or has unreadable lines is named on the error
-// stream; only one that cannot be opened at all fails the run.
-int logs_to_csv(const QStringList& paths, streams io) {
+// stream. The run fails when a log cannot be opened, when one gave no entry
+// and had unreadable lines, or when the CSV could not be written whole.
+int logs_to_csv(const std::vector<std::string>& names, streams io) {
     std::vector<ardfunc::loaded_log> logs;
-    bool all_opened = true;
-    for (const QString& path : paths) {
-        logs.push_back(ardfunc::load_history_log(path.toStdString()));
+    bool all_read = true;
+    for (const std::string& name : names) {
+        // The name's bytes as given; only Windows converts them, from UTF-8.
+        logs.push_back(ardfunc::load_history_log(std::filesystem::path(std::u8string(name.begin(), name.end()))));
         const ardfunc::loaded_log& log = logs.back();
         if (!log.open_error.empty()) {
             io.err << "podctl: " << log.open_error << "\n";
-            all_opened = false;
+            all_read = false;
         } else if (!log.contents.unreadable_lines.empty()) {
-            io.err << "podctl: " << path.toStdString() << ": lines not read:";
+            io.err << "podctl: " << name << ": lines not read:";
             for (std::size_t line : log.contents.unreadable_lines) io.err << " " << line;
             io.err << "\n";
+            if (log.contents.entries.empty()) all_read = false;
         }
     }
+    errno = 0;
     ardfunc::write_history_csv(io.out, logs);
     io.out.flush();
-    return all_opened ? success : unit_failed;
+    if (!io.out) {
+        const int error = errno;
+        io.err << "podctl: the CSV could not be written to standard output"
+               << (error != 0 ? ": " + std::string(std::strerror(error)) : std::string()) << "\n";
+        return unit_failed;
+    }
+    return all_read ? success : unit_failed;
 }
 
 void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
@@ -140,7 +155,9 @@ std::string device_of_port(const std::string& port, serial::name_system system) 
     return port.rfind("COM", 0) == 0 ? serial::device_path(port, system) : port;
 }
 
-int run(const QStringList& arguments, streams io) {
+int run(const std::vector<std::string>& argument_bytes, streams io) {
+    QStringList arguments;
+    for (const std::string& a : argument_bytes) arguments << QString::fromStdString(a);
     QCommandLineParser parser;
     parser.setOptionsAfterPositionalArgumentsMode(QCommandLineParser::ParseAsPositionalArguments);
     const QCommandLineOption port_option("port", "device", "DEVICE");
@@ -171,14 +188,21 @@ int run(const QStringList& arguments, streams io) {
         if (rest.isEmpty()) throw usage_failure{"no command given (try podctl --help)"};
         const QString name = rest.takeFirst();
         if (name == "log-to-csv") {
-            if (rest.contains("--help") || rest.contains("-h")) {
+            // The command's words are the last ones given; their bytes are the logs' names.
+            std::vector<std::string> names(argument_bytes.end() - rest.size(), argument_bytes.end());
+            const auto end_of_options = std::find(names.begin(), names.end(), "--");
+            if (std::find_if(names.begin(), end_of_options,
+                             [](const std::string& a) { return a == "--help" || a == "-h"; }) != end_of_options) {
                 io.out << "Usage: podctl log-to-csv LOG...\n"
                           "Writes every record of the history logs as CSV to standard output, one row per record,\n"
-                          "logs in the order given. No port is opened.\n";
+                          "logs in the order given. No port is opened.\n"
+                          "A file name that begins with =, +, -, @, a tab or a carriage return gets a leading ' in\n"
+                          "the CSV, so that spreadsheets show it as text instead of running it as a formula.\n";
                 return success;
             }
-            if (rest.isEmpty()) throw usage_failure{"log-to-csv: name at least one history log"};
-            return logs_to_csv(rest, io);
+            if (end_of_options != names.end()) names.erase(end_of_options);
+            if (names.empty()) throw usage_failure{"log-to-csv: name at least one history log"};
+            return logs_to_csv(names, io);
         }
         chosen = find_command(name.toStdString());
         if (chosen == nullptr) {

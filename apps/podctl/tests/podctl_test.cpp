@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <QStringList>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 
 #include "podctl/cli.hpp"
@@ -23,10 +25,33 @@ struct outcome {
     std::string err;
 };
 
-outcome podctl_run(const QStringList& args) {
+// The words as main gives them, from the tables' QStrings.
+std::vector<std::string> command_line(const QStringList& args) {
+    std::vector<std::string> line{"podctl"};
+    for (const QString& a : args) line.push_back(a.toStdString());
+    return line;
+}
+
+outcome podctl_run(const QStringList& args, bool err_is_terminal = false) {
     std::ostringstream out, err;
-    const int status = podctl::run(QStringList{"podctl"} + args, {out, err, false});
+    const int status = podctl::run(command_line(args), {out, err, err_is_terminal});
     return {status, out.str(), err.str()};
+}
+
+// Standard output on a full disk: nothing can be written.
+class full_disk : public std::streambuf {
+protected:
+    int_type overflow(int_type) override { return traits_type::eof(); }
+    std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
+// A log file of that text in the folder.
+std::string write_log(const temp_folder& folder, const std::string& name, const std::string& text) {
+    const std::string path = (folder.path() / name).string();
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::fwrite(text.data(), 1, text.size(), f);
+    std::fclose(f);
+    return path;
 }
 
 #ifndef _WIN32
@@ -126,12 +151,17 @@ TEST(Podctl, Help) {
 TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     temp_folder folder;
     const auto write = [&folder](const char* name, const std::string& text) {
-        std::ofstream(folder.path() / name, std::ios::binary) << text;
-        return QString::fromStdString((folder.path() / name).string());
+        return QString::fromStdString(write_log(folder, name, text));
     };
     const QString good = write("good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
     const QString garbled = write("garbled.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\nnot a record\r\n");
+    const QString unreadable = write("unreadable.txt", "not a record\r\n\r\nnor this\r\n");
+    const QString empty = write("empty.txt", "");
     const QString missing = QString::fromStdString((folder.path() / "missing.txt").string());
+#ifndef _WIN32  // Windows has no named pipes among its files
+    const QString fifo = QString::fromStdString((folder.path() / "fifo.txt").string());
+    ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+#endif
     struct row {
         QStringList args;
         int status;
@@ -142,7 +172,14 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
         {{"log-to-csv", good}, 0, 1, ""},
         {{"log-to-csv", good, garbled}, 0, 2, "garbled.txt: lines not read: 2"},
         {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
+        {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 3"},
+        {{"log-to-csv", good, empty}, 0, 1, ""},
+#ifndef _WIN32
+        {{"log-to-csv", good, fifo}, 1, 1, "fifo.txt: not a regular file"},
+#endif
+        {{"log-to-csv", "--", good}, 0, 1, ""},
         {{"log-to-csv"}, 2, -1, "name at least one history log"},
+        {{"log-to-csv", "--"}, 2, -1, "name at least one history log"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.join(' ').toStdString());
@@ -156,6 +193,19 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
         EXPECT_NE(o.out.find("good.txt,1,1,2,3,4,5"), std::string::npos) << o.out;
     }
     EXPECT_NE(podctl_run({"--help"}).out.find("  log-to-csv LOG..."), std::string::npos);
+    // Spreadsheet users learn why a name may begin with '.
+    EXPECT_NE(podctl_run({"log-to-csv", "--help"}).out.find("leading '"), std::string::npos);
+}
+
+TEST(Podctl, LogToCsvFailsWhenTheCsvCannotBeWritten) {
+    temp_folder folder;
+    const std::string good = write_log(folder, "good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
+    full_disk disk;
+    std::ostream out(&disk);
+    std::ostringstream err;
+    const int status = podctl::run({"podctl", "log-to-csv", good}, {out, err, false});
+    EXPECT_EQ(status, 1);
+    EXPECT_TRUE(err.str().starts_with("podctl: the CSV could not be written to standard output")) << err.str();
 }
 
 TEST(Podctl, APortThatCannotBeOpened) {
@@ -234,14 +284,25 @@ TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
 }
 
 TEST(Podctl, DumpPrintsTheLogsName) {
-    sim_process slave({"--records", "2"});
-    in_temp_folder here;
-    const outcome o = podctl_run(on(slave, {"dump-history", "--slave"}));
-    EXPECT_EQ(o.status, 0);
-    const auto names = here.folder.names();
-    ASSERT_EQ(names.size(), 1u);
-    EXPECT_EQ(o.out, "[info] Success: History log dumped.\n" + names[0] + "\n");
-    EXPECT_EQ(o.err, "");  // no progress when standard error is not a terminal
+    struct row {
+        bool err_is_terminal;
+        std::string err;
+    };
+    const row rows[] = {
+        {false, ""},  // no progress when standard error is not a terminal
+        {true, "\rrecord 0 of 2\rrecord 1 of 2\rrecord 2 of 2\n"},  // the line ended once done
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.err_is_terminal ? "terminal" : "not a terminal");
+        sim_process slave({"--records", "2"});
+        in_temp_folder here;
+        const outcome o = podctl_run(on(slave, {"dump-history", "--slave"}), r.err_is_terminal);
+        EXPECT_EQ(o.status, 0);
+        const auto names = here.folder.names();
+        ASSERT_EQ(names.size(), 1u);
+        EXPECT_EQ(o.out, "[info] Success: History log dumped.\n" + names[0] + "\n");
+        EXPECT_EQ(o.err, r.err);
+    }
 }
 
 TEST(Podctl, FailureStatuses) {
@@ -273,13 +334,36 @@ TEST(Podctl, FailureStatuses) {
 }
 
 TEST(Podctl, TheProgramItself) {
-    // The binary wires the same run to the real standard streams and status.
-    std::FILE* p = ::popen(PODCTL_PATH " --port /nonexistent/unit lockout-reset 2>/dev/null", "r");
-    ASSERT_NE(p, nullptr);
-    char buf[256] = {};
-    const std::size_t n = std::fread(buf, 1, sizeof buf - 1, p);
-    const int status = ::pclose(p);
-    EXPECT_EQ(std::string(buf, n), "[error] Error: Can't open this COM port.\n");
-    EXPECT_EQ(WEXITSTATUS(status), 3);
+    // The binary wires the same run to the real standard streams and status,
+    // and takes file names as the bytes they are, UTF-8 or not.
+    temp_folder folder;
+    const std::string good = write_log(folder, "good.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n");
+    const std::string bad_name = write_log(folder, "bad\xff.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n");
+    const std::string header =
+        "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
+        "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
+    struct row {
+        std::string command;
+        std::string out;
+        int status;
+    };
+    const row rows[] = {
+        {" --port /nonexistent/unit lockout-reset 2>/dev/null", "[error] Error: Can't open this COM port.\n", 3},
+        {" log-to-csv '" + bad_name + "' 2>&1",
+         header + bad_name + ",1,1,2,3,4,5,2003-02-01T04:05,lockout,0,,,1,,,,,,,\r\n", 0},
+        {" log-to-csv '" + good + "' 2>&1 >/dev/full",
+         "podctl: the CSV could not be written to standard output: No space left on device\n", 1},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.command);
+        std::FILE* p = ::popen((PODCTL_PATH + r.command).c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        std::string out;
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        const int status = ::pclose(p);
+        EXPECT_EQ(out, r.out);
+        EXPECT_EQ(WEXITSTATUS(status), r.status);
+    }
 }
 #endif  // _WIN32

@@ -4,12 +4,14 @@
 #include <QCloseEvent>
 #include <QGridLayout>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <utility>
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "viewer/viewer_window.hpp"
+#include "desktop/about.hpp"
 #include "desktop/connect_screen.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
@@ -31,6 +33,14 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
     : QWidget(parent), layout_(new QVBoxLayout(this)), log_folder_(std::move(log_folder)), port_(read_timeout),
       actions_(this, port_) {
     setWindowTitle("Slave configuration");
+    // A menu bar would move the two screens down: About is on F1 and on the
+    // window's own context menu instead, which leave the screens as they are.
+    QAction* about = desktop::about_action(
+        this, {windowTitle(), desktop::logs_written_into(log_folder_), "Quick start"});
+    about->setShortcut(Qt::Key_F1);
+    about->setShortcutContext(Qt::WindowShortcut);
+    addAction(about);
+    setContextMenuPolicy(Qt::ActionsContextMenu);
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
 }
 
@@ -119,6 +129,11 @@ void slave_config_window::dump_history_log() {
 }
 
 void slave_config_window::clear_history() {
+    if (busy()) return;
+    // Erasing cannot be undone, and its button sits beside the dump's.
+    const auto answer = QMessageBox::question(this, clear_question_title, clear_question_text,
+                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::No);
+    if (answer != QMessageBox::Yes) return;
     // The 7-byte erase frame is the one the units are known to accept.
     actions_.run_and_report<ardfunc::command_outcome>(
         screen_, "Clear history on this slave",
@@ -128,7 +143,7 @@ void slave_config_window::clear_history() {
 void slave_config_window::connection_lost(const std::string& reason) {
     port_.close();
     show_connect_screen(last_port_text_, last_speed_text_);
-    desktop::show_connection_lost(this, reason);
+    desktop::show_connection_lost(this, desktop::typed_device(last_port_text_), reason);
 }
 
 void slave_config_window::closeEvent(QCloseEvent* event) {

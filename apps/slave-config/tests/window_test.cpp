@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QCompleter>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <memory>
 
+#include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "test_support/pty_peer.hpp"
 #include "test_support/raw_pty.hpp"
@@ -31,6 +33,9 @@ namespace {
 using qt_test_support::box_closer;
 
 using shown = std::vector<std::pair<QString, QString>>;
+
+const std::pair<QString, QString> clear_question = {slave_config::clear_question_title,
+                                                    slave_config::clear_question_text};
 
 class WindowTest : public testing::Test {
 protected:
@@ -249,20 +254,24 @@ TEST_F(WindowTest, ClearWritesTheSevenByteEraseFrame) {
     unit_.answer(7, {2, 55, 250});
     click("chis_button");
     EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{8, 0, 0, 0, 0, 0, 0}}));
-    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Master log history erased"}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{clear_question, {"Success", "Master log history erased"}}));
+    EXPECT_EQ(boxes_.seen[0].icon, QMessageBox::Question);
 }
 
 TEST_F(WindowTest, ASilentUnitGivesNoResponseThenTheActionsOwnBox) {
     connect_to_unit();
-    const std::pair<const char*, QString> rows[] = {
-        {"send_button", "Slave configuration failed."},
-        {"his_button", "Dump history has failed. No response."},
-        {"chis_button", "Failed to erase history."},
+    struct row { const char* button; shown asked; QString failure; };
+    const row rows[] = {
+        {"send_button", {}, "Slave configuration failed."},
+        {"his_button", {}, "Dump history has failed. No response."},
+        {"chis_button", {clear_question}, "Failed to erase history."},
     };
-    for (const auto& [button, failure] : rows) {
+    for (const row& r : rows) {
         boxes_.seen.clear();
-        click(button);
-        EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Warring", "no response"}, {"Failed", failure}})) << button;
+        click(r.button);
+        shown expected = r.asked;
+        expected.insert(expected.end(), {{"Warring", "no response"}, {"Failed", r.failure}});
+        EXPECT_EQ(boxes_.titles_and_texts(), expected) << r.button;
     }
     EXPECT_TRUE(logs_.names().empty());
 }
@@ -351,7 +360,7 @@ TEST_F(PatientWindowTest, ClosingDuringAnActionCancelsItAndCloses) {
     EXPECT_FALSE(patient_.isVisible());
     ASSERT_TRUE(settles());
     QTest::qWait(50);
-    EXPECT_TRUE(boxes_.seen.empty());
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{clear_question}));  // only the question, answered before
 }
 
 TEST_F(WindowTest, AUnitGoneWhileIdleReturnsToTheConnectScreen) {
@@ -425,4 +434,106 @@ TEST_F(WindowTest, AUnitGoneRightAfterItsAnswerIsToldAfterTheAnswersBox) {
     EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"},
                                                 {"Error", "The connection to the COM port was lost."}}));
     EXPECT_EQ(count<QPushButton>("ok_button"), 1);
+}
+
+TEST_F(WindowTest, ClearAsksFirstAndSendsNothingUnlessTheAnswerIsYes) {
+    connect_to_unit();
+    // No is the default: Enter answers No, as Escape and the No button do.
+    struct row { const char* how; int key; };
+    const row rows[] = {{"No button", 0}, {"Enter", Qt::Key_Return}, {"Escape", Qt::Key_Escape}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.how);
+        boxes_.seen.clear();
+        boxes_.answer = QMessageBox::No;
+        QTimer keys;
+        if (r.key != 0) {
+            boxes_.pause();
+            QObject::connect(&keys, &QTimer::timeout, [&] {
+                auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+                if (box == nullptr) return;
+                keys.stop();
+                boxes_.seen.push_back({box->windowTitle(), box->text(), box->icon(), {}});
+                QTest::keyClick(box, static_cast<Qt::Key>(r.key));
+            });
+            keys.start(10);
+        }
+        click("chis_button");
+        boxes_.resume();
+        EXPECT_EQ(boxes_.titles_and_texts(), (shown{clear_question}));
+        EXPECT_TRUE(window_.port().is_open());
+    }
+    QTest::qWait(50);
+    EXPECT_TRUE(unit_.requests().empty());
+    EXPECT_TRUE(unit_.unexpected().empty());
+}
+
+TEST_F(WindowTest, TheKeyboardFocusStaysOnTheButtonPressedSoSpaceRepeatsIt) {
+    connect_to_unit();
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    struct row { const char* button; std::vector<ardfunc::byte> ack; std::vector<ardfunc::frame> sent; };
+    const row rows[] = {
+        {"send_button", {2, 55, 250}, {{1, 0, 1}, {1, 0, 1}}},
+        {"chis_button", {2, 55, 250}, {{8, 0, 0, 0, 0, 0, 0}, {8, 0, 0, 0, 0, 0, 0}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.button);
+        const auto before = unit_.requests().size();
+        find<QPushButton>(r.button)->setFocus();
+        for (int press = 0; press < 2; ++press) {
+            unit_.answer(r.sent[0].size(), r.ack);
+            // The window's focus is where the keyboard goes once the window is active again.
+            ASSERT_NE(window_.focusWidget(), nullptr);
+            QTest::keyClick(window_.focusWidget(), Qt::Key_Space);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.busy(); }, 20000));
+            EXPECT_EQ(window_.focusWidget(), find<QPushButton>(r.button)) << "after press " << press + 1;
+        }
+        const auto requests = unit_.requests();
+        ASSERT_EQ(requests.size(), before + 2);
+        EXPECT_EQ(std::vector<ardfunc::frame>(requests.begin() + static_cast<long>(before), requests.end()), r.sent);
+    }
+    EXPECT_TRUE(unit_.unexpected().empty());
+}
+
+TEST_F(WindowTest, ALostConnectionSaysInPlainWordsWhatHappenedAndToWhichDevice) {
+    std::string path;
+    const int unit_side = test_support::open_raw_pty(path);
+    connect_with(QString::fromStdString(path));
+    ASSERT_TRUE(window_.port().is_open());
+    ::close(unit_side);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.port().is_open() && !boxes_.seen.empty(); }, 2000));
+    EXPECT_EQ(boxes_.seen[0].text, "The connection to the COM port was lost.");
+    const QStringList detail = boxes_.seen[0].informative.split('\n');
+    ASSERT_EQ(detail.size(), 2);
+    EXPECT_EQ(detail[0], "The unit stopped answering or was unplugged (" + QString::fromStdString(path) + ").");
+    EXPECT_FALSE(detail[1].isEmpty());  // the system's own words
+}
+
+TEST_F(WindowTest, ThePortThatOpenedIsSuggestedFirstNextTimeAndTheEntriesStartAsBefore) {
+    connect_to_unit();
+    window_.port().close();
+    slave_config::slave_config_window next{std::chrono::milliseconds(150), logs_.path()};
+    next.show_connect_screen();
+    auto* port = next.findChild<QLineEdit*>("com_entry_port");
+    auto* speed = next.findChild<QLineEdit*>("com_entry_speed");
+    EXPECT_EQ(port->text(), "3");
+    EXPECT_EQ(speed->text(), "9600");
+    ASSERT_NE(port->completer(), nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return port->completer()->model()->rowCount() > 0; }, 2000));
+    QTest::qWait(100);  // and after the ports present were listed
+    EXPECT_EQ(port->completer()->model()->index(0, 0).data().toString(), QString::fromStdString(unit_.path()));
+    ASSERT_NE(speed->completer(), nullptr);
+    EXPECT_EQ(speed->completer()->model()->index(0, 0).data().toString(), "9600");
+}
+
+TEST_F(WindowTest, F1ShowsTheAboutBoxAndLeavesTheScreenAsItIs) {
+    window_.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window_));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window_, Qt::Key_F1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.seen.empty(); }, 2000));
+    EXPECT_EQ(boxes_.seen[0].title, "About Slave configuration");
+    EXPECT_TRUE(boxes_.seen[0].text.contains(program_info::version));
+    EXPECT_TRUE(boxes_.seen[0].text.contains(QString::fromStdString(logs_.path().string()))) << boxes_.seen[0].text.toStdString();
+    EXPECT_TRUE(boxes_.seen[0].text.contains("Quick start"));
+    EXPECT_EQ(text_at(0, 0), "Enter COM port number:");
 }

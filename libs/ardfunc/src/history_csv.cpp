@@ -11,11 +11,14 @@ namespace ardfunc {
 
 namespace {
 
-// RFC 4180: quoted only when it has to be.
+// A text cell, RFC 4180: quoted only when it has to be. Spreadsheets run a
+// cell that begins with = + - @ tab or CR as a formula; a leading ' keeps it text.
 std::string csv_field(std::string_view text) {
-    if (text.find_first_of(",\"\r\n") == std::string_view::npos) return std::string(text);
+    std::string cell = text.find_first_of("=+-@\t\r") == 0 ? "'" : "";
+    cell += text;
+    if (cell.find_first_of(",\"\r\n") == std::string::npos) return cell;
     std::string quoted = "\"";
-    for (char ch : text) {
+    for (char ch : cell) {
         if (ch == '"') quoted += '"';
         quoted += ch;
     }

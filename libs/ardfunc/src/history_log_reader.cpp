@@ -124,12 +124,13 @@ bool read_line(std::string_view line, std::size_t line_number, std::vector<histo
 
 bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == std::string_view::npos; }
 
-}  // namespace
+// "0 0-0-0 0:0 ": an unknown record as older logs wrote it, the shortest entry.
+constexpr std::size_t shortest_entry = 12;
+constexpr std::size_t longest_line = protocol::texts::log_sentences::longest_line;
 
-history_log_contents read_history_log(std::string_view text) {
-    history_log_contents contents;
-    // One entry a line: growing the list entry by entry cost more than reading them.
-    contents.entries.reserve(static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1);
+// Calls `visit(line, number)` for each line, its line end (LF or CR LF) cut off.
+template <typename Visit>
+void for_each_line(std::string_view text, Visit visit) {
     std::size_t line_number = 0;
     while (!text.empty()) {
         ++line_number;
@@ -137,18 +138,46 @@ history_log_contents read_history_log(std::string_view text) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        if (blank(line)) continue;
-        if (!read_line(line, line_number, contents.entries)) contents.unreadable_lines.push_back(line_number);
+        visit(line, line_number);
     }
+}
+
+}  // namespace
+
+history_log_contents read_history_log(std::string_view text) {
+    history_log_contents contents;
+    // Growing the list entry by entry cost more than reading them, so room is
+    // made first: one entry for each line that could hold one, never for
+    // blank, short or overlong lines, however many a file has.
+    std::size_t room = 0;
+    for_each_line(text, [&room](std::string_view line, std::size_t) {
+        if (line.size() >= shortest_entry && line.size() <= longest_line && line.front() >= '0' && line.front() <= '9') {
+            ++room;
+        }
+    });
+    contents.entries.reserve(room);
+    for_each_line(text, [&contents](std::string_view line, std::size_t line_number) {
+        if (blank(line)) return;
+        if (line.size() > longest_line || !read_line(line, line_number, contents.entries)) {
+            contents.unreadable_lines.push_back(line_number);
+        }
+    });
     return contents;
 }
 
 loaded_log load_history_log(const std::filesystem::path& path) {
     loaded_log log;
     log.path = path;
+    // Looked at before it is opened: opening a FIFO waits for a writer, and
+    // opening a device can do anything.
     std::error_code ignored;
-    if (std::filesystem::is_directory(path, ignored)) {
+    const std::filesystem::file_status status = std::filesystem::status(path, ignored);
+    if (std::filesystem::is_directory(status)) {
         log.open_error = path.string() + ": is a folder";
+        return log;
+    }
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+        log.open_error = path.string() + ": not a regular file";
         return log;
     }
     errno = 0;
@@ -158,7 +187,7 @@ loaded_log load_history_log(const std::filesystem::path& path) {
         log.open_error = path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
         return log;
     }
-    // Read whole in one call where the size is known; a pipe is read as it comes.
+    // Read whole in one call where the size is known, else as it comes.
     std::string text;
     file.seekg(0, std::ios::end);
     const std::streamoff size = file.tellg();

@@ -1,4 +1,4 @@
-// The library's few operating-system calls: a log file staged and named without replacing, and local time.
+// The library's few operating-system calls: a file staged, then named without replacing (a log) or replacing (a whole file); local time.
 #pragma once
 
 #include <ctime>
@@ -24,6 +24,9 @@ public:
     // file of that name exists, which is never replaced. Once true, the file is
     // no longer staged.
     bool take_name(const std::string& name);
+    // Gives the text the file name `name` in the folder, replacing a file of
+    // that name. The file is then no longer staged.
+    void replace_name(const std::string& name);
 
 private:
     struct state;

@@ -1,4 +1,4 @@
-// Log files on POSIX systems: an unnamed file linked in once whole, or a hidden temporary moved without replacing.
+// Staged files on POSIX systems: an unnamed file linked in once whole, or a hidden temporary moved, with or without replacing.
 #include "platform.hpp"
 
 #include <fcntl.h>
@@ -58,6 +58,27 @@ struct staged_file::state {
                 temporary = path;
                 return;
             }
+        }
+        fail(EEXIST);
+    }
+
+    // rename takes only a named file: an unnamed one gets a hidden name first.
+    void name_unnamed_file() {
+        const std::string self = "/proc/self/fd/" + std::to_string(unnamed_fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const std::string path = in_folder(folder, temporary_name(first_name));
+            if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, path.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+                ::close(unnamed_fd);
+                unnamed_fd = -1;
+                temporary = path;
+                return;
+            }
+            if (errno == EEXIST) continue;
+            if (!cannot_link(errno)) fail(errno);
+            ::close(unnamed_fd);
+            unnamed_fd = -1;
+            stage_temporary();
+            return;
         }
         fail(EEXIST);
     }
@@ -129,6 +150,13 @@ bool staged_file::take_name(const std::string& name) {
         s.rename_refuses = false;
     }
     return s.create_exclusively(target);
+}
+
+void staged_file::replace_name(const std::string& name) {
+    state& s = *state_;
+    if (s.unnamed_fd >= 0) s.name_unnamed_file();
+    if (::rename(s.temporary.c_str(), in_folder(s.folder, name).c_str()) != 0) fail(errno);
+    s.temporary.clear();
 }
 
 void sync_folder(const std::filesystem::path& folder) {

@@ -1,4 +1,4 @@
-// Log files on Windows: a temporary file in the log's folder, moved under its name without replacing.
+// Staged files on Windows: a temporary file in the target's folder, moved under its name, with or without replacing.
 #include "platform.hpp"
 
 #include <windows.h>
@@ -104,6 +104,14 @@ bool staged_file::take_name(const std::string& name) {
     const DWORD error = ::GetLastError();
     if (taken(error)) return false;
     fail(error);
+}
+
+void staged_file::replace_name(const std::string& name) {
+    const std::wstring target = in_folder(state_->folder, name);
+    if (!::MoveFileExW(state_->temporary.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+        fail(::GetLastError());
+    }
+    state_->temporary.clear();
 }
 
 void sync_folder(const std::filesystem::path&) {}

@@ -30,3 +30,41 @@ TEST(HistoryCsv, OneRowPerEntryQuotedWhereNeeded) {
               "older.txt,2,1,3,26,0,0,2026-03-01T00:00,lockout,0,,,3,,,,,,,\r\n"
               "older.txt,3,2,3,26,0,0,2026-03-02T00:00,pod sensors,4,,4,,,,,-0.0,700,,\r\n");
 }
+
+TEST(HistoryCsv, TextCellsAreQuotedAndNeverReadAsFormulas) {
+    // Spreadsheets run a cell that begins with one of = + - @ tab CR; a leading
+    // ' keeps it text. Numbers are no text cells, negative ones included.
+    const char* const lockout = "1 1-2-3 4:5  LOCKOUT ISSUED: 3.\r\n";
+    const std::string lockout_cells = ",1,1,2,3,4,5,2003-02-01T04:05,lockout,0,,,3,,,,,,,\r\n";
+    struct row {
+        std::string path;
+        std::string log;
+        std::string csv_row;
+    };
+    const row rows[] = {
+        {"plain.txt", lockout, "plain.txt" + lockout_cells},
+        {"a,b.txt", lockout, "\"a,b.txt\"" + lockout_cells},
+        {"=HYPERLINK(\"x\").txt", lockout, "\"'=HYPERLINK(\"\"x\"\").txt\"" + lockout_cells},
+        {"+1.txt", lockout, "'+1.txt" + lockout_cells},
+        {"-1.txt", lockout, "'-1.txt" + lockout_cells},
+        {"@sum.txt", lockout, "'@sum.txt" + lockout_cells},
+        {"\tx.txt", lockout, "'\tx.txt" + lockout_cells},
+        {"\rx.txt", lockout, "\"'\rx.txt\"" + lockout_cells},
+        {"=a,b.txt", lockout, "\"'=a,b.txt\"" + lockout_cells},
+        {"a=b-c.txt", lockout, "a=b-c.txt" + lockout_cells},
+        {"cold.txt", "1 1-2-3 4:5  SENSORS OF POD 4: SOIL TEMPERATURE: -5.25 C, SOIL MOIST: 700.\r\n",
+         "cold.txt,1,1,2,3,4,5,2003-02-01T04:05,pod sensors,4,,4,,,,,-5.25,700,,\r\n"},
+        {"frost.txt", "1 1-2-3 4:5  SENSORS OF SLAVE 1: LIGHT: 0 LUX, AIR TEMPERATURE: -inf C, AIR HUMIDITY: -0.5 %.\r\n",
+         "frost.txt,1,1,2,3,4,5,2003-02-01T04:05,slave sensors,3,1,,,0,-inf,-0.5,,,,\r\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path);
+        std::vector<loaded_log> logs(1);
+        logs[0].path = r.path;
+        logs[0].contents = read_history_log(r.log);
+        std::ostringstream out;
+        write_history_csv(out, logs);
+        const std::string csv = out.str();
+        EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), r.csv_row);
+    }
+}

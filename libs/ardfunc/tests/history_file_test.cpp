@@ -16,6 +16,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "test_support/file_size_limit.hpp"
 #include "test_support/file_system_faults.hpp"
 #endif
 
@@ -237,20 +238,15 @@ TEST(HistoryLogStore, AFailedWriteLeavesNoFileBehind) {
         temp_folder folder;
         simulated_file_system simulated(r.hard_links, r.refusing_rename);
         faults().failing_sync_prefix = r.failing_sync;
-        rlimit old{};
-        ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limited = old;
-        limited.rlim_cur = r.size_limit;
-        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
         std::string message;
-        try {
-            save_history_log(folder.path(), at(2021, 3, 5, 14, 7), {lockout, lockout, lockout});
-        } catch (const log_write_error& e) {
-            message = e.what();
+        {
+            file_size_limit full_disk(r.size_limit);
+            try {
+                save_history_log(folder.path(), at(2021, 3, 5, 14, 7), {lockout, lockout, lockout});
+            } catch (const log_write_error& e) {
+                message = e.what();
+            }
         }
-        setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, old_handler);
         EXPECT_EQ(message, r.message);
         EXPECT_TRUE(folder.names().empty());
     }

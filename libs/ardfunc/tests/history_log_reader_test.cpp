@@ -2,13 +2,22 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <random>
 #include <sstream>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/history_record.hpp"
+#include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "example_log.hpp"
 #include "test_support/temp_folder.hpp"
@@ -109,6 +118,66 @@ TEST(HistoryLogReader, ReadsEveryFormTheWritersProduced) {
     }
 }
 
+TEST(HistoryLogReader, LinesLongerThanAnyLogHoldsAreNotRead) {
+    const std::size_t longest = protocol::texts::log_sentences::longest_line;
+    const std::string sentence = " 1-2-3 4:5  LOCKOUT ISSUED: 1.";
+    // Leading zeros stretch the entry's number to any length without changing it.
+    const auto line_of = [&sentence](std::size_t length) {
+        return std::string(length - sentence.size() - 1, '0') + "1" + sentence;
+    };
+    // The longest line older writers made: a dump's every record an unknown
+    // event, each run into the same line, then the longest sentence.
+    std::string run_on;
+    for (int k = 1; k < protocol::max_records; ++k) run_on += std::to_string(k) + " 255-255-255 255:255 ";
+    run_on += "256 255-255-255 255:255  SENSORS OF SLAVE 255: LIGHT: 255 LUX, AIR TEMPERATURE: "
+              "-3.4028234663852886e+38 C, AIR HUMIDITY: -3.4028234663852886e+38 %.";
+    struct row {
+        const char* what;
+        std::string text;
+        std::size_t entries;
+        std::vector<std::size_t> unreadable;
+    };
+    const row rows[] = {
+        {"at the limit, CR LF not counted", line_of(longest) + "\r\n", 1, {}},
+        {"one byte over the limit", line_of(longest + 1) + "\r\n", 0, {1}},
+        {"over the limit, without a line end, after a good line", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\n" + line_of(longest + 1), 1,
+         {2}},
+        {"the longest line older writers made", run_on + "\r\n", static_cast<std::size_t>(protocol::max_records), {}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const history_log_contents got = read_history_log(r.text);
+        EXPECT_EQ(got.entries.size(), r.entries);
+        EXPECT_EQ(got.unreadable_lines, r.unreadable);
+    }
+}
+
+TEST(HistoryLogReader, ReservesNothingForLinesThatCannotBeEntries) {
+    // A few megabytes show the reservation; one entry per line end would be
+    // about 150 bytes per byte of input.
+    struct row {
+        const char* what;
+        std::string line;
+        bool unreadable;
+    };
+    const row rows[] = {
+        {"LF", "\n", false},
+        {"CR LF", "\r\n", false},
+        {"blanks and tabs", " \t \r\n", false},
+        {"too short to be an entry", "1 1-1-1 1:1\n", true},
+        {"no digit first", "x 1-2-3 4:5  LOCKOUT ISSUED: 1.\n", true},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        std::string text;
+        while (text.size() < (4u << 20)) text += r.line;
+        const history_log_contents got = read_history_log(text);
+        EXPECT_TRUE(got.entries.empty());
+        EXPECT_LT(got.entries.capacity(), 16u);
+        EXPECT_EQ(got.unreadable_lines.size(), r.unreadable ? text.size() / r.line.size() : 0u);
+    }
+}
+
 TEST(HistoryLogReader, RandomRecordsReadBackAsWritten) {
     std::mt19937 rng(2024);
     std::uniform_int_distribution<int> byte_value(0, 255);
@@ -202,5 +271,43 @@ TEST(HistoryLogReader, LoadsFilesAndNamesThoseItCannot) {
     const loaded_log missing = load_history_log(folder.path() / "nope.txt");
     EXPECT_EQ(missing.open_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
     EXPECT_TRUE(missing.contents.entries.empty());
-    EXPECT_NE(load_history_log(folder.path()).open_error, "");
+    EXPECT_EQ(load_history_log(folder.path()).open_error, folder.path().string() + ": is a folder");
 }
+
+#ifndef _WIN32
+TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
+    test_support::temp_folder folder;
+    const auto log = folder.path() / "log.txt";
+    std::ofstream(log, std::ios::binary) << example_log;
+    const auto fifo = folder.path() / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto link = folder.path() / "link.txt";
+    std::filesystem::create_symlink(log, link);
+    const auto fifo_link = folder.path() / "fifo link.txt";
+    std::filesystem::create_symlink(fifo, fifo_link);
+    struct row {
+        std::filesystem::path path;
+        std::string open_error;
+        std::size_t entries;
+    };
+    const row rows[] = {
+        {fifo, fifo.string() + ": not a regular file", 0},
+        {fifo_link, fifo_link.string() + ": not a regular file", 0},
+        {"/dev/null", "/dev/null: not a regular file", 0},
+        {link, "", 4},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.path.string());
+        // Opening a FIFO waits for a writer: if the loader opens it, a writer
+        // is sent after a while so that the test ends, failed.
+        auto loading = std::async(std::launch::async, [&r] { return load_history_log(r.path); });
+        if (loading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+            ADD_FAILURE() << "the loader opened it and waits";
+            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+        }
+        const loaded_log got = loading.get();
+        EXPECT_EQ(got.open_error, r.open_error);
+        EXPECT_EQ(got.contents.entries.size(), r.entries);
+    }
+}
+#endif

@@ -9,8 +9,10 @@
 #include <QStringListModel>
 #include <QTimer>
 #include <limits>
+#include <optional>
 
 #include "desktop/message_presenter.hpp"
+#include "desktop/settings.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
 
@@ -18,11 +20,13 @@ namespace desktop {
 
 namespace {
 
-// For each serial port present, the text that opens it.
-QStringList present_port_texts() {
+// For each serial port present, the text that opens it, after the one that opened last.
+QStringList present_port_texts(const QString& last) {
     QStringList texts;
+    if (!last.isEmpty()) texts << last;
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        texts << QString::fromStdString(serial::port_entry_text(info.systemLocation().toStdString()));
+        const QString text = QString::fromStdString(serial::port_entry_text(info.systemLocation().toStdString()));
+        if (text != last) texts << text;
     }
     return texts;
 }
@@ -61,15 +65,19 @@ void connect_screen::on_ok(std::function<void(const QString&, const QString&)> h
 }
 
 void connect_screen::suggest_present_ports() {
+    const std::optional<typed_port> last = last_port();
+    const QString last_port_text = last ? last->port_text : QString{};
     auto* completer = new QCompleter(port_entry_);
     auto* model = new QStringListModel(completer);
+    if (last) model->setStringList({last_port_text});
     completer->setModel(model);
     port_entry_->setCompleter(completer);
+    if (last) speed_entry_->setCompleter(new QCompleter(QStringList{last->speed_text}, speed_entry_));
     // Listing the ports takes longer than showing the whole window: it runs
     // beside the window and fills the suggestions when done.
     const QPointer<QStringListModel> target(model);
-    port_scan_ = QThread::create([this, target] {
-        const QStringList texts = present_port_texts();
+    port_scan_ = QThread::create([this, target, last_port_text] {
+        const QStringList texts = present_port_texts(last_port_text);
         QMetaObject::invokeMethod(
             this, [target, texts] { if (target) target->setStringList(texts); }, Qt::QueuedConnection);
     });
@@ -83,16 +91,25 @@ bool open_typed_port(port_runner& port, const QString& port_text, const QString&
     // Too large for any port: let the port say so, in the box.
     const long long speed =
         rate.status == input::whole_number::kind::number ? rate.value : std::numeric_limits<long long>::max();
-    const std::string reason = port.open(serial::device_path("COM" + port_text.toStdString()), speed);
+    const std::string reason = port.open(typed_device(port_text), speed);
     if (!reason.empty()) {
         show_box(parent, ardfunc::box_kind::error, open_failed_title, open_failed_text, QString::fromStdString(reason));
         return false;
     }
+    remember_port({port_text, speed_text});
     return true;
 }
 
-void show_connection_lost(QWidget* parent, const std::string& reason) {
-    show_box(parent, ardfunc::box_kind::error, open_failed_title, connection_lost_text, QString::fromStdString(reason));
+std::string typed_device(const QString& port_text) { return serial::device_path("COM" + port_text.toStdString()); }
+
+QString connection_lost_detail(const std::string& device, const std::string& reason) {
+    return unit_gone_text.arg(QString::fromStdString(serial::port_display_name(device))) + "\n" +
+           QString::fromStdString(reason);
+}
+
+void show_connection_lost(QWidget* parent, const std::string& device, const std::string& reason) {
+    show_box(parent, ardfunc::box_kind::error, open_failed_title, connection_lost_text,
+             connection_lost_detail(device, reason));
 }
 
 }  // namespace desktop

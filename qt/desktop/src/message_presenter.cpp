@@ -21,17 +21,33 @@ void show_box(QWidget* parent, ardfunc::box_kind kind, const QString& title, con
     if (busy) QApplication::restoreOverrideCursor();
 }
 
-void present(QWidget* parent, const std::vector<ardfunc::message>& messages) {
+std::vector<ardfunc::message> silence_in_one_box(std::vector<ardfunc::message> messages) {
+    namespace texts = ardfunc::protocol::texts;
+    const auto silent = [](const ardfunc::message& m) {
+        return m.title == texts::reader_title && m.text == texts::no_response;
+    };
+    if (messages.empty() || !silent(messages.front())) return messages;
+    if (messages.size() == 1) {
+        return {{ardfunc::box_kind::warning, silent_unit_title.toStdString(), silent_unit_text.toStdString()}};
+    }
+    messages.erase(messages.begin());
+    messages.front().text += "\n\n" + silent_unit_text.toStdString();
+    return messages;
+}
+
+void present(QWidget* parent, const std::vector<ardfunc::message>& given, silence_told silence) {
+    const std::vector<ardfunc::message> messages =
+        silence == silence_told::in_one_box ? silence_in_one_box(given) : given;
     for (const ardfunc::message& m : messages) {
         show_box(parent, m.kind, QString::fromStdString(m.title), QString::fromStdString(m.text));
     }
 }
 
 void present_dump(QWidget* parent, const ardfunc::dump_outcome& outcome,
-                  const std::function<void(const QString& log_path)>& show_log) {
+                  const std::function<void(const QString& log_path)>& show_log, silence_told silence) {
     std::vector<ardfunc::message> messages = ardfunc::report(outcome);
     if (!outcome.dumped() || messages.empty()) {
-        present(parent, messages);
+        present(parent, messages, silence);
         return;
     }
     const ardfunc::message success = messages.back();

@@ -94,11 +94,9 @@ void point_group::thin_to(int columns, double x_min, double x_max) {
             if (points[end].y > points[high].y) high = end;
             ++end;
         }
-        const std::size_t first = std::min(low, high), second = std::max(low, high);
-        for (std::size_t k : {first, second}) {
-            if (k == second && second == first) break;
-            kept.push_back(points[k]);
-        }
+        // Lowest and highest in time order; one point when they are the same.
+        kept.push_back(points[std::min(low, high)]);
+        if (low != high) kept.push_back(points[std::max(low, high)]);
         i = end;
     }
     points = std::move(kept);

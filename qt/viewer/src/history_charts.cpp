@@ -281,8 +281,9 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
             values->setTickAnchor(0);
             values->setTickInterval(top > 500 ? 200 : 100);
             values->setRange(-top * 0.12, top * 1.15);
-        } else {
-            const auto [low, high] = y_ranges_.at(role);
+        } else if (const auto range = y_ranges_.find(role); range != y_ranges_.end()) {
+            // An axis whose series have no point keeps Qt's own range.
+            const auto [low, high] = range->second;
             const double margin = std::max((high - low) * 0.03, 0.5);
             // A quantity that cannot go below zero gets no axis below it.
             values->setRange(low >= 0 ? std::max(0.0, low - margin) : low - margin, high + margin);

@@ -3,7 +3,10 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
+#include <QBuffer>
 #include <QCursor>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -14,16 +17,44 @@
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QSettings>
 #include <QSplitter>
+#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
-#include <fstream>
+#include <atomic>
+#include <mutex>
+#include <sstream>
+#include <thread>
+#include <utility>
 
 #include "ardfunc/history_csv.hpp"
+#include "ardfunc/whole_file.hpp"
+#include "desktop/about.hpp"
+#include "desktop/settings.hpp"
 
 namespace viewer {
 
 using ardfunc::history_event;
+
+namespace {
+
+const QString recent_logs_key = "viewer/recent_logs";
+
+void remember_recent(const QStringList& paths) {
+    QStringList recent = recent_logs();
+    for (const QString& path : paths) {
+        // As the system writes paths: C:\Users\... on Windows.
+        const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        recent.removeAll(absolute);
+        recent.prepend(absolute);
+    }
+    QSettings().setValue(recent_logs_key, recent.mid(0, recent_log_count));
+}
+
+}  // namespace
+
+QStringList recent_logs() { return QSettings().value(recent_logs_key).toStringList(); }
 
 viewer_window::viewer_window(QWidget* parent)
     : QMainWindow(parent),
@@ -32,10 +63,12 @@ viewer_window::viewer_window(QWidget* parent)
       unit_filter_(new QComboBox),
       series_list_(new QListWidget),
       summary_(new QLabel),
-      chart_pane_(new QWidget) {
+      chart_pane_(new QWidget),
+      progress_(this, [this](QProgressDialog& dialog) { paint_reading(dialog); }, [this] { cancel_reading(); }) {
     setWindowTitle("History viewer");
     setAcceptDrops(true);
     resize(1280, 900);
+    desktop::remember_size(this, "viewer/size");
 
     auto* air_view = new QChartView;
     auto* soil_view = new QChartView;
@@ -144,6 +177,10 @@ void viewer_window::build_menus() {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* open = file->addAction("&Open…", this, [this] { choose_logs(); });
     open->setShortcut(QKeySequence::Open);
+    recent_menu_ = file->addMenu("Open &Recent");
+    recent_menu_->setObjectName("open_recent");
+    QObject::connect(recent_menu_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(); });
+    fill_recent_menu();
     QAction* csv = file->addAction("Export &CSV…", this, [this] { choose_csv(); });
     csv->setShortcut(QKeySequence("Ctrl+E"));
     QAction* png = file->addAction("Export chart as &PNG…", this, [this] { choose_png(); });
@@ -151,29 +188,146 @@ void viewer_window::build_menus() {
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", this, [this] { close(); });
     quit->setShortcut(QKeySequence("Ctrl+Q"));
+    menuBar()->addMenu("&Help")->addAction(desktop::about_action(
+        this, {windowTitle(),
+               "Logs are written by slave-config and master-panel, into the folder each was started from.",
+               "History viewer"}));
 }
 
-void viewer_window::open_logs(const QStringList& paths) {
-    std::vector<ardfunc::loaded_log> loaded;
-    QStringList failures;
-    for (const QString& path : paths) {
-        ardfunc::loaded_log log = ardfunc::load_history_log(QFile::encodeName(path).toStdString());
-        if (log.open_error.empty()) {
-            loaded.push_back(std::move(log));
-        } else {
-            failures << QString::fromStdString(log.open_error);
-        }
+void viewer_window::fill_recent_menu() {
+    recent_menu_->clear();
+    const QStringList recent = recent_logs();
+    for (const QString& path : recent) {
+        recent_menu_->addAction(path, this, [this, path] { open_logs({path}); });
     }
+    recent_menu_->setEnabled(!recent.isEmpty());
+}
+
+// What a reading found: the logs read, arranged, and why the others were not.
+struct viewer_window::read_logs {
+    history_on_show shown;
+    QStringList failures;
+    QStringList opened;  // as given, for File > Open Recent
+};
+
+// Shared by the window and the thread that reads; the thread may outlive the
+// window's wait, after a Cancel, and then ends unheard.
+struct viewer_window::log_reading {
+    std::atomic<bool> cancelled{false};
+    std::mutex lock;
+    QEventLoop* waiter = nullptr;  // while the window waits
+    std::optional<read_logs> read;
+
+    // Runs `f` on the window's thread while it still waits.
+    template <typename F>
+    void tell(F f) {
+        std::lock_guard<std::mutex> hold(lock);
+        if (waiter != nullptr) QMetaObject::invokeMethod(waiter, std::move(f), Qt::QueuedConnection);
+    }
+};
+
+void viewer_window::open_logs(const QStringList& paths) {
+    if (reading_) return;  // one reading at a time
+    std::optional<read_logs> read = read_in_background(paths);
+    if (read) show_logs(std::move(*read));
+    if (std::exchange(close_when_read_, false)) close();
+}
+
+std::optional<viewer_window::read_logs> viewer_window::read_in_background(const QStringList& paths) {
+    if (paths.isEmpty()) return read_logs{};
+    auto reading = std::make_shared<log_reading>();
+    QEventLoop waiting;
+    reading->waiter = &waiting;
+    std::vector<std::filesystem::path> files;
+    for (const QString& path : paths) files.emplace_back(QFile::encodeName(path).toStdString());
+    std::thread([this, reading, files = std::move(files), read = read_log_, given = paths] {
+        std::vector<ardfunc::loaded_log> loaded;
+        QStringList failures, opened;
+        for (std::size_t i = 0; i < files.size() && !reading->cancelled; ++i) {
+            ardfunc::loaded_log log = read(files[i]);  // refuses a FIFO or a device unopened
+            if (log.open_error.empty()) {
+                loaded.push_back(std::move(log));
+                opened << given[static_cast<qsizetype>(i)];
+            } else {
+                failures << QString::fromStdString(log.open_error);
+            }
+            // Run while the window waits, so `this` is there.
+            reading->tell([this, done = static_cast<int>(i) + 1] {
+                logs_read_ = done;
+                progress_.changed();
+            });
+        }
+        if (reading->cancelled) return;
+        read_logs read_result{arrange_logs(std::move(loaded)), std::move(failures), std::move(opened)};
+        std::lock_guard<std::mutex> hold(reading->lock);
+        reading->read = std::move(read_result);
+        if (reading->waiter != nullptr) QMetaObject::invokeMethod(reading->waiter, &QEventLoop::quit, Qt::QueuedConnection);
+    }).detach();
+
+    // The window paints and can be closed meanwhile; its inputs are off.
+    reading_ = reading;
+    waiting_ = &waiting;
+    logs_read_ = 0;
+    logs_to_read_ = static_cast<int>(paths.size());
+    centralWidget()->setEnabled(false);
+    menuBar()->setEnabled(false);
+    setCursor(Qt::WaitCursor);
+    progress_.start("Opening history logs");
+    waiting.exec();
+    progress_.stop();
+    unsetCursor();
+    menuBar()->setEnabled(true);
+    centralWidget()->setEnabled(true);
+    waiting_ = nullptr;
+    reading_.reset();
+    std::lock_guard<std::mutex> hold(reading->lock);
+    reading->waiter = nullptr;
+    if (reading->cancelled) return std::nullopt;
+    return std::move(reading->read);
+}
+
+void viewer_window::cancel_reading() {
+    if (!reading_) return;
+    reading_->cancelled = true;
+    if (waiting_ != nullptr) waiting_->quit();
+}
+
+void viewer_window::paint_reading(QProgressDialog& dialog) const {
+    dialog.setMaximum(logs_to_read_);
+    dialog.setValue(logs_read_);
+    dialog.setLabelText(QString("Reading history log %1 of %2").arg(std::min(logs_read_ + 1, logs_to_read_)).arg(logs_to_read_));
+}
+
+void viewer_window::show_logs(read_logs read) {
+    const auto tell_failures = [&] {
+        if (read.failures.isEmpty()) return;
+        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + read.failures.join('\n'));
+    };
+    // Nothing readable (a folder dropped by mistake): the logs on show stay.
+    if (read.shown.logs.empty() && !read.failures.isEmpty()) {
+        tell_failures();
+        return;
+    }
+    remember_recent(read.opened);
     // The table and the charts point into the records: let go of them first.
     model_.show(nullptr, {});
     charts_->draw(history_on_show{}, {});
-    shown_ = arrange_logs(std::move(loaded));
+    shown_ = std::move(read.shown);
     summary_->setText(summary_text(shown_));
     fill_unit_filter();
     apply_filter();
-    if (!failures.isEmpty()) {
-        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + failures.join('\n'));
+    tell_failures();
+}
+
+void viewer_window::closeEvent(QCloseEvent* event) {
+    // Closed once the reading has let go of the window.
+    if (reading_) {
+        close_when_read_ = true;
+        cancel_reading();
+        event->ignore();
+        return;
     }
+    QMainWindow::closeEvent(event);
 }
 
 void viewer_window::fill_unit_filter() {
@@ -233,42 +387,64 @@ void viewer_window::select_record(int record) {
     table_->scrollTo(model_.index(row, 0));
 }
 
+namespace {
+
+// Written whole or not at all; false after a box naming the file and why.
+bool write_export(QWidget* parent, const QString& path, std::string bytes, const QString& failed) {
+    const auto why_not = ardfunc::write_whole_file(QFile::encodeName(path).toStdString(), std::move(bytes));
+    if (!why_not) return true;
+    QMessageBox::critical(parent, "Error", failed + "\n" + QString::fromStdString(*why_not));
+    return false;
+}
+
+}  // namespace
+
 bool viewer_window::export_csv(const QString& path) {
-    std::ofstream out(QFile::encodeName(path).toStdString(), std::ios::binary);
-    if (out) ardfunc::write_history_csv(out, shown_.logs);
-    out.close();
-    if (!out) {
-        QMessageBox::critical(this, "Error", "The CSV file could not be written:\n" + path);
-        return false;
-    }
-    return true;
+    std::ostringstream csv(std::ios::binary);
+    ardfunc::write_history_csv(csv, shown_.logs);
+    return write_export(this, path, std::move(csv).str(), "The CSV file could not be written:");
 }
 
 bool viewer_window::export_chart_png(const QString& path) {
-    if (!chart_pane_->grab().save(path, "PNG")) {
-        QMessageBox::critical(this, "Error", "The picture could not be written:\n" + path);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    // Encoded in memory first, so that the file is written whole or not at all.
+    const QString failed = "The picture could not be written:";
+    if (!chart_pane_->grab().save(&buffer, "PNG")) {
+        QMessageBox::critical(this, "Error", failed + "\n" + path);
         return false;
     }
-    return true;
+    return write_export(this, path, png.toStdString(), failed);
 }
 
 void viewer_window::choose_logs() {
-    const QStringList paths =
-        QFileDialog::getOpenFileNames(this, "Open history logs", QString(), "History logs (*.txt);;All files (*)");
-    if (!paths.isEmpty()) open_logs(paths);
+    if (reading_) return;
+    const QStringList paths = QFileDialog::getOpenFileNames(this, "Open history logs", desktop::last_folder(),
+                                                            "History logs (*.txt);;All files (*)");
+    if (paths.isEmpty()) return;
+    desktop::remember_folder_of(paths.front());
+    open_logs(paths);
 }
 
 void viewer_window::choose_csv() {
-    const QString path = QFileDialog::getSaveFileName(this, "Export CSV", "history.csv", "CSV files (*.csv)");
-    if (!path.isEmpty()) export_csv(path);
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Export CSV", desktop::in_last_folder("history.csv"), "CSV files (*.csv)");
+    if (path.isEmpty()) return;
+    desktop::remember_folder_of(path);
+    export_csv(path);
 }
 
 void viewer_window::choose_png() {
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", "history chart.png", "PNG pictures (*.png)");
-    if (!path.isEmpty()) export_chart_png(path);
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", desktop::in_last_folder("history chart.png"),
+                                                      "PNG pictures (*.png)");
+    if (path.isEmpty()) return;
+    desktop::remember_folder_of(path);
+    export_chart_png(path);
 }
 
 void viewer_window::dragEnterEvent(QDragEnterEvent* event) {
+    if (reading_) return;
     const auto urls = event->mimeData()->urls();
     if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); })) {
         event->acceptProposedAction();
@@ -279,7 +455,8 @@ void viewer_window::dropEvent(QDropEvent* event) {
     QStringList paths;
     for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
     event->acceptProposedAction();
-    open_logs(paths);
+    // After the drop has ended: the reading waits in an event loop of its own.
+    QTimer::singleShot(0, this, [this, paths] { open_logs(paths); });
 }
 
 viewer_window* show_history_viewer(const QString& path, QWidget* parent) {

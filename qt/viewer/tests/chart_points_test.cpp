@@ -70,7 +70,10 @@ INSTANTIATE_TEST_SUITE_P(
         // Columns of width 5: lowest then highest in the first, highest then lowest in the second.
         thinning_case{"EachColumnKeepsItsLowestAndHighestInTimeOrder", {5, 1, 9, 3, 4, 7, 8, 2, 6, 3}, 2, 0, 10, {1, 2, 6, 7}},
         // Of several equal lowest or highest values, the first is kept.
-        thinning_case{"TheFirstOfEqualExtremesIsKept", {4, 1, 1, 9, 9, 6, 2, 8, 2, 8}, 2, 0, 10, {1, 3, 6, 7}}),
+        thinning_case{"TheFirstOfEqualExtremesIsKept", {4, 1, 1, 9, 9, 6, 2, 8, 2, 8}, 2, 0, 10, {1, 3, 6, 7}},
+        // A column whose lowest and highest are one point keeps that point.
+        thinning_case{"AColumnOfOnePointKeepsIt", {5, 1, 9, 3, 4, 7}, 2, 0, 10, {1, 2, 5}},
+        thinning_case{"AColumnOfEqualValuesKeepsItsFirst", {2, 2, 2, 2, 2, 2, 2}, 2, 0, 6, {0, 3, 6}}),
     [](const testing::TestParamInfo<thinning_case>& info) { return info.param.name; });
 
 constexpr long long minute = 60'000, hour = 60 * minute, day = 24 * hour;

@@ -1,23 +1,40 @@
-// The viewer window on the offscreen platform: table rows, chart series, filters, export, unreadable logs.
+// The viewer window on the offscreen platform: table rows, chart series, filters, summary, export,
+// unreadable logs, what it remembers and its About box.
 #include <gtest/gtest.h>
 
 #include <QAbstractItemModel>
+#include <QAction>
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
 #include <QDateTimeAxis>
 #include <QLabel>
 #include <QListWidget>
+#include <QMenu>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QTableView>
+#include <QTest>
+#include <QTimer>
 #include <QValueAxis>
 #include <QXYSeries>
+
+#include <chrono>
 #include <fstream>
+#include <future>
 #include <map>
+#include <optional>
 #include <sstream>
 
 #include "ardfunc/history_csv.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "test_support/temp_folder.hpp"
+
+#ifndef _WIN32  // a full disk and a named pipe are made with POSIX calls
+#include <sys/stat.h>
+
+#include "test_support/file_size_limit.hpp"
+#endif
 #include "viewer/viewer_window.hpp"
 
 using viewer::viewer_window;
@@ -173,3 +190,283 @@ TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMar
         EXPECT_EQ(selected_row(), click.row) << click.at.x() << ", " << click.at.y();
     }
 }
+
+TEST(HistoryViewer, LogsThatOpenedAreOfferedNewestFirstUnderOpenRecent) {
+    test_support::temp_folder folder;
+    qt_test_support::box_closer boxes;
+    QStringList logs;
+    for (int i = 0; i < viewer::recent_log_count + 2; ++i) {
+        logs << write_log(folder, "log " + std::to_string(i) + ".txt", example_log);
+    }
+    viewer_window window;
+    for (const QString& log : logs) window.open_logs({log});
+    window.open_logs({logs[3], QString::fromStdString((folder.path() / "missing.txt").string())});
+    // The one opened again comes first, once; the one that could not be read is not offered.
+    QStringList expected = {logs[3]};
+    for (int i = viewer::recent_log_count + 1; expected.size() < viewer::recent_log_count; --i) {
+        if (i != 3) expected << logs[i];
+    }
+    EXPECT_EQ(viewer::recent_logs(), expected);
+
+    viewer_window next;
+    auto* recent = next.findChild<QMenu*>("open_recent");
+    ASSERT_NE(recent, nullptr);
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), viewer::recent_log_count);
+    EXPECT_EQ(recent->actions()[1]->text(), expected[1]);
+    recent->actions()[1]->trigger();
+    ASSERT_EQ(next.on_show().logs.size(), 1u);
+    EXPECT_EQ(QString::fromStdString(next.on_show().logs[0].path.string()), expected[1]);
+    EXPECT_EQ(boxes.titles_and_texts().size(), 1u);  // the missing log's
+}
+
+TEST(HistoryViewer, TheNextWindowOpensAtTheSizeTheLastClosedAt) {
+    {
+        viewer_window window;
+        window.show();
+        window.resize(620, 410);
+        window.close();
+    }
+    viewer_window next;
+    EXPECT_EQ(next.size(), QSize(620, 410));
+}
+
+TEST(HistoryViewer, HelpAboutTellsTheVersionAndWhereLogsComeFrom) {
+    qt_test_support::box_closer boxes;
+    viewer_window window;
+    auto* about = window.findChild<QAction*>("about");
+    ASSERT_NE(about, nullptr);
+    about->trigger();
+    ASSERT_EQ(boxes.seen.size(), 1u);
+    EXPECT_EQ(boxes.seen[0].title, "About History viewer");
+    EXPECT_TRUE(boxes.seen[0].text.contains(QCoreApplication::applicationVersion()));
+    EXPECT_TRUE(boxes.seen[0].text.contains("slave-config and master-panel"));
+}
+
+TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
+    test_support::temp_folder folder;
+    std::string text;
+    for (int i = 0; i < 1000; ++i) {
+        text += std::to_string(i + 1) + " 1-2-3 " + std::to_string(i / 60) + ":" + std::to_string(i % 60) +
+                "  SENSORS OF SLAVE 1: LIGHT: 0 LUX, AIR TEMPERATURE: 21.5 C, AIR HUMIDITY: 40.25 %.\r\n";
+    }
+    viewer_window w;
+    w.open_logs({write_log(folder, "dark.txt", text)});
+    auto air = drawn(w, "air chart");
+    ASSERT_EQ(air.size(), 3u);
+    for (const auto& [name, ys] : air) {
+        EXPECT_GE(ys.size(), 400u) << name;  // a point in each column of the thinned line
+        EXPECT_EQ(ys.front(), ys.back()) << name;
+    }
+    EXPECT_EQ(air["Slave 1 light (lux)"].front(), 0);
+}
+
+TEST(HistoryViewer, AnAxisWhoseReadingsAreAllNoNumberIsDrawnEmpty) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "nan.txt",
+                           "1 1-2-3 4:5  SENSORS OF SLAVE 1: LIGHT: 7 LUX, AIR TEMPERATURE: nan C, AIR HUMIDITY: 40.25 %.\r\n")});
+    EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 1 air humidity (%)", {40.25}}, {"Slave 1 light (lux)", {7}}}));
+}
+
+struct summary_case {
+    const char* name;
+    friend void PrintTo(const summary_case& c, std::ostream* out) { *out << c.name; }
+    std::string log;  // of "a.txt"
+    std::string summary;
+};
+
+class Summary : public testing::TestWithParam<summary_case> {};
+
+TEST_P(Summary, CountsTheRecordsTheWaterAndTheUnreadLines) {
+    const summary_case& c = GetParam();
+    std::vector<ardfunc::loaded_log> logs(1);
+    logs[0].path = "a.txt";
+    logs[0].contents = ardfunc::read_history_log(c.log);
+    EXPECT_EQ(viewer::summary_text(viewer::arrange_logs(std::move(logs))).toStdString(), c.summary);
+}
+
+std::string garbage_lines(int count) {
+    std::string text;
+    for (int i = 0; i < count; ++i) text += "garbage\r\n";
+    return text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    HistoryViewer, Summary,
+    testing::Values(
+        summary_case{"WaterIsEachPodsTotal",
+                     "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
+                     "2 1-2-3 4:6  WATERED POD 1 WITH 20 mL OF WATER.\r\n"
+                     "3 1-2-3 4:7  WATERED POD 2 WITH 100 mL OF WATER.\r\n",
+                     "3 records in 1 log · 3 watered · water: pod 1 20 mL, pod 2 250 mL · from 1-2-3 4:5 to 1-2-3 4:7 · "
+                     "every line read"},
+        summary_case{"FiveUnreadLinesAreNamedWithoutEllipsis", garbage_lines(5),
+                     "0 records in 1 log · 5 lines could not be read (a.txt: 1 2 3 4 5)"},
+        summary_case{"SixUnreadLinesNameTheFirstFiveThenAnEllipsis", garbage_lines(6),
+                     "0 records in 1 log · 6 lines could not be read (a.txt: 1 2 3 4 5 …)"}),
+    [](const testing::TestParamInfo<summary_case>& info) { return info.param.name; });
+
+TEST(HistoryViewer, ASeriesTickedAgainStaysDrawnAfterTheFilterChanges) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "a.txt", example_log)});
+    auto* list = w.findChild<QListWidget*>("series list");
+    auto light = [&] { return list->findItems("Slave 1 light (lux)", Qt::MatchExactly).value(0); };
+    ASSERT_NE(light(), nullptr);
+    light()->setCheckState(Qt::Unchecked);
+    light()->setCheckState(Qt::Checked);
+    auto light_drawn = [&] {
+        for (QAbstractSeries* s : w.findChild<QChartView*>("air chart")->chart()->series()) {
+            if (s->name() == "Slave 1 light (lux)") return s->isVisible();
+        }
+        return false;
+    };
+    auto* events = w.findChild<QComboBox*>("event filter");
+    events->setCurrentIndex(events->findText("slave sensors"));
+    ASSERT_NE(light(), nullptr);
+    EXPECT_EQ(light()->checkState(), Qt::Checked);
+    EXPECT_TRUE(light_drawn());
+    // Unticked, it stays hidden across the filter.
+    light()->setCheckState(Qt::Unchecked);
+    events->setCurrentIndex(0);
+    EXPECT_EQ(light()->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(light_drawn());
+}
+
+TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "ok.txt", example_log)});
+    qt_test_support::box_closer boxes;
+    const QString here = QString::fromStdString(folder.path().string());
+    w.open_logs({here});
+    EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
+                                            {"History viewer", "These logs could not be read:\n" + here + ": is a folder"}}));
+    EXPECT_EQ(table_rows(w).size(), 4u);
+    EXPECT_EQ(w.on_show().logs.size(), 1u);
+}
+
+struct export_case {
+    const char* name;
+    friend void PrintTo(const export_case& c, std::ostream* out) { *out << c.name; }
+    bool png;
+    bool full_disk;  // else the folder is gone
+    QString box_text;  // then the path and why
+    const char* reason;
+};
+
+class FailedExport : public testing::TestWithParam<export_case> {};
+
+TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
+    const export_case& c = GetParam();
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.open_logs({write_log(folder, "a.txt", example_log)});
+    const auto in = c.full_disk ? folder.path() : folder.path() / "gone";
+    const QString path = QString::fromStdString((in / "export").string());
+    if (c.full_disk) std::ofstream(in / "export", std::ios::binary) << "earlier export";
+    qt_test_support::box_closer boxes;
+    bool written = true;
+    {
+#ifndef _WIN32
+        std::optional<test_support::file_size_limit> full;
+        if (c.full_disk) full.emplace(40);
+#endif
+        written = c.png ? w.export_chart_png(path) : w.export_csv(path);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(boxes.titles_and_texts(),
+              (std::vector<std::pair<QString, QString>>{{"Error", c.box_text + path + ": " + c.reason}}));
+    if (c.full_disk) {
+        EXPECT_EQ(test_support::read_file(in / "export"), "earlier export");
+    }
+    EXPECT_EQ(folder.names(), c.full_disk ? (std::vector<std::string>{"a.txt", "export"})
+                                          : (std::vector<std::string>{"a.txt"}));
+}
+
+const export_case export_cases[] = {
+#ifndef _WIN32  // the full disk is a POSIX file-size limit
+    {"CsvOnAFullDisk", false, true, "The CSV file could not be written:\n", "File too large"},
+    {"PngOnAFullDisk", true, true, "The picture could not be written:\n", "File too large"},
+#endif
+    {"CsvIntoAMissingFolder", false, false, "The CSV file could not be written:\n", "No such file or directory"},
+    {"PngIntoAMissingFolder", true, false, "The picture could not be written:\n", "No such file or directory"},
+};
+
+INSTANTIATE_TEST_SUITE_P(HistoryViewer, FailedExport, testing::ValuesIn(export_cases),
+                         [](const testing::TestParamInfo<export_case>& info) { return info.param.name; });
+
+#ifndef _WIN32  // Windows has no named pipes among its files
+TEST(HistoryViewer, AFifoAmongTheLogsIsNamedAsUnreadableAndTheOthersShown) {
+    test_support::temp_folder folder;
+    const auto fifo = folder.path() / "pipe.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    viewer_window w;
+    qt_test_support::box_closer boxes;
+    const QString pipe = QString::fromStdString(fifo.string());
+    w.open_logs({pipe, write_log(folder, "ok.txt", example_log)});
+    EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
+                                            {"History viewer", "These logs could not be read:\n" + pipe + ": not a regular file"}}));
+    EXPECT_EQ(table_rows(w).size(), 4u);
+}
+#endif
+
+// What the user does while a slow log is read.
+struct slow_read_case {
+    const char* name;
+    friend void PrintTo(const slow_read_case& c, std::ostream* out) { *out << c.name; }
+    enum { cancel, close_window, wait } act;
+    std::size_t rows;  // then on show
+    bool window_open;
+};
+
+class SlowRead : public testing::TestWithParam<slow_read_case> {};
+
+TEST_P(SlowRead, ShowsProgressAndCanBeCancelledOrClosed) {
+    const slow_read_case& c = GetParam();
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.show();
+    w.open_logs({write_log(folder, "a.txt", example_log)});
+    // The reader waits until the test lets it go, for at most ten seconds.
+    std::promise<void> gate;
+    std::shared_future<void> open = gate.get_future().share();
+    w.set_log_reader([open](const std::filesystem::path& path) {
+        open.wait_for(std::chrono::seconds(10));
+        return ardfunc::load_history_log(path);
+    });
+    const QString slow = write_log(folder, "b.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 3.\r\n");
+
+    QString label;
+    QTimer look;
+    look.setInterval(10);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* dialog = w.findChild<QProgressDialog*>();
+        if (dialog == nullptr || !dialog->isVisible()) return;
+        look.stop();
+        label = dialog->labelText();
+        switch (c.act) {
+            case slow_read_case::cancel: dialog->findChild<QPushButton*>()->click(); break;
+            case slow_read_case::close_window: w.close(); break;
+            case slow_read_case::wait: gate.set_value(); break;
+        }
+    });
+    look.start();
+    w.open_logs({slow});
+    if (c.act != slow_read_case::wait) gate.set_value();
+    EXPECT_EQ(label, "Reading history log 1 of 1");
+    EXPECT_EQ(w.isVisible(), c.window_open);
+    EXPECT_EQ(table_rows(w).size(), c.rows);
+    // What the abandoned reading finds later is not shown.
+    QTest::qWait(50);
+    EXPECT_EQ(table_rows(w).size(), c.rows);
+    auto* dialog = w.findChild<QProgressDialog*>();
+    EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+}
+
+INSTANTIATE_TEST_SUITE_P(HistoryViewer, SlowRead,
+                         testing::Values(slow_read_case{"CancelKeepsTheLogsOnShow", slow_read_case::cancel, 4, true},
+                                         slow_read_case{"TheWindowClosesMidRead", slow_read_case::close_window, 4, false},
+                                         slow_read_case{"ReadToTheEndShowsTheNewLog", slow_read_case::wait, 1, true}),
+                         [](const testing::TestParamInfo<slow_read_case>& info) { return info.param.name; });

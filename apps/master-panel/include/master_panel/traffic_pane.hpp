@@ -15,7 +15,8 @@ public:
     void add_line(const std::string& line);
     QString text() const { return lines_->toPlainText(); }
     void clear() { lines_->clear(); }
-    // Writes the lines as text; on failure false, with the reason in `why`.
+    // Writes the lines as text, whole or not at all; on failure false, with
+    // "PATH: REASON" in `why`.
     bool save_to(const QString& path, QString& why) const;
     // Asks for a file name, then saves.
     void save();

@@ -1,9 +1,9 @@
 // podctl's whole run, apart from main so that tests can drive it in-process.
 #pragma once
 
-#include <QStringList>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "serial/device_name.hpp"
 
@@ -24,7 +24,9 @@ struct streams {
 // does: 5 and COM5 are \\.\COM5.
 std::string device_of_port(const std::string& port, serial::name_system system = serial::this_system);
 
-// `arguments` includes the program name, as QCoreApplication::arguments().
-int run(const QStringList& arguments, streams io);
+// `arguments` includes the program name. Each is taken as UTF-8 for the
+// options and commands, while log names are passed on as the bytes they are
+// (POSIX file names need not be UTF-8), so give argv as it is there.
+int run(const std::vector<std::string>& arguments, streams io);
 
 }  // namespace podctl

@@ -18,6 +18,9 @@
 namespace slave_config {
 
 inline const QStringList id_names = {"ID 1", "ID 2", "ID 3", "ID 4", "ID 5", "ID 6"};
+// Asked before "Clear history on this slave" sends anything; No is the default.
+inline const QString clear_question_title = "Clear history on this slave";
+inline const QString clear_question_text = "Erase this unit's history? Dump it first if you need it.";
 
 class slave_config_window final : public QWidget {
 public:
@@ -39,6 +42,7 @@ public:
     void open_com(const QString& port, const QString& speed);
     void send();
     void dump_history_log();
+    // Asks first; on No nothing is sent.
     void clear_history();
 
     QWidget* screen() const { return screen_; }

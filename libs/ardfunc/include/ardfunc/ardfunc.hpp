@@ -15,4 +15,5 @@
 #include "ardfunc/report.hpp"
 #include "ardfunc/ser_com.hpp"
 #include "ardfunc/traced_port.hpp"
+#include "ardfunc/whole_file.hpp"
 #include "ardfunc/wire_values.hpp"

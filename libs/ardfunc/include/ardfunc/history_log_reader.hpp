@@ -21,7 +21,9 @@ struct history_log_contents {
 // unknown record ran into the next record's line. Never throws: an entry that
 // does not read is skipped and its line named in unreadable_lines; on a line
 // holding several entries, those before the fault are kept. Blank lines are
-// ignored.
+// ignored; a line longer than any log holds (log_sentences::longest_line in
+// protocol.hpp) is named unread as it is, whatever it holds. Memory beyond the
+// text goes to the entries read, never to blank or overlong lines.
 history_log_contents read_history_log(std::string_view text);
 
 // A log file as loaded from disk.
@@ -32,6 +34,9 @@ struct loaded_log {
 };
 
 // Never throws; a file that cannot be read gets open_error ("PATH: REASON").
+// Only a regular file (or a link to one) is opened: anything else, a FIFO or
+// a device, is refused ("PATH: not a regular file"), a folder too ("PATH: is a
+// folder").
 loaded_log load_history_log(const std::filesystem::path& path);
 
 }  // namespace ardfunc

@@ -125,6 +125,11 @@ inline constexpr std::string_view unknown_event = " UNKNOWN EVENT ";      // typ
 inline constexpr std::string_view unknown_data = ", DATA:";               // " b6" ... " b15", sentence_end
 inline constexpr std::string_view sentence_end = ".";
 inline constexpr std::string_view line_end = "\r\n";
+// The longest line a log can hold, line end not counted. Today's longest line
+// is under 200 bytes; older writers ran every unknown record into the next
+// record's line, so a dump of max_records such records made one line of about
+// 6 KB. Ten times that; a longer line is no log's and is not read.
+inline constexpr std::size_t longest_line = 64 * 1024;
 }  // namespace log_sentences
 }  // namespace texts
 

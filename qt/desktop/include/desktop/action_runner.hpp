@@ -7,9 +7,7 @@
 #include <QPointer>
 #include <QProgressDialog>
 #include <QString>
-#include <QTimer>
 #include <QWidget>
-#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <variant>
@@ -18,6 +16,7 @@
 #include "ardfunc/report.hpp"
 #include "desktop/message_presenter.hpp"
 #include "desktop/port_runner.hpp"
+#include "progress/delayed_progress.hpp"
 
 namespace desktop {
 
@@ -44,7 +43,8 @@ public:
     using exchange_with_progress = port_runner::exchange_with_progress<Outcome>;
 
     // Runs `work` with `screen` disabled; `finished` gets the outcome on this
-    // thread afterwards. Without an outcome `finished` is not called: a
+    // thread afterwards. Once it and its boxes are done, the keyboard focus is
+    // back on the widget that had it (the button pressed), if it still shows. Without an outcome `finished` is not called: a
     // cancelled exchange shows nothing, a refused value its "Error" box, any
     // other exception an "Error" box "Internal error: ...", and a serial
     // failure goes to the handler given to on_connection_lost.
@@ -66,8 +66,10 @@ public:
 
     // Runs, then presents the outcome's messages in their order.
     template <typename Outcome>
-    void run_and_report(QWidget* screen, const QString& title, exchange<Outcome> work) {
-        run<Outcome>(screen, title, std::move(work), [this](const Outcome& o) { present(window_, ardfunc::report(o)); });
+    void run_and_report(QWidget* screen, const QString& title, exchange<Outcome> work,
+                        silence_told silence = silence_told::as_two_boxes) {
+        run<Outcome>(screen, title, std::move(work),
+                     [this, silence](const Outcome& o) { present(window_, ardfunc::report(o), silence); });
     }
 
     bool busy() const { return busy_; }
@@ -82,7 +84,7 @@ public:
     void on_connection_lost(std::function<void(const std::string&)> handler);
 
     // Exposed for tests and benchmarks.
-    QProgressDialog* progress_dialog() const { return dialog_; }
+    QProgressDialog* progress_dialog() const { return progress_.dialog(); }
 
 private:
     // False, doing nothing, while an action runs.
@@ -103,22 +105,20 @@ private:
     // abandoned the action, which then is over.
     bool end_exchange();
     void end_without_outcome(const stopped& why);
-    void show_progress();
     void update_progress(int done, int total);
-    void paint_progress();
+    void paint_progress(QProgressDialog& dialog) const;
     void end_busy();
     void end_action();
+    void restore_focus();
 
     QWidget* window_;
     port_runner& port_;
     bool busy_ = false;
     bool abandoned_ = false;
     QPointer<QWidget> screen_;
-    QString title_;
-    QTimer show_timer_;
-    QTimer paint_timer_;  // a repaint held back until the interval is over
-    std::chrono::steady_clock::time_point last_paint_;
-    QPointer<QProgressDialog> dialog_;
+    // Disabling the screen moves the focus on; it goes back here when the action is over.
+    QPointer<QWidget> focus_before_;
+    progress::delayed_progress progress_;
     int done_ = 0, total_ = 0;
     void tell_lost(const std::string& reason);
 

@@ -22,14 +22,24 @@ inline const QString initial_speed_text = "9600";
 inline const QString open_failed_title = "Error";
 inline const QString open_failed_text = "Can't open this COM port.";
 inline const QString connection_lost_text = "The connection to the COM port was lost.";
+// After it, in words a person understands ("Inappropriate ioctl for device"
+// is what the system says when a USB adapter is pulled out); %1 is the device.
+inline const QString unit_gone_text = "The unit stopped answering or was unplugged (%1).";
 
-// The one "Error" box for a port that went away, with the reason as detail;
+// The device the port entry's text opens: "COM" + the text, mapped.
+std::string typed_device(const QString& port_text);
+
+// The detail of the box: the plain explanation, then the system's own words.
+QString connection_lost_detail(const std::string& device, const std::string& reason);
+
+// The one "Error" box for a port that went away, with the detail beneath;
 // the window is back on its connect screen when it shows.
-void show_connection_lost(QWidget* parent, const std::string& reason);
+void show_connection_lost(QWidget* parent, const std::string& device, const std::string& reason);
 
 // Row 0: "Enter COM port number:" and the port entry; row 1: "Enter COM port
-// speed:" and the speed entry; row 2: OK. The port entry suggests the ports
-// present, listed on a thread of its own once the event loop runs.
+// speed:" and the speed entry; row 2: OK. The port entry suggests the port
+// that opened last, then the ports present, listed on a thread of its own once
+// the event loop runs; the speed entry suggests the speed that opened last.
 class connect_screen final : public QWidget {
 public:
     connect_screen(const QString& port_text, const QString& speed_text, QWidget* parent = nullptr);
@@ -53,7 +63,8 @@ private:
 // The OK action: the speed read by the whole-number rule (not a number: does
 // nothing, returns false), the device named "COM" + the port text, opened on
 // `port`. A failure shows the "Error" box "Can't open this COM port." with
-// the reason beneath it. True when the port is open.
+// the reason beneath it. True when the port is open; its texts are then
+// remembered for the next run.
 bool open_typed_port(port_runner& port, const QString& port_text, const QString& speed_text, QWidget* parent);
 
 }  // namespace desktop

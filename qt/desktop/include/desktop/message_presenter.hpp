@@ -16,13 +16,28 @@ namespace desktop {
 void show_box(QWidget* parent, ardfunc::box_kind kind, const QString& title, const QString& text,
               const QString& informative = {});
 
+// How a unit that did not answer is told: as the reply reader's "Warring"
+// "no response" box and then the operation's own (the boxes slave-config's
+// users know), or in one box, the operation's own, that says what happened.
+enum class silence_told { as_two_boxes, in_one_box };
+
+// For a silent unit in one box: the operation's box with the explanation
+// after its text, or, where the reader's warning is the only message (a
+// query), a "No reply" box. Other messages pass unchanged.
+std::vector<ardfunc::message> silence_in_one_box(std::vector<ardfunc::message> messages);
+inline const QString silent_unit_text =
+    "The unit did not answer. Check that it is plugged in and switched on, then try again.";
+inline const QString silent_unit_title = "No reply";
+
 // Each message as its box: information, warning or error.
-void present(QWidget* parent, const std::vector<ardfunc::message>& messages);
+void present(QWidget* parent, const std::vector<ardfunc::message>& messages,
+             silence_told silence = silence_told::as_two_boxes);
 
 // A dump's boxes. The success box keeps its title and text and adds the log's
 // full path, and, when `show_log` is given, a "Show" button that calls it with
 // that path: the log is what the user wants to look at next.
 void present_dump(QWidget* parent, const ardfunc::dump_outcome& outcome,
-                  const std::function<void(const QString& log_path)>& show_log = {});
+                  const std::function<void(const QString& log_path)>& show_log = {},
+                  silence_told silence = silence_told::as_two_boxes);
 
 }  // namespace desktop

@@ -3,13 +3,19 @@
 #pragma once
 
 #include <QComboBox>
+#include <QEventLoop>
 #include <QLabel>
 #include <QListWidget>
 #include <QMainWindow>
+#include <QMenu>
 #include <QStringList>
 #include <QTableView>
+#include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
+#include "progress/delayed_progress.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/record_table_model.hpp"
 
@@ -21,8 +27,13 @@ public:
     ~viewer_window() override;
 
     // Shows these logs instead of those on show, one after another in
-    // file-name order. Logs that cannot be read are named in one box; the
-    // others are shown.
+    // file-name order. Logs that cannot be read (a folder, a FIFO) are named
+    // in one box; the others are shown, and are the newest in recent_logs().
+    // When none can be read, those on show
+    // stay. The logs are read on a thread of their own while the window
+    // paints, with a progress dialog and Cancel after half a second; this
+    // returns once they are on show, cancelled, or the window was closed
+    // meanwhile (a closed window is closed only then).
     void open_logs(const QStringList& paths);
 
     // Both return false after telling the user in a box.
@@ -31,12 +42,25 @@ public:
 
     const history_on_show& on_show() const { return shown_; }
 
+    // How one log is read; tests put a slow reader here.
+    using log_reader = std::function<ardfunc::loaded_log(const std::filesystem::path&)>;
+    void set_log_reader(log_reader reader) { read_log_ = std::move(reader); }
+
 protected:
+    void closeEvent(QCloseEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
 
 private:
+    struct read_logs;
+    struct log_reading;
+    // The logs read, or nothing when the reading was cancelled.
+    std::optional<read_logs> read_in_background(const QStringList& paths);
+    void show_logs(read_logs read);
+    void cancel_reading();
+    void paint_reading(QProgressDialog& dialog) const;
     void build_menus();
+    void fill_recent_menu();
     void apply_filter();
     void fill_unit_filter();
     void fill_series_list();
@@ -53,10 +77,21 @@ private:
     QListWidget* series_list_;
     QLabel* summary_;
     QWidget* chart_pane_;
+    QMenu* recent_menu_ = nullptr;
     std::unique_ptr<history_charts> charts_;
     QStringList hidden_series_;  // unticked by the user, by name, kept across filters
     bool filling_ = false;
+    log_reader read_log_ = ardfunc::load_history_log;
+    std::shared_ptr<log_reading> reading_;  // while logs are read
+    QEventLoop* waiting_ = nullptr;         // for them
+    int logs_read_ = 0, logs_to_read_ = 0;
+    bool close_when_read_ = false;
+    progress::delayed_progress progress_;
 };
+
+// The logs opened last, newest first, as File > Open Recent offers them.
+QStringList recent_logs();
+inline constexpr int recent_log_count = 8;
 
 // Opens a window of its own on the log at `path`; it is deleted when closed.
 viewer_window* show_history_viewer(const QString& path, QWidget* parent = nullptr);

@@ -1,0 +1,29 @@
+// The About box every window program has: its version, where its logs go and
+// where the README tells how to use it.
+#pragma once
+
+#include <QAction>
+#include <QString>
+#include <QWidget>
+#include <filesystem>
+
+namespace desktop {
+
+struct about_facts {
+    QString title;           // the window's title, "Master panel"
+    QString logs;            // where logs go, in a sentence
+    QString readme_section;  // the README's heading for this program, "Master panel"
+};
+
+// "Logs are written into FOLDER." for a window that dumps into `folder`.
+QString logs_written_into(const std::filesystem::path& folder);
+
+// The box's text (rich text): the title with the version, the logs' place and
+// a link to the README's section (to the README installed beside the
+// program's documentation, or else to the one in the source tree).
+QString about_text(const about_facts& facts);
+
+// An "&About" action parented to `window` that shows the box.
+QAction* about_action(QWidget* window, const about_facts& facts);
+
+}  // namespace desktop
