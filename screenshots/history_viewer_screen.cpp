@@ -11,8 +11,8 @@
 #include "viewer/viewer_window.hpp"
 
 int main(int argc, char* argv[]) {
-    if (argc != 2) {
-        fprintf(stderr, "usage: history-viewer-screenshot OUTPUT_PNG\n");
+    if (argc != 2 && argc != 4) {
+        fprintf(stderr, "usage: history-viewer-screenshot OUTPUT_PNG [WIDTH HEIGHT]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -26,7 +26,8 @@ int main(int argc, char* argv[]) {
         ardfunc::wirte_history_file(out, unit_sim::simulated_records(256, 1));
     }
     viewer::viewer_window window;
-    window.resize(1400, 950);
+    // The README's picture, unless a size is asked for.
+    window.resize(argc == 4 ? atoi(argv[2]) : 1400, argc == 4 ? atoi(argv[3]) : 950);
     window.open_logs({log});
     window.show();
     QApplication::processEvents();

@@ -115,30 +115,48 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
 // A log that cannot be opened or has unreadable lines is named on the error
 // stream. The run fails when a log cannot be opened, when one gave no entry
 // and had unreadable lines, or when the CSV could not be written whole.
+// Each log is written as it is read, so memory goes to one log at a time.
 int logs_to_csv(const std::vector<std::string>& names, streams io) {
-    std::vector<ardfunc::loaded_log> logs;
+    ardfunc::history_csv_writer csv(io.out);
     bool all_read = true;
+    int write_error = 0;
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
-        logs.push_back(ardfunc::load_history_log(std::filesystem::path(std::u8string(name.begin(), name.end()))));
-        const ardfunc::loaded_log& log = logs.back();
-        if (!log.open_error.empty()) {
-            io.err << "podctl: " << log.open_error << "\n";
+        const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+        const ardfunc::log_file_text file = ardfunc::read_history_log_file(path);
+        if (!file.open_error.empty()) {
+            io.err << "podctl: " << file.open_error << "\n";
             all_read = false;
-        } else if (!log.contents.unreadable_lines.empty()) {
+            continue;
+        }
+        csv.start_log(path);
+        bool any_entry = false;
+        const std::vector<std::size_t> unreadable =
+            ardfunc::for_each_history_entry(file.text, [&](const ardfunc::history_entry& e) {
+                any_entry = true;
+                errno = 0;
+                csv.write_row(e);
+                if (io.out) return true;
+                write_error = errno;
+                return false;
+            });
+        if (!io.out) break;
+        if (!unreadable.empty()) {
             io.err << "podctl: " << name << ": lines not read:";
-            for (std::size_t line : log.contents.unreadable_lines) io.err << " " << line;
+            for (std::size_t line : unreadable) io.err << " " << line;
             io.err << "\n";
-            if (log.contents.entries.empty()) all_read = false;
+            if (!any_entry) all_read = false;
         }
     }
-    errno = 0;
-    ardfunc::write_history_csv(io.out, logs);
-    io.out.flush();
+    if (io.out) {
+        errno = 0;
+        csv.hand_over();
+        io.out.flush();
+        write_error = errno;
+    }
     if (!io.out) {
-        const int error = errno;
         io.err << "podctl: the CSV could not be written to standard output"
-               << (error != 0 ? ": " + std::string(std::strerror(error)) : std::string()) << "\n";
+               << (write_error != 0 ? ": " + std::string(std::strerror(write_error)) : std::string()) << "\n";
         return unit_failed;
     }
     return all_read ? success : unit_failed;
@@ -196,6 +214,8 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 io.out << "Usage: podctl log-to-csv LOG...\n"
                           "Writes every record of the history logs as CSV to standard output, one row per record,\n"
                           "logs in the order given. No port is opened.\n"
+                          "Slave and pod numbers are written as the log holds them (from 0), and in the \"shown\"\n"
+                          "columns beside them as the windows show them (from 1).\n"
                           "A file name that begins with =, +, -, @, a tab or a carriage return gets a leading ' in\n"
                           "the CSV, so that spreadsheets show it as text instead of running it as a formula.\n";
                 return success;

@@ -340,8 +340,8 @@ TEST(Podctl, TheProgramItself) {
     const std::string good = write_log(folder, "good.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n");
     const std::string bad_name = write_log(folder, "bad\xff.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n");
     const std::string header =
-        "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
-        "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
+        "file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,pod shown,lockout,"
+        "light (lux),air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
     struct row {
         std::string command;
         std::string out;
@@ -350,7 +350,7 @@ TEST(Podctl, TheProgramItself) {
     const row rows[] = {
         {" --port /nonexistent/unit lockout-reset 2>/dev/null", "[error] Error: Can't open this COM port.\n", 3},
         {" log-to-csv '" + bad_name + "' 2>&1",
-         header + bad_name + ",1,1,2,3,4,5,2003-02-01T04:05,lockout,0,,,1,,,,,,,\r\n", 0},
+         header + bad_name + ",1,1,2,3,4,5,2003-02-01T04:05,lockout,0,,,,,1,,,,,,,\r\n", 0},
         {" log-to-csv '" + good + "' 2>&1 >/dev/full",
          "podctl: the CSV could not be written to standard output: No space left on device\n", 1},
     };

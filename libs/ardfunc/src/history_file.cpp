@@ -1,14 +1,32 @@
 // Rendering history records as the history log text.
 #include "ardfunc/history_file.hpp"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
 namespace ardfunc {
 
-std::string history_float_text(double value) {
-    if (std::isnan(value)) return "nan";
-    if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+char* write_history_float(char* out, double value) {
+    if (std::isnan(value)) return std::copy_n("nan", 3, out);
+    if (std::isinf(value)) return value < 0 ? std::copy_n("-inf", 4, out) : std::copy_n("inf", 3, out);
+    char* const room_end = out + history_float_room;
+    // Below 2^45 neighbouring doubles are less than a hundredth apart, so at
+    // most one number of hundredths reads back as `value`; when one does, its
+    // text is the shortest that reads back, and the one the rounding below
+    // gives: written by hand, without the rounding.
+    if (std::fabs(value) < 0x1p45) {
+        const long long hundredths = std::llround(std::fabs(value) * 100);
+        if (static_cast<double>(hundredths) / 100 == std::fabs(value)) {
+            if (std::signbit(value)) *out++ = '-';
+            out = std::to_chars(out, room_end, hundredths / 100).ptr;
+            *out++ = '.';
+            const int cents = static_cast<int>(hundredths % 100);
+            *out++ = static_cast<char>('0' + cents / 10);
+            if (cents % 10 != 0) *out++ = static_cast<char>('0' + cents % 10);
+            return out;
+        }
+    }
     // Fixed notation with a precision rounds the exact binary value, ties to
     // even, which is what the log promises; reading it back gives the double
     // nearest to that hundredth.
@@ -17,12 +35,14 @@ std::string history_float_text(double value) {
     double rounded = 0.0;
     std::from_chars(buf, rounded_end, rounded);
     const bool positional = std::fabs(rounded) < 1e16;
-    auto end = std::to_chars(buf, buf + sizeof buf, rounded,
-                             positional ? std::chars_format::fixed : std::chars_format::scientific)
-                   .ptr;
-    std::string text(buf, end);
-    if (positional && text.find('.') == std::string::npos) text += ".0";
-    return text;
+    char* end = std::to_chars(out, room_end, rounded, positional ? std::chars_format::fixed : std::chars_format::scientific).ptr;
+    if (positional && std::find(out, end, '.') == end) end = std::copy_n(".0", 2, end);
+    return end;
+}
+
+std::string history_float_text(double value) {
+    char text[history_float_room];
+    return std::string(text, write_history_float(text, value));
 }
 
 namespace {

@@ -14,6 +14,34 @@ namespace ardfunc {
 
 namespace {
 
+// "21.5", "-0.25": at most 15 digits, with at most two after a point. Such a
+// number and its power of ten are exact doubles, so one division gives the
+// nearest double to the decimal, as std::from_chars does, at a fraction of
+// its cost. False for any other text, which is then read in full.
+bool short_decimal(std::string_view text, double& value) {
+    constexpr double powers_of_ten[] = {1, 10, 100};
+    const bool negative = text.starts_with('-');
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 15 || text.front() < '0' || text.front() > '9') return false;
+    long long digits = 0;
+    std::size_t point = text.size();
+    for (std::size_t at = 0; at < text.size(); ++at) {
+        const char ch = text[at];
+        if (ch >= '0' && ch <= '9') {
+            digits = digits * 10 + (ch - '0');
+        } else if (ch == '.' && point == text.size()) {
+            point = at;
+        } else {
+            return false;
+        }
+    }
+    const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+    if ((point != text.size() && decimals == 0) || decimals > 2) return false;
+    value = static_cast<double>(digits) / powers_of_ten[decimals];
+    if (negative) value = -value;
+    return true;
+}
+
 // Walks one line; every reader returns false and consumes nothing useful on a mismatch.
 class line_cursor {
 public:
@@ -28,13 +56,20 @@ public:
         return true;
     }
 
-    // Plain decimal digits, no sign, at most `max`.
+    // Plain decimal digits, no sign, at most `max`. By hand: std::from_chars
+    // cost more than the rest of reading a line.
     template <typename Int>
     bool whole(Int max, Int& value) {
         if (!next_is_digit()) return false;
-        const auto [end, error] = std::from_chars(rest_.data(), rest_.data() + rest_.size(), value);
-        if (error != std::errc() || value > max) return false;
-        rest_.remove_prefix(static_cast<std::size_t>(end - rest_.data()));
+        Int v = 0;
+        std::size_t at = 0;
+        for (; at < rest_.size() && rest_[at] >= '0' && rest_[at] <= '9'; ++at) {
+            const Int digit = static_cast<Int>(rest_[at] - '0');
+            if (v > (max - digit) / 10) return false;
+            v = static_cast<Int>(v * 10 + digit);
+        }
+        value = v;
+        rest_.remove_prefix(at);
         return true;
     }
 
@@ -43,8 +78,10 @@ public:
         const std::size_t length = std::min(rest_.find(' '), rest_.size());
         if (length == 0) return false;
         const char* first = rest_.data();
-        const auto [end, error] = std::from_chars(first, first + length, value);
-        if (error != std::errc() || end != first + length) return false;
+        if (!short_decimal(rest_.substr(0, length), value)) {
+            const auto [end, error] = std::from_chars(first, first + length, value);
+            if (error != std::errc() || end != first + length) return false;
+        }
         rest_.remove_prefix(length);
         return true;
     }
@@ -98,8 +135,12 @@ bool read_sentence(line_cursor& c, history_entry& e) {
     return false;
 }
 
-// One line: one entry, or several when older logs ran unknown records into it.
-bool read_line(std::string_view line, std::size_t line_number, std::vector<history_entry>& entries) {
+enum class line_read { read, unread, stopped };
+
+// One line: one entry, or several when older logs ran unknown records into it,
+// each handed to `visit` as it is read; visit returns false to stop.
+template <typename Visit>
+line_read read_line(std::string_view line, std::size_t line_number, Visit& visit) {
     line_cursor c(line);
     for (;;) {
         history_entry e;
@@ -108,17 +149,16 @@ bool read_line(std::string_view line, std::size_t line_number, std::vector<histo
         if (!(c.whole(999999999999999999LL, e.number) && c.literal(" ") && c.whole(255, t[0]) && c.literal("-") &&
               c.whole(255, t[1]) && c.literal("-") && c.whole(255, t[2]) && c.literal(" ") && c.whole(255, t[3]) &&
               c.literal(":") && c.whole(255, t[4]) && c.literal(" "))) {
-            return false;
+            return line_read::unread;
         }
         // An unknown record as older logs wrote it: stamp only, the next entry follows.
         if (c.at_end() || c.next_is_digit()) {
-            entries.push_back(e);
-            if (c.at_end()) return true;
+            if (!visit(e)) return line_read::stopped;
+            if (c.at_end()) return line_read::read;
             continue;
         }
-        if (!read_sentence(c, e) || !c.at_end()) return false;
-        entries.push_back(e);
-        return true;
+        if (!read_sentence(c, e) || !c.at_end()) return line_read::unread;
+        return visit(e) ? line_read::read : line_read::stopped;
     }
 }
 
@@ -128,7 +168,8 @@ bool blank(std::string_view line) { return line.find_first_not_of(" \t\r") == st
 constexpr std::size_t shortest_entry = 12;
 constexpr std::size_t longest_line = protocol::texts::log_sentences::longest_line;
 
-// Calls `visit(line, number)` for each line, its line end (LF or CR LF) cut off.
+// Calls `visit(line, number)` for each line, its line end (LF or CR LF) cut
+// off, until visit returns false.
 template <typename Visit>
 void for_each_line(std::string_view text, Visit visit) {
     std::size_t line_number = 0;
@@ -138,8 +179,19 @@ void for_each_line(std::string_view text, Visit visit) {
         std::string_view line = text.substr(0, end);
         text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
         if (line.ends_with('\r')) line.remove_suffix(1);
-        visit(line, line_number);
+        if (!visit(line, line_number)) return;
     }
+}
+
+// The entries of `text` to `visit` (false: stop), its unreadable lines to `unread`.
+template <typename Visit>
+void read_entries(std::string_view text, Visit& visit, std::vector<std::size_t>& unread) {
+    for_each_line(text, [&visit, &unread](std::string_view line, std::size_t line_number) {
+        if (blank(line)) return true;
+        const line_read got = line.size() > longest_line ? line_read::unread : read_line(line, line_number, visit);
+        if (got == line_read::unread) unread.push_back(line_number);
+        return got != line_read::stopped;
+    });
 }
 
 }  // namespace
@@ -154,55 +206,68 @@ history_log_contents read_history_log(std::string_view text) {
         if (line.size() >= shortest_entry && line.size() <= longest_line && line.front() >= '0' && line.front() <= '9') {
             ++room;
         }
+        return true;
     });
     contents.entries.reserve(room);
-    for_each_line(text, [&contents](std::string_view line, std::size_t line_number) {
-        if (blank(line)) return;
-        if (line.size() > longest_line || !read_line(line, line_number, contents.entries)) {
-            contents.unreadable_lines.push_back(line_number);
-        }
-    });
+    auto keep = [&contents](const history_entry& e) {
+        contents.entries.push_back(e);
+        return true;
+    };
+    read_entries(text, keep, contents.unreadable_lines);
     return contents;
 }
 
-loaded_log load_history_log(const std::filesystem::path& path) {
-    loaded_log log;
-    log.path = path;
+std::vector<std::size_t> for_each_history_entry(std::string_view text,
+                                                const std::function<bool(const history_entry&)>& visit) {
+    std::vector<std::size_t> unread;
+    read_entries(text, visit, unread);
+    return unread;
+}
+
+log_file_text read_history_log_file(const std::filesystem::path& path) {
+    log_file_text file;
     // Looked at before it is opened: opening a FIFO waits for a writer, and
     // opening a device can do anything.
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
     if (std::filesystem::is_directory(status)) {
-        log.open_error = path.string() + ": is a folder";
-        return log;
+        file.open_error = path.string() + ": is a folder";
+        return file;
     }
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        log.open_error = path.string() + ": not a regular file";
-        return log;
+        file.open_error = path.string() + ": not a regular file";
+        return file;
     }
     errno = 0;
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
         const int error = errno;
-        log.open_error = path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
-        return log;
+        file.open_error = path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
+        return file;
     }
     // Read whole in one call where the size is known, else as it comes.
-    std::string text;
-    file.seekg(0, std::ios::end);
-    const std::streamoff size = file.tellg();
+    in.seekg(0, std::ios::end);
+    const std::streamoff size = in.tellg();
     if (size >= 0) {
-        text.resize(static_cast<std::size_t>(size));
-        file.seekg(0, std::ios::beg);
-        file.read(text.data(), static_cast<std::streamsize>(text.size()));
-        text.resize(static_cast<std::size_t>(file.gcount()));
+        file.text.resize(static_cast<std::size_t>(size));
+        in.seekg(0, std::ios::beg);
+        in.read(file.text.data(), static_cast<std::streamsize>(file.text.size()));
+        file.text.resize(static_cast<std::size_t>(in.gcount()));
     } else {
-        file.clear();
+        in.clear();
         std::ostringstream stream;
-        stream << file.rdbuf();
-        text = std::move(stream).str();
+        stream << in.rdbuf();
+        file.text = std::move(stream).str();
     }
-    log.contents = read_history_log(text);
+    return file;
+}
+
+loaded_log load_history_log(const std::filesystem::path& path) {
+    loaded_log log;
+    log.path = path;
+    log_file_text file = read_history_log_file(path);
+    log.open_error = std::move(file.open_error);
+    if (log.open_error.empty()) log.contents = read_history_log(file.text);
     return log;
 }
 

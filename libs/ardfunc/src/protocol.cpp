@@ -146,7 +146,7 @@ std::string describe_request(const command& c, const frame& send_d) {
 std::string success_text(const command& c, std::span<const long long> values) {
     std::string text = c.success_text != nullptr ? c.success_text : "";
     if (const auto at = text.find("{}"); at != std::string::npos && !values.empty()) {
-        text.replace(at, 2, std::to_string(values[0] + 1));
+        text.replace(at, 2, std::to_string(shown_number(values[0])));
     }
     return text;
 }

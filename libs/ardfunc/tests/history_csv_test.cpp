@@ -20,22 +20,22 @@ TEST(HistoryCsv, OneRowPerEntryQuotedWhereNeeded) {
     std::ostringstream out;
     write_history_csv(out, logs);
     EXPECT_EQ(out.str(),
-              "file,number,day,month,year,hour,minute,date time,event,type,slave,pod,lockout,light (lux),"
-              "air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n"
-              "\"a, \"\"b\"\".txt\",1,1,2,3,4,5,2003-02-01T04:05,watered,1,,2,,,,,,,150,\r\n"
-              "\"a, \"\"b\"\".txt\",2,1,2,3,4,6,2003-02-01T04:06,slave sensors,3,1,,,200,21.5,40.25,,,,\r\n"
-              "\"a, \"\"b\"\".txt\",3,1,2,3,4,7,2003-02-01T04:07,unknown,9,,,,,,,,,,0 0 0 0 0 0 0 0 0 0\r\n"
-              "\"a, \"\"b\"\".txt\",4,1,2,3,4,8,2003-02-01T04:08,watering failed,2,,0,,,,,,,,\r\n"
-              "older.txt,1,31,2,26,4,7,,unknown,,,,,,,,,,,\r\n"
-              "older.txt,2,1,3,26,0,0,2026-03-01T00:00,lockout,0,,,3,,,,,,,\r\n"
-              "older.txt,3,2,3,26,0,0,2026-03-02T00:00,pod sensors,4,,4,,,,,-0.0,700,,\r\n");
+              "file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,pod shown,lockout,"
+              "light (lux),air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n"
+              "\"a, \"\"b\"\".txt\",1,1,2,3,4,5,2003-02-01T04:05,watered,1,,,2,3,,,,,,,150,\r\n"
+              "\"a, \"\"b\"\".txt\",2,1,2,3,4,6,2003-02-01T04:06,slave sensors,3,1,2,,,,200,21.5,40.25,,,,\r\n"
+              "\"a, \"\"b\"\".txt\",3,1,2,3,4,7,2003-02-01T04:07,unknown,9,,,,,,,,,,,,0 0 0 0 0 0 0 0 0 0\r\n"
+              "\"a, \"\"b\"\".txt\",4,1,2,3,4,8,2003-02-01T04:08,watering failed,2,,,0,1,,,,,,,,\r\n"
+              "older.txt,1,31,2,26,4,7,,unknown,,,,,,,,,,,,,\r\n"
+              "older.txt,2,1,3,26,0,0,2026-03-01T00:00,lockout,0,,,,,3,,,,,,,\r\n"
+              "older.txt,3,2,3,26,0,0,2026-03-02T00:00,pod sensors,4,,,4,5,,,,,-0.0,700,,\r\n");
 }
 
 TEST(HistoryCsv, TextCellsAreQuotedAndNeverReadAsFormulas) {
     // Spreadsheets run a cell that begins with one of = + - @ tab CR; a leading
     // ' keeps it text. Numbers are no text cells, negative ones included.
     const char* const lockout = "1 1-2-3 4:5  LOCKOUT ISSUED: 3.\r\n";
-    const std::string lockout_cells = ",1,1,2,3,4,5,2003-02-01T04:05,lockout,0,,,3,,,,,,,\r\n";
+    const std::string lockout_cells = ",1,1,2,3,4,5,2003-02-01T04:05,lockout,0,,,,,3,,,,,,,\r\n";
     struct row {
         std::string path;
         std::string log;
@@ -53,9 +53,9 @@ TEST(HistoryCsv, TextCellsAreQuotedAndNeverReadAsFormulas) {
         {"=a,b.txt", lockout, "\"'=a,b.txt\"" + lockout_cells},
         {"a=b-c.txt", lockout, "a=b-c.txt" + lockout_cells},
         {"cold.txt", "1 1-2-3 4:5  SENSORS OF POD 4: SOIL TEMPERATURE: -5.25 C, SOIL MOIST: 700.\r\n",
-         "cold.txt,1,1,2,3,4,5,2003-02-01T04:05,pod sensors,4,,4,,,,,-5.25,700,,\r\n"},
+         "cold.txt,1,1,2,3,4,5,2003-02-01T04:05,pod sensors,4,,,4,5,,,,,-5.25,700,,\r\n"},
         {"frost.txt", "1 1-2-3 4:5  SENSORS OF SLAVE 1: LIGHT: 0 LUX, AIR TEMPERATURE: -inf C, AIR HUMIDITY: -0.5 %.\r\n",
-         "frost.txt,1,1,2,3,4,5,2003-02-01T04:05,slave sensors,3,1,,,0,-inf,-0.5,,,,\r\n"},
+         "frost.txt,1,1,2,3,4,5,2003-02-01T04:05,slave sensors,3,1,2,,,,0,-inf,-0.5,,,,\r\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.path);
@@ -67,4 +67,32 @@ TEST(HistoryCsv, TextCellsAreQuotedAndNeverReadAsFormulas) {
         const std::string csv = out.str();
         EXPECT_EQ(csv.substr(csv.find("\r\n") + 2), r.csv_row);
     }
+}
+
+TEST(HistoryCsv, WrittenAsTheLogsComeItIsTheSameCsv) {
+    // Long enough to be handed to the stream in several pieces.
+    std::string text;
+    for (int i = 0; i < 2000; ++i) text += example_log;
+    std::vector<loaded_log> logs(2);
+    logs[0].path = "a, \"b\".txt";
+    logs[0].contents = read_history_log(text);
+    logs[1].path = "=second.txt";
+    logs[1].contents = read_history_log(example_log);
+    std::ostringstream whole;
+    write_history_csv(whole, logs);
+
+    std::ostringstream streamed;
+    {
+        history_csv_writer csv(streamed);
+        const std::string_view texts[] = {text, example_log};
+        for (std::size_t i = 0; i < logs.size(); ++i) {
+            csv.start_log(logs[i].path);
+            for_each_history_entry(texts[i], [&csv](const history_entry& e) {
+                csv.write_row(e);
+                return true;
+            });
+        }
+    }  // the rest is handed over as the writer goes
+    EXPECT_EQ(streamed.str(), whole.str());
+    EXPECT_GT(whole.str().size(), 3u * 64 * 1024);
 }

@@ -311,3 +311,28 @@ TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
     }
 }
 #endif
+
+TEST(HistoryLogReader, HandsOutWhatItReadsOneEntryAtATime) {
+    const std::string text = std::string(example_log) +
+                             "not a record\r\n"
+                             "7 1-2-3 4:5 8 1-2-3 4:6  LOCKOUT ISSUED: 2.\r\n"
+                             "9 1-2-3 4:7  WATERED POD x\r\n";
+    const history_log_contents whole = read_history_log(text);
+    std::vector<history_entry> handed;
+    const std::vector<std::size_t> unread = for_each_history_entry(text, [&handed](const history_entry& e) {
+        handed.push_back(e);
+        return true;
+    });
+    EXPECT_EQ(handed, whole.entries);
+    EXPECT_EQ(unread, whole.unreadable_lines);
+
+    // Told to stop, it reads no further, not even the rest of that line.
+    handed.clear();
+    const std::vector<std::size_t> before_stop = for_each_history_entry(text, [&handed](const history_entry& e) {
+        handed.push_back(e);
+        return e.number != 7;
+    });
+    ASSERT_EQ(handed.size(), whole.entries.size() - 1);
+    EXPECT_EQ(handed.back().number, 7);
+    EXPECT_EQ(before_stop, std::vector<std::size_t>(whole.unreadable_lines.begin(), whole.unreadable_lines.end() - 1));
+}

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <map>
 
+#include "ardfunc/protocol.hpp"
 #include "viewer/history_records.hpp"
 
 namespace viewer {
@@ -20,30 +21,30 @@ constexpr rgb temperature_colour{200, 55, 45}, humidity_colour{40, 110, 190}, li
 constexpr rgb water_colour{40, 90, 160};
 
 // In chart_axis order.
-constexpr std::array<axis_look, 6> axes = {{
-    {chart_axis::air_temperature, chart_id::air, "air temperature (°C)", axis_look::left, temperature_colour},
-    {chart_axis::humidity, chart_id::air, "air humidity (%)", axis_look::right, humidity_colour},
-    {chart_axis::light, chart_id::air, "light (lux)", axis_look::right, light_colour},
-    {chart_axis::soil_temperature, chart_id::soil, "soil temperature (°C)", axis_look::left, {90, 90, 90}},
-    {chart_axis::moisture, chart_id::soil, "soil moisture", axis_look::right, {40, 40, 40}},
-    {chart_axis::water, chart_id::soil, "water (mL)", axis_look::right, water_colour},
+constexpr std::array<axis_look, 7> axes = {{
+    {chart_axis::air_temperature, chart_id::air, "air temperature (°C)", "air °C", axis_look::left, temperature_colour},
+    {chart_axis::humidity, chart_id::air, "air humidity (%)", "humidity %", axis_look::right, humidity_colour},
+    {chart_axis::light, chart_id::air, "light (lux)", "lux", axis_look::right, light_colour},
+    {chart_axis::soil_temperature, chart_id::soil, "soil temperature (°C)", "soil °C", axis_look::left, {90, 90, 90}},
+    {chart_axis::moisture, chart_id::soil, "soil moisture", "moisture", axis_look::right, {40, 40, 40}},
+    {chart_axis::water, chart_id::soil, "water (mL)", "mL", axis_look::right, water_colour},
+    {chart_axis::events, chart_id::soil, nullptr, nullptr, axis_look::right, {}},
 }};
 
 bool is_line(chart_form form) {
     return form == chart_form::slave_lines || form == chart_form::pod_lines || form == chart_form::faint_pod_lines;
 }
 
-// The group a point joins before its series is made: a line's slave or pod;
-// the pod for dots, taken in turn, so that at equal x the lower pod comes
-// first; one group for markers, which keep the records' order.
+// The group a point joins before its series is made: its slave or pod; one
+// group for stars, which keep the records' order.
 int group_of(chart_form form, const history_entry& e) {
     switch (form) {
         case chart_form::slave_lines: return e.slave;
         case chart_form::pod_lines:
         case chart_form::faint_pod_lines:
-        case chart_form::pod_dots: return e.pod;
-        case chart_form::stars:
-        case chart_form::triangles: return 0;
+        case chart_form::pod_dots:
+        case chart_form::pod_triangles: return e.pod;
+        case chart_form::stars: return 0;
     }
     return 0;
 }
@@ -51,6 +52,8 @@ int group_of(chart_form form, const history_entry& e) {
 }  // namespace
 
 const axis_look& look_of(chart_axis axis) { return axes[static_cast<std::size_t>(axis)]; }
+
+double event_lane(const history_entry& e) { return e.event == history_event::lockout ? 0 : e.pod + 1; }
 
 const std::array<charted_quantity, 8> charted_quantities = {{
     {history_event::slave_sensors, [](const history_entry& e) { return e.air_temperature_c; }, chart_axis::air_temperature,
@@ -64,13 +67,23 @@ const std::array<charted_quantity, 8> charted_quantities = {{
     {history_event::pod_sensors, [](const history_entry& e) { return e.soil_temperature_c; }, chart_axis::soil_temperature,
      chart_form::faint_pod_lines, "Pod %1 soil temperature (°C)", {}, 1.2},
     {history_event::watered, [](const history_entry& e) { return double(e.water_ml); }, chart_axis::water,
-     chart_form::pod_dots, "Waterings (mL)", water_colour, 5.5},
-    // Lockouts and failed waterings stand at 0 mL, below the waterings.
-    {history_event::lockout, [](const history_entry&) { return 0.0; }, chart_axis::water, chart_form::stars, "Lockouts",
-     {30, 30, 30}, 17},
-    {history_event::watering_failed, [](const history_entry&) { return 0.0; }, chart_axis::water, chart_form::triangles,
-     "Failed waterings", {215, 30, 30}, 13},
+     chart_form::pod_dots, "Pod %1 waterings (mL)", {}, 5.5},
+    {history_event::lockout, event_lane, chart_axis::events, chart_form::stars, "Lockouts", {30, 30, 30}, 17},
+    {history_event::watering_failed, event_lane, chart_axis::events, chart_form::pod_triangles,
+     "Pod %1 failed waterings", {}, 13},
 }};
+
+std::string series_name(const series_points& series) {
+    std::string name = series.quantity->name;
+    if (const auto at = name.find("%1"); at != std::string::npos) {
+        name.replace(at, 2, std::to_string(ardfunc::protocol::shown_number(series.unit)));
+    }
+    return name;
+}
+
+bool shows_markers(const series_points& series) {
+    return !is_line(series.quantity->form) || series.group.points.size() <= few_points;
+}
 
 void point_group::add(double x, double y, int record) {
     if (!std::isfinite(y)) return;
@@ -102,21 +115,74 @@ void point_group::thin_to(int columns, double x_min, double x_max) {
     points = std::move(kept);
 }
 
-time_ticks nice_time_ticks(double x_min, double x_max, long long utc_offset_ms) {
-    constexpr long long hour = 3'600'000;
-    const long long steps[] = {hour, 2 * hour, 3 * hour, 6 * hour, 12 * hour, 24 * hour, 48 * hour, 7 * 24 * hour,
-                               14 * 24 * hour, 28 * 24 * hour, 56 * 24 * hour, 112 * 24 * hour, 364 * 24 * hour};
-    const auto low = static_cast<long long>(x_min), high = static_cast<long long>(x_max);
+namespace {
+
+// Whole multiples of `step` counted from `offset`, floored: also right before the epoch.
+long long floor_to(long long t, long long step, long long offset) {
+    const long long local = t + offset;
+    const long long floored = local / step * step;
+    return (floored > local ? floored - step : floored) - offset;
+}
+
+}  // namespace
+
+std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count) {
+    constexpr long long minute = 60'000, hour = 60 * minute, day = 24 * hour;
+    constexpr long long steps[] = {minute,  2 * minute, 5 * minute, 10 * minute, 15 * minute, 30 * minute, hour,
+                                   2 * hour, 3 * hour,  6 * hour,   12 * hour,   day,         2 * day,     7 * day,
+                                   14 * day, 28 * day,  56 * day,   112 * day,   364 * day};
+    if (!(x_min <= x_max)) return {};
+    max_count = std::max(max_count, 1);
+    const auto low = static_cast<long long>(std::ceil(x_min)), high = static_cast<long long>(std::floor(x_max));
     const long long offset = utc_offset_ms;
-    for (long long step : steps) {
-        const long long first = (low + offset) / step * step - offset;
-        const long long last = ((high + offset) / step + 1) * step - offset;
-        const long long count = (last - first) / step + 1;
-        if (count <= 9 || step == std::end(steps)[-1]) {
-            return {first, last, static_cast<int>(std::min<long long>(count, 60)), step >= 24 * hour ? "d MMM" : "d MMM hh:mm"};
-        }
+    long long step = 0, first = 0, count = 0;
+    for (long long s : steps) {
+        step = s;
+        first = floor_to(low, step, offset);
+        if (first < low) first += step;
+        count = first <= high ? (high - first) / step + 1 : 0;
+        if (count <= max_count) break;
     }
-    return {low, high, 2, "d MMM"};
+    // Wider than the widest step allows: every so many of them.
+    if (count > max_count) {
+        step *= (count + max_count - 1) / max_count;
+        count = (high - first) / step + 1;
+    }
+    std::vector<time_tick> ticks;
+    for (long long k = 0; k < count; ++k) {
+        const long long at = first + k * step;
+        std::string_view format = "hh:mm";
+        if (step >= 112 * day) format = "d MMM yyyy";
+        else if (step >= day || floor_to(at, day, offset) == at) format = "d MMM";
+        else if (k == 0) format = "d MMM hh:mm";
+        ticks.push_back({at, format});
+    }
+    return ticks;
+}
+
+double nice_step(double span, int max_count) {
+    if (!(span > 0) || max_count < 1) return 1;
+    const double raw = span / max_count;
+    const double power = std::pow(10.0, std::floor(std::log10(raw)));
+    for (double m : {1.0, 2.0, 5.0}) {
+        if (m * power >= raw) return m * power;
+    }
+    return 10 * power;
+}
+
+water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double highest_lane) {
+    const double high = (std::isnan(water_max) || water_max <= 0 ? 100.0 : water_max) * 1.25;
+    const bool lanes = !std::isnan(lowest_lane) && !std::isnan(highest_lane);
+    // The part of the chart's height below the water's 0.
+    const double band = lanes ? std::min(0.3, 0.06 + 0.04 * (highest_lane - lowest_lane + 1)) : 0.03;
+    water_ranges out{{-high * band / (1 - band), high}, {0, 1}};
+    if (lanes) {
+        // Lanes far apart keep a margin of their own size to the band's edges.
+        const double margin = std::max(0.75, 0.15 * (highest_lane - lowest_lane));
+        const double low = lowest_lane - margin;
+        out.lanes = {low, low + (highest_lane + margin - low) / band};
+    }
+    return out;
 }
 
 charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows, int line_columns) {
@@ -138,21 +204,12 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
     }
     for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
         const charted_quantity& quantity = charted_quantities[q];
-        if (is_line(quantity.form)) {
-            for (auto& [unit, group] : groups[q]) {
-                group.sort_by_x();
-                group.thin_to(line_columns, out.x_min, out.x_max);
-                out.series.push_back({&quantity, unit, std::move(group)});
-            }
-            continue;
+        for (auto& [unit, group] : groups[q]) {
+            if (group.points.empty()) continue;
+            group.sort_by_x();
+            if (is_line(quantity.form)) group.thin_to(line_columns, out.x_min, out.x_max);
+            out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : unit, std::move(group)});
         }
-        point_group all;
-        for (const auto& [unit, group] : groups[q]) {
-            for (const chart_point& p : group.points) all.add(p.x, p.y, p.record);
-        }
-        if (all.points.empty()) continue;
-        all.sort_by_x();
-        out.series.push_back({&quantity, -1, std::move(all)});
     }
     return out;
 }

@@ -1,15 +1,20 @@
 // The two charts: air above soil, sharing one time (or record) axis.
 #include "viewer/history_charts.hpp"
 
+#include <QApplication>
+#include <QCategoryAxis>
 #include <QDateTime>
-#include <QDateTimeAxis>
+#include <QGraphicsLayout>
 #include <QImage>
-#include <QPainter>
-#include <QLegendMarker>
 #include <QLineSeries>
+#include <QMouseEvent>
+#include <QPainter>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <algorithm>
 #include <cmath>
+#include <optional>
+#include <utility>
 
 namespace viewer {
 
@@ -52,8 +57,8 @@ QPen line_pen(const charted_quantity& quantity, int unit, qsizetype points) {
             return line_pen(colour, Qt::DashLine, quantity.size, points);
         }
         case chart_form::pod_dots:
-        case chart_form::stars:
-        case chart_form::triangles: break;
+        case chart_form::pod_triangles:
+        case chart_form::stars: break;
     }
     return QPen(Qt::NoPen);
 }
@@ -65,18 +70,18 @@ constexpr int line_columns = 400;
 constexpr double marker_reach = 9;
 
 // A series of markers only: its line is not drawn.
-QLineSeries* new_marker_series(const char* name, QColor colour) {
+QLineSeries* new_marker_series(QColor colour) {
     auto* series = new QLineSeries;
-    series->setName(name);
     series->setPen(Qt::NoPen);
     series->setColor(colour);
     series->setPointsVisible(true);
     return series;
 }
 
-// Stars or triangles.
-QImage marker_image(chart_form shape, QColor colour, int size) {
-    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+// Stars or triangles, `size` pixels wide at `scale`.
+QImage marker_image(chart_form shape, QColor colour, int size, double scale = 1) {
+    QImage image(static_cast<int>(size * scale), static_cast<int>(size * scale), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -84,21 +89,122 @@ QImage marker_image(chart_form shape, QColor colour, int size) {
     painter.setBrush(colour);
     const double r = size / 2.0 - 0.75, c = size / 2.0;
     QPolygonF outline;
-    const int corners = shape == chart_form::triangles ? 3 : 10;
+    const int corners = shape == chart_form::pod_triangles ? 3 : 10;
     for (int k = 0; k < corners; ++k) {
         const double angle = -M_PI / 2 + 2 * M_PI * k / corners;
         const double reach = shape == chart_form::stars && k % 2 == 1 ? r * 0.42 : r;
-        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == chart_form::triangles ? r * 0.2 : 0));
+        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == chart_form::pod_triangles ? r * 0.2 : 0));
     }
     painter.drawPolygon(outline);
     return image;
 }
 
+// The legend's picture of a series: its line (with a dot when its points are
+// marked), its dot or its marker, as the chart draws them.
+QPixmap swatch_of(const QPen& line, QColor dot_colour, const QImage& marker) {
+    constexpr int side = 16;
+    const double scale = qApp->devicePixelRatio();
+    QPixmap pixmap(static_cast<int>(side * scale), static_cast<int>(side * scale));
+    pixmap.setDevicePixelRatio(scale);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (!marker.isNull()) {
+        painter.drawImage(QRectF(1, 1, side - 2, side - 2), marker);
+        return pixmap;
+    }
+    if (line.style() != Qt::NoPen) {
+        QPen pen = line;
+        pen.setWidthF(std::max(pen.widthF(), 1.5));
+        painter.setPen(pen);
+        painter.drawLine(QPointF(0, side / 2.0), QPointF(side, side / 2.0));
+    }
+    if (dot_colour.isValid()) {
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(dot_colour);
+        const double radius = line.style() == Qt::NoPen ? 5.5 : 3.5;
+        painter.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+    }
+    return pixmap;
+}
+
+// Zoom and pan need at least this span: a few minutes, a few records.
+constexpr double shortest_time_span = 10 * 60'000.0, shortest_record_span = 4;
+
+// Room for one tick label of the time axis: its widest, "30 May", and a gap.
+int tick_label_room(const QFont& font) { return QFontMetrics(font).horizontalAdvance("30 May") + 28; }
+
 }  // namespace
 
+// Wheel, drag and double-click on either chart: zoom, pan and the whole span.
+class history_charts::mouse_handler final : public QObject {
+public:
+    explicit mouse_handler(history_charts& charts) : charts_(charts) {}
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        auto* view = qobject_cast<QChartView*>(watched->parent());
+        if (view == nullptr || view->chart() == nullptr) return false;
+        const QRectF plot = view->chart()->plotArea();
+        if (plot.width() <= 0) return false;  // not laid out yet
+        const span shown = charts_.shown_span();
+        // The x of a pixel of the plot.
+        const auto x_at = [&](QPointF pos) {
+            const QPointF in_chart = view->chart()->mapFromScene(view->mapToScene(pos.toPoint()));
+            return shown.low + (in_chart.x() - plot.left()) / plot.width() * (shown.high - shown.low);
+        };
+        switch (event->type()) {
+            case QEvent::Wheel: {
+                const auto* wheel = static_cast<QWheelEvent*>(event);
+                const double notches = wheel->angleDelta().y() / 120.0;
+                if (notches == 0) return false;
+                charts_.zoom(std::pow(0.8, notches), x_at(wheel->position()));
+                return true;
+            }
+            case QEvent::MouseButtonPress: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (mouse->button() == Qt::LeftButton) {
+                    pressed_at_ = mouse->position();
+                    panning_ = false;
+                }
+                return false;  // a click still selects a point's record
+            }
+            case QEvent::MouseMove: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
+                if (!(mouse->buttons() & Qt::LeftButton) || !pressed_at_) return false;
+                const QPointF moved = mouse->position() - *pressed_at_;
+                if (!panning_ && std::abs(moved.x()) < QApplication::startDragDistance()) return false;
+                if (!panning_) view->viewport()->setCursor(Qt::ClosedHandCursor);
+                panning_ = true;
+                charts_.pan(-moved.x() / plot.width() * (shown.high - shown.low));
+                pressed_at_ = mouse->position();
+                return true;
+            }
+            case QEvent::MouseButtonRelease:
+                if (std::exchange(panning_, false)) view->viewport()->unsetCursor();
+                pressed_at_.reset();
+                return false;
+            case QEvent::MouseButtonDblClick: charts_.show_whole_span(); return false;
+            default: return false;
+        }
+    }
+
+private:
+    history_charts& charts_;
+    std::optional<QPointF> pressed_at_;
+    bool panning_ = false;
+};
+
 history_charts::history_charts(QChartView* air_view, QChartView* soil_view)
-    : air_view_(air_view), soil_view_(soil_view) {
-    for (QChartView* view : {air_view_, soil_view_}) view->setRenderHint(QPainter::Antialiasing);
+    : air_view_(air_view), soil_view_(soil_view), mouse_(std::make_unique<mouse_handler>(*this)) {
+    for (QChartView* view : {air_view_, soil_view_}) {
+        view->setRenderHint(QPainter::Antialiasing);
+        view->viewport()->installEventFilter(mouse_.get());
+    }
+}
+
+history_charts::~history_charts() {
+    for (QChartView* view : {air_view_, soil_view_}) view->viewport()->removeEventFilter(mouse_.get());
 }
 
 QChart* history_charts::new_chart(const QString& title) {
@@ -107,51 +213,48 @@ QChart* history_charts::new_chart(const QString& title) {
     QFont title_font = chart->titleFont();
     title_font.setBold(true);
     chart->setTitleFont(title_font);
-    chart->legend()->setAlignment(Qt::AlignRight);
-    QFont legend_font = chart->legend()->font();
-    legend_font.setPointSizeF(legend_font.pointSizeF() * 0.9);
-    chart->legend()->setFont(legend_font);
+    // The list of series beside the charts is their legend.
+    chart->legend()->hide();
     chart->setMargins(QMargins(4, 4, 4, 4));
     chart->setBackgroundRoundness(0);
+    QObject::connect(chart, &QChart::plotAreaChanged, chart, [this] { fit_labels(); });
     return chart;
 }
 
-void history_charts::add_series(QChart* chart, QXYSeries* series, const point_group& group, chart_axis role,
-                                const point_configurations* configurations) {
+void history_charts::add_series(QChart* chart, QXYSeries* series, const series_points& drawn, QPixmap swatch) {
+    const chart_axis role = drawn.quantity->axis;
     QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(group.points.size()));
+    points.reserve(static_cast<qsizetype>(drawn.group.points.size()));
     std::vector<int> records;
-    records.reserve(group.points.size());
-    for (const chart_point& p : group.points) {
+    records.reserve(drawn.group.points.size());
+    for (const chart_point& p : drawn.group.points) {
         points.append(QPointF(p.x, p.y));
         records.push_back(p.record);
+        auto& [low, high] = y_ranges_.try_emplace(role, p.y, p.y).first->second;
+        low = std::min(low, p.y);
+        high = std::max(high, p.y);
     }
-    for (const QPointF& point : points) {
-        auto& [low, high] = y_ranges_.try_emplace(role, point.y(), point.y()).first->second;
-        low = std::min(low, point.y());
-        high = std::max(high, point.y());
-    }
+    series->setName(QString::fromStdString(series_name(drawn)));
     series->replace(points);
-    // Before the chart has it: set later, it redraws the series once more.
-    if (configurations != nullptr) series->setPointsConfiguration(*configurations);
     chart->addSeries(series);
     QAbstractAxis*& y = y_axes_[role];
     if (y == nullptr) {
         const axis_look& look = look_of(role);
         const QColor colour = colour_of(look.colour);
-        auto* axis = new QValueAxis;
-        axis->setTitleText(look.title);
+        // The water axis labels its amounts only, not the band of failures below its 0.
+        QValueAxis* axis = role == chart_axis::water ? new QCategoryAxis : new QValueAxis;
+        if (look.title == nullptr) axis->setVisible(false);
+        else axis->setTitleText(look.title);
         axis->setLabelFormat("%g");
         axis->setLabelsColor(colour);
-        QBrush title_brush(colour);
-        axis->setTitleBrush(title_brush);
+        axis->setTitleBrush(QBrush(colour));
         chart->addAxis(axis, look.side == axis_look::left ? Qt::AlignLeft : Qt::AlignRight);
         y = axis;
     }
     series->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
     series->attachAxis(y);
     const int index = static_cast<int>(series_.size());
-    series_.push_back({series, std::move(records)});
+    series_.push_back({series, std::move(records), std::move(swatch)});
     QObject::connect(series, &QXYSeries::hovered, series, [this, index](const QPointF& point, bool over) {
         if (on_hover) on_hover(over ? record_near(series_[static_cast<std::size_t>(index)], point) : -1);
     });
@@ -162,27 +265,33 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, const point_gr
 
 void history_charts::add_quantity_series(QChart* chart, const series_points& drawn) {
     const charted_quantity& quantity = *drawn.quantity;
-    const point_group& group = drawn.group;
+    const auto count = static_cast<qsizetype>(drawn.group.points.size());
     switch (quantity.form) {
         case chart_form::slave_lines:
         case chart_form::pod_lines:
         case chart_form::faint_pod_lines: {
             auto* series = new QLineSeries;
-            series->setName(QString(quantity.name).arg(drawn.unit));
-            series->setPen(line_pen(quantity, drawn.unit, static_cast<qsizetype>(group.points.size())));
-            add_series(chart, series, group, quantity.axis);
+            const QPen pen = line_pen(quantity, drawn.unit, count);
+            series->setPen(pen);
+            QColor dot;
+            if (shows_markers(drawn)) {
+                series->setPointsVisible(true);
+                series->setMarkerSize(std::max(7.0, 3.5 * pen.widthF()));
+                dot = pen.color();
+            }
+            add_series(chart, series, drawn, swatch_of(pen, dot, {}));
             break;
         }
         // Markers are points painted by a line series without its line: a scatter
         // series makes a graphics item of every marker, and with hundreds of
         // waterings those items took most of the time of opening a long history.
         case chart_form::pod_dots: {
-            // One series for every pod, each point in its pod's colour, so the legend stays short.
-            auto* series = new_marker_series(quantity.name, colour_of(quantity.colour));
+            const QColor colour = pod_colour(drawn.unit);
+            auto* series = new_marker_series(colour);
             series->setMarkerSize(quantity.size);
             // Labels tell the amounts while there are few enough to read.
             series->setPointLabelsFormat("@yPoint");
-            const bool labelled = group.points.size() <= 60;
+            const bool labelled = count <= 20;
             series->setPointLabelsVisible(labelled);
             // The undrawn line's width sets how far above a point its label stands;
             // it is stroked all the same (for the mouse), so only as wide as labels need.
@@ -192,27 +301,18 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
                 series->setPen(no_line);
             }
             series->setPointLabelsColor(QColor(60, 60, 60));
-            // One configuration per pod, shared by its points: a hash of its own for
-            // every point cost more than drawing them.
-            std::map<int, QHash<QXYSeries::PointConfiguration, QVariant>> pod_looks;
-            point_configurations colours;
-            colours.reserve(static_cast<qsizetype>(group.points.size()));
-            for (std::size_t k = 0; k < group.points.size(); ++k) {
-                const int pod = shown_->records[static_cast<std::size_t>(group.points[k].record)].entry->pod;
-                auto [look, added] = pod_looks.try_emplace(pod);
-                if (added) look->second.insert(QXYSeries::PointConfiguration::Color, pod_colour(pod));
-                colours.insert(static_cast<int>(k), look->second);
-            }
-            add_series(chart, series, group, quantity.axis, &colours);
+            add_series(chart, series, drawn, swatch_of(QPen(Qt::NoPen), colour, {}));
             break;
         }
-        case chart_form::stars:
-        case chart_form::triangles: {
-            const QColor colour = colour_of(quantity.colour);
-            auto* series = new_marker_series(quantity.name, colour);
-            series->setLightMarker(marker_image(quantity.form, colour, static_cast<int>(quantity.size)));
+        case chart_form::pod_triangles:
+        case chart_form::stars: {
+            const QColor colour = quantity.form == chart_form::stars ? colour_of(quantity.colour) : pod_colour(drawn.unit);
+            const int size = static_cast<int>(quantity.size);
+            auto* series = new_marker_series(colour);
+            series->setLightMarker(marker_image(quantity.form, colour, size));
             series->setMarkerSize(quantity.size);  // a light marker is drawn this wide
-            add_series(chart, series, group, quantity.axis);
+            add_series(chart, series, drawn,
+                       swatch_of(QPen(Qt::NoPen), {}, marker_image(quantity.form, colour, size, qApp->devicePixelRatio())));
             break;
         }
     }
@@ -220,31 +320,28 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
 
 void history_charts::draw(const history_on_show& shown, const std::vector<int>& rows) {
     shown_ = &shown;
+    dated_ = shown.dated;
     series_.clear();
     y_axes_.clear();
     y_ranges_.clear();
     rings_.clear();
+    tick_room_ = 0;
 
     const charted_points points = chart_points_of(shown.records, rows, line_columns);
-    const double x_min = points.x_min, x_max = points.x_max;
 
     // Built whole before the views get them: a chart on show lays itself out
     // again for every series and axis added.
     QChart* air = air_chart_ = new_chart("Air, per slave");
-    QChart* soil = new_chart("Soil and water, per pod");
+    QChart* soil = soil_chart_ = new_chart("Soil and water, per pod");
 
     for (QChart* chart : {air, soil}) {
-        QAbstractAxis* x = nullptr;
-        if (shown.dated) {
-            auto* axis = new QDateTimeAxis;
-            axis->setTitleText("time");
-            x = axis;
-        } else {
-            auto* axis = new QValueAxis;
-            axis->setLabelFormat("%d");
-            axis->setTitleText("record (in order of the logs)");
-            x = axis;
-        }
+        // Time is labelled at whole hours or days wherever the span starts: a
+        // label per tick, at its place.
+        QValueAxis* x = dated_ ? new QCategoryAxis : new QValueAxis;
+        if (dated_) static_cast<QCategoryAxis*>(x)->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+        else x->setTickType(QValueAxis::TicksDynamic);
+        x->setLabelFormat("%d");
+        x->setTitleText(dated_ ? "time" : "record (in order of the logs)");
         chart->addAxis(x, Qt::AlignBottom);
         (chart == air ? air_x_ : soil_x_) = x;
     }
@@ -252,45 +349,9 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     for (const series_points& drawn : points.series) {
         add_quantity_series(look_of(drawn.quantity->axis).chart == chart_id::air ? air : soil, drawn);
     }
+    set_y_ranges();
 
-    // One span for both charts, so that a moment stands at the same place in each.
-    if (x_min <= x_max) {
-        if (shown.dated) {
-            const auto offset = qint64(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x_min)).offsetFromUtc()) * 1000;
-            const time_ticks ticks = nice_time_ticks(x_min, x_max, offset);
-            for (QAbstractAxis* x : {air_x_, soil_x_}) {
-                auto* time = static_cast<QDateTimeAxis*>(x);
-                time->setRange(QDateTime::fromMSecsSinceEpoch(ticks.first), QDateTime::fromMSecsSinceEpoch(ticks.last));
-                time->setTickCount(ticks.count);
-                time->setFormat(QString::fromLatin1(ticks.format.data(), static_cast<qsizetype>(ticks.format.size())));
-            }
-        } else {
-            for (QAbstractAxis* x : {air_x_, soil_x_}) {
-                auto* values = static_cast<QValueAxis*>(x);
-                values->setRange(x_min - 0.5, x_max + 0.5);
-                values->applyNiceNumbers();
-            }
-        }
-    }
-    for (auto& [role, axis] : y_axes_) {
-        auto* values = static_cast<QValueAxis*>(axis);
-        if (role == chart_axis::water) {
-            // Failed waterings and lockouts sit at 0 mL, clear of the axis line.
-            const double top = std::max(values->max(), 100.0);
-            values->setTickType(QValueAxis::TicksDynamic);
-            values->setTickAnchor(0);
-            values->setTickInterval(top > 500 ? 200 : 100);
-            values->setRange(-top * 0.12, top * 1.15);
-        } else if (const auto range = y_ranges_.find(role); range != y_ranges_.end()) {
-            // An axis whose series have no point keeps Qt's own range.
-            const auto [low, high] = range->second;
-            const double margin = std::max((high - low) * 0.03, 0.5);
-            // A quantity that cannot go below zero gets no axis below it.
-            values->setRange(low >= 0 ? std::max(0.0, low - margin) : low - margin, high + margin);
-            values->applyNiceNumbers();
-        }
-    }
-    // Rings for the selected record, one per value axis, kept out of the legend.
+    // Rings for the selected record, one per value axis.
     for (auto& [role, axis] : y_axes_) {
         QChart* chart = air->axes().contains(axis) ? air : soil;
         auto* ring = new QScatterSeries;
@@ -303,9 +364,20 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         chart->addSeries(ring);
         ring->attachAxis(chart == air ? air_x_ : soil_x_);
         ring->attachAxis(axis);
-        for (QLegendMarker* marker : chart->legend()->markers(ring)) marker->setVisible(false);
         rings_[role] = ring;
     }
+
+    // One span for both charts, so that a moment stands at the same place in
+    // each; a little wider than the points, so that no marker is cut at its edge.
+    if (points.x_min <= points.x_max) {
+        const double margin = dated_ ? std::max((points.x_max - points.x_min) * 0.02, shortest_time_span / 2)
+                                     : std::max((points.x_max - points.x_min) * 0.02, 0.5);
+        whole_span_ = {points.x_min - margin, points.x_max + margin};
+    } else {
+        whole_span_ = dated_ ? span{0, 86'400'000} : span{0, 1};
+    }
+    show_span(whole_span_);
+
     if (air->series().isEmpty()) air->setTitle("Air, per slave: nothing to draw");
     if (soil->series().isEmpty()) soil->setTitle("Soil and water, per pod: nothing to draw");
     QChart* old_air = air_view_->chart();
@@ -314,6 +386,143 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     soil_view_->setChart(soil);
     delete old_air;
     delete old_soil;
+}
+
+void history_charts::set_y_ranges() {
+    const auto range_of = [this](chart_axis role) {
+        const auto it = y_ranges_.find(role);
+        return it == y_ranges_.end() ? std::pair(double(NAN), double(NAN)) : it->second;
+    };
+    const water_ranges water = water_and_lane_ranges(range_of(chart_axis::water).second, range_of(chart_axis::events).first,
+                                                     range_of(chart_axis::events).second);
+    for (auto& [role, axis] : y_axes_) {
+        auto* values = static_cast<QValueAxis*>(axis);
+        if (role == chart_axis::water) {
+            auto* amounts = static_cast<QCategoryAxis*>(axis);
+            amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
+            amounts->setRange(water.water.low, water.water.high);
+            amounts->setStartValue(water.water.low);
+            const double step = nice_step(water.water.high, 4);
+            for (double at = 0; at <= water.water.high; at += step) amounts->append(QString::number(at), at);
+        } else if (role == chart_axis::events) {
+            values->setRange(water.lanes.low, water.lanes.high);
+        } else if (const auto [low, high] = range_of(role); !std::isnan(low)) {
+            const double margin = std::max((high - low) * 0.03, 0.5);
+            // A quantity that cannot go below zero gets no axis below it.
+            values->setRange(low >= 0 ? std::max(0.0, low - margin) : low - margin, high + margin);
+            values->applyNiceNumbers();
+        }
+    }
+}
+
+void history_charts::zoom(double factor, double centre) {
+    const double shortest = dated_ ? shortest_time_span : shortest_record_span;
+    const double whole = whole_span_.high - whole_span_.low;
+    const double width = std::clamp((shown_span_.high - shown_span_.low) * factor, std::min(shortest, whole), whole);
+    centre = std::clamp(centre, shown_span_.low, shown_span_.high);
+    const double share = shown_span_.high > shown_span_.low ? (centre - shown_span_.low) / (shown_span_.high - shown_span_.low) : 0.5;
+    const double low = centre - share * width;
+    show_span({low, low + width});
+}
+
+void history_charts::pan(double by) { show_span({shown_span_.low + by, shown_span_.high + by}); }
+
+void history_charts::show_whole_span() { show_span(whole_span_); }
+
+void history_charts::show_span(span s) {
+    // Kept inside the whole span, at its width.
+    const double width = std::min(s.high - s.low, whole_span_.high - whole_span_.low);
+    s.low = std::clamp(s.low, whole_span_.low, whole_span_.high - width);
+    s.high = s.low + width;
+    shown_span_ = s;
+    for (QAbstractAxis* x : {air_x_, soil_x_}) {
+        if (x != nullptr) static_cast<QValueAxis*>(x)->setRange(s.low, s.high);
+    }
+    tick_room_ = 0;
+    fit_labels();
+}
+
+void history_charts::fit_labels() {
+    if (air_x_ == nullptr || soil_x_ == nullptr) return;
+    QChart* charts[] = {air_chart_, soil_chart_};
+    double width = 0;
+    for (QChart* chart : charts) {
+        const double w = chart->plotArea().width();
+        if (w > 0) width = width == 0 ? w : std::min(width, w);
+    }
+    // Before the first layout: as wide as the view.
+    if (width == 0) width = std::max(air_view_->width() - 200, 200);
+    const int room = std::max(1, static_cast<int>(width / tick_label_room(air_x_->labelsFont())));
+    if (room != tick_room_) {
+        tick_room_ = room;
+        for (QAbstractAxis* x : {air_x_, soil_x_}) {
+            auto* axis = static_cast<QValueAxis*>(x);
+            if (!dated_) {
+                axis->setTickAnchor(0);
+                axis->setTickInterval(std::max(1.0, nice_step(shown_span_.high - shown_span_.low, room)));
+                continue;
+            }
+            auto* time = static_cast<QCategoryAxis*>(x);
+            for (const QString& label : time->categoriesLabels()) time->remove(label);
+            time->setStartValue(shown_span_.low);
+            const auto offset = qint64(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown_span_.low)).offsetFromUtc()) * 1000;
+            const std::vector<time_tick> ticks = nice_time_ticks(shown_span_.low, shown_span_.high, offset, room);
+            for (std::size_t k = 0; k < ticks.size(); ++k) {
+                const std::string_view format = ticks[k].format;
+                const QString label = QDateTime::fromMSecsSinceEpoch(ticks[k].at)
+                                          .toString(QString::fromLatin1(format.data(), static_cast<qsizetype>(format.size())));
+                // The axis takes each label once, and "12:00" comes every day:
+                // zero-width spaces tell them apart unseen.
+                time->append(label + QString(static_cast<qsizetype>(k), QChar(0x200B)), static_cast<double>(ticks[k].at));
+            }
+        }
+    }
+    // A title longer than its axis is cut: the short one then.
+    for (QChart* chart : charts) {
+        for (QAbstractAxis* axis : chart->axes(Qt::Vertical)) {
+            const auto role = std::find_if(y_axes_.begin(), y_axes_.end(), [axis](const auto& a) { return a.second == axis; });
+            if (role == y_axes_.end() || look_of(role->first).title == nullptr) continue;
+            const axis_look& look = look_of(role->first);
+            const bool fits = QFontMetrics(axis->titleFont()).horizontalAdvance(look.title) + 8 <= chart->plotArea().height();
+            const QString title = fits || chart->plotArea().height() <= 0 ? look.title : look.short_title;
+            if (axis->titleText() != title) axis->setTitleText(title);
+        }
+    }
+}
+
+QImage history_charts::picture(QSize size, const QString& title) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QFont title_font = QApplication::font();
+    title_font.setBold(true);
+    title_font.setPixelSize(std::max(12, size.height() / 50));
+    painter.setFont(title_font);
+    const int title_height = QFontMetrics(title_font).height() * 2;
+    painter.drawText(QRect(0, 0, size.width(), title_height), Qt::AlignCenter, title);
+
+    for (auto& [role, ring] : rings_) ring->setVisible(false);
+    // Each chart laid out at its share of the picture, drawn, and given back to its view.
+    const int chart_height = (size.height() - title_height) / 2;
+    int top = title_height;
+    for (QChartView* view : {air_view_, soil_view_}) {
+        QChart* chart = view->chart();
+        const QSizeF on_screen = chart->size();
+        chart->resize(QSizeF(size.width(), chart_height));
+        chart->layout()->activate();
+        fit_labels();
+        chart->layout()->activate();
+        view->scene()->render(&painter, QRectF(0, top, size.width(), chart_height),
+                              QRectF(chart->pos(), QSizeF(size.width(), chart_height)));
+        chart->resize(on_screen);
+        chart->layout()->activate();
+        top += chart_height;
+    }
+    tick_room_ = 0;
+    fit_labels();
+    for (auto& [role, ring] : rings_) ring->setVisible(true);
+    return image;
 }
 
 int history_charts::record_near(const drawn_series& drawn, QPointF point) const {

@@ -9,6 +9,7 @@
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/protocol.hpp"
 
 namespace viewer {
 
@@ -28,7 +29,7 @@ std::optional<unit_ref> unit_of(const history_entry& e) {
 }
 
 QString unit_text(const unit_ref& unit) {
-    return QString(unit.kind == unit_ref::slave ? "slave %1" : "pod %1").arg(unit.number);
+    return QString(unit.kind == unit_ref::slave ? "slave %1" : "pod %1").arg(ardfunc::protocol::shown_number(unit.number));
 }
 
 QString event_text(history_event event) {
@@ -115,7 +116,7 @@ history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs) {
 
 QString stamp_text(const history_entry& e) {
     const auto& t = e.stamp;
-    return QString("%1-%2-%3 %4:%5").arg(t[0]).arg(t[1]).arg(t[2]).arg(t[3]).arg(t[4]);
+    return QString("%1-%2-%3 %4:%5").arg(t[0]).arg(t[1]).arg(t[2]).arg(t[3]).arg(t[4], 2, 10, QChar('0'));
 }
 
 QString values_text(const history_entry& e) {
@@ -166,7 +167,7 @@ QString summary_text(const history_on_show& shown) {
     }
     if (!events.isEmpty()) parts << events.join(", ");
     QStringList water;
-    for (const auto& [pod, ml] : water_per_pod) water << QString("pod %1 %2 mL").arg(pod).arg(ml);
+    for (const auto& [pod, ml] : water_per_pod) water << QString("%1 %2 mL").arg(unit_text({unit_ref::pod, pod})).arg(ml);
     if (!water.isEmpty()) parts << "water: " + water.join(", ");
     if (!shown.records.empty()) {
         auto first = shown.records.begin(), last = shown.records.end() - 1;

@@ -6,23 +6,30 @@
 #include <QCloseEvent>
 #include <QBuffer>
 #include <QCursor>
+#include <QDateTime>
+#include <QDialog>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QScreen>
 #include <QSettings>
+#include <QSpinBox>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <atomic>
+#include <cmath>
 #include <mutex>
 #include <sstream>
 #include <thread>
@@ -40,6 +47,7 @@ using ardfunc::history_event;
 namespace {
 
 const QString recent_logs_key = "viewer/recent_logs";
+const QString picture_size_key = "viewer/picture_size";
 
 void remember_recent(const QStringList& paths) {
     QStringList recent = recent_logs();
@@ -56,6 +64,11 @@ void remember_recent(const QStringList& paths) {
 
 QStringList recent_logs() { return QSettings().value(recent_logs_key).toStringList(); }
 
+QSize picture_size() {
+    const QSize size = QSettings().value(picture_size_key).toSize();
+    return size.isValid() ? size : default_picture_size;
+}
+
 viewer_window::viewer_window(QWidget* parent)
     : QMainWindow(parent),
       table_(new QTableView),
@@ -67,8 +80,11 @@ viewer_window::viewer_window(QWidget* parent)
       progress_(this, [this](QProgressDialog& dialog) { paint_reading(dialog); }, [this] { cancel_reading(); }) {
     setWindowTitle("History viewer");
     setAcceptDrops(true);
-    resize(1280, 900);
+    // Within the screen, where the window manager's frame fits too.
+    const QSize room = screen()->availableSize() - QSize(20, 60);
+    resize(QSize(1280, 900).boundedTo(room));
     desktop::remember_size(this, "viewer/size");
+    resize(size().boundedTo(room));
 
     auto* air_view = new QChartView;
     auto* soil_view = new QChartView;
@@ -372,9 +388,7 @@ void viewer_window::fill_series_list() {
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
         const bool hidden = hidden_series_.contains(drawn.series->name());
         item->setCheckState(hidden ? Qt::Unchecked : Qt::Checked);
-        QPixmap swatch(12, 12);
-        swatch.fill(drawn.series->color());
-        item->setIcon(swatch);
+        item->setIcon(drawn.swatch);
         drawn.series->setVisible(!hidden);
     }
     filling_ = false;
@@ -405,18 +419,68 @@ bool viewer_window::export_csv(const QString& path) {
     return write_export(this, path, std::move(csv).str(), "The CSV file could not be written:");
 }
 
-bool viewer_window::export_chart_png(const QString& path) {
+QString viewer_window::picture_title() const {
+    QStringList names;
+    for (const auto& log : shown_.logs) names << QFileInfo(QString::fromStdString(log.path.string())).fileName();
+    if (names.size() > 3) names = QStringList{names.front(), QString("… %1 logs …").arg(names.size() - 2), names.back()};
+    // The span of the records on show, from the first to the last in it.
+    const history_charts::span span = charts_->shown_span();
+    double first = INFINITY, last = -INFINITY;
+    for (const viewer_record& r : shown_.records) {
+        if (r.x < span.low || r.x > span.high) continue;
+        first = std::min(first, r.x);
+        last = std::max(last, r.x);
+    }
+    QString title = names.join(", ");
+    if (first > last) return title;
+    if (!shown_.dated) return title + QString(" · records %1 to %2").arg(first).arg(last);
+    const auto when = [](double x) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x)).toString("d MMM yyyy hh:mm"); };
+    return title + " · " + when(first) + " to " + when(last);
+}
+
+bool viewer_window::export_chart_png(const QString& path, QSize size) {
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     // Encoded in memory first, so that the file is written whole or not at all.
     const QString failed = "The picture could not be written:";
-    if (!chart_pane_->grab().save(&buffer, "PNG")) {
+    if (!charts_->picture(size, picture_title()).save(&buffer, "PNG")) {
         QMessageBox::critical(this, "Error", failed + "\n" + path);
         return false;
     }
     return write_export(this, path, png.toStdString(), failed);
 }
+
+namespace {
+
+// Asks the size of the picture, offering the last one; nothing on Cancel.
+std::optional<QSize> ask_picture_size(QWidget* parent) {
+    QDialog dialog(parent);
+    dialog.setWindowTitle("Picture size");
+    auto* width = new QSpinBox;
+    auto* height = new QSpinBox;
+    width->setObjectName("picture width");
+    height->setObjectName("picture height");
+    for (QSpinBox* box : {width, height}) {
+        box->setRange(200, 8000);
+        box->setSuffix(" px");
+    }
+    width->setValue(picture_size().width());
+    height->setValue(picture_size().height());
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    auto* form = new QFormLayout(&dialog);
+    form->addRow("Width:", width);
+    form->addRow("Height:", height);
+    form->addRow(buttons);
+    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+    const QSize size(width->value(), height->value());
+    QSettings().setValue(picture_size_key, size);
+    return size;
+}
+
+}  // namespace
 
 void viewer_window::choose_logs() {
     if (reading_) return;
@@ -436,11 +500,13 @@ void viewer_window::choose_csv() {
 }
 
 void viewer_window::choose_png() {
+    const std::optional<QSize> size = ask_picture_size(this);
+    if (!size) return;
     const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", desktop::in_last_folder("history chart.png"),
                                                       "PNG pictures (*.png)");
     if (path.isEmpty()) return;
     desktop::remember_folder_of(path);
-    export_chart_png(path);
+    export_chart_png(path, *size);
 }
 
 void viewer_window::dragEnterEvent(QDragEnterEvent* event) {

@@ -1,5 +1,5 @@
 // The charts' points without a window: which series each event makes, leaving
-// out what cannot be drawn, order, thinning, time ticks.
+// out what cannot be drawn, order, thinning, time ticks, the water axis and its lanes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -13,9 +13,7 @@
 namespace viewer {
 
 void PrintTo(const chart_point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ", record " << p.record << ")"; }
-void PrintTo(const time_ticks& t, std::ostream* out) {
-    *out << "{" << t.first << ", " << t.last << ", " << t.count << ", \"" << t.format << "\"}";
-}
+void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", \"" << t.format << "\"}"; }
 
 }  // namespace viewer
 
@@ -23,7 +21,7 @@ namespace {
 
 using viewer::chart_point;
 using viewer::point_group;
-using viewer::time_ticks;
+using viewer::time_tick;
 
 TEST(ChartPoints, AReadingThatIsNoNumberIsLeftOut) {
     point_group g;
@@ -85,32 +83,72 @@ struct ticks_case {
     const char* name;
     friend void PrintTo(const ticks_case& c, std::ostream* out) { *out << c.name; }
     long long x_min, x_max, utc_offset;
-    time_ticks ticks;
+    int max_count;
+    std::vector<time_tick> ticks;
 };
 
 class TimeTicks : public testing::TestWithParam<ticks_case> {};
 
-TEST_P(TimeTicks, FallOnWholeLocalHoursOrDaysAtMostNine) {
+TEST_P(TimeTicks, FallOnWholeLocalTimesInsideTheSpanAsManyAsThereIsRoomFor) {
     const ticks_case& c = GetParam();
-    EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset), c.ticks);
+    EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset, c.max_count), c.ticks);
 }
+
+constexpr std::string_view date_and_time = "d MMM hh:mm", date = "d MMM", time_of_day = "hh:mm";
 
 INSTANTIATE_TEST_SUITE_P(
     ChartPoints, TimeTicks,
     testing::Values(
-        ticks_case{"HourlyOverAFewHours", june(9, 10, 20), june(9, 14, 50), 0,
-                   {june(9, 10, 0), june(9, 15, 0), 6, "d MMM hh:mm"}},
-        ticks_case{"OnLocalHoursHalfAnHourOffUtc", june(9, 10, 20), june(9, 14, 50), 5 * hour + 30 * minute,
-                   {june(9, 9, 30), june(9, 15, 30), 7, "d MMM hh:mm"}},
-        ticks_case{"ThreeHourlyOverMostOfADay", june(9, 0, 30), june(9, 19, 30), 0,
-                   {june(9, 0, 0), june(9, 21, 0), 8, "d MMM hh:mm"}},
-        ticks_case{"TwiceADayOverThreeDays", june(9, 5, 0), june(12, 5, 0), 0,
-                   {june(9, 0, 0), june(12, 12, 0), 8, "d MMM hh:mm"}},
-        ticks_case{"DailyOverAWeekLabelledByDateOnly", june(1, 0, 0), june(8, 0, 0), 0,
-                   {june(1, 0, 0), june(9, 0, 0), 9, "d MMM"}},
-        ticks_case{"ACenturyTakesTheWidestStepAndAtMostSixtyTicks", 0, 100 * 364 * day, 0,
-                   {0, 101 * 364 * day, 60, "d MMM"}}),
+        ticks_case{"HourlyOverAFewHours", june(9, 10, 20), june(9, 14, 50), 0, 4,
+                   {{june(9, 11, 0), date_and_time}, {june(9, 12, 0), time_of_day}, {june(9, 13, 0), time_of_day},
+                    {june(9, 14, 0), time_of_day}}},
+        ticks_case{"OnLocalHoursHalfAnHourOffUtc", june(9, 10, 20), june(9, 12, 50), 5 * hour + 30 * minute, 3,
+                   {{june(9, 10, 30), date_and_time}, {june(9, 11, 30), time_of_day}, {june(9, 12, 30), time_of_day}}},
+        ticks_case{"MidnightIsLabelledByItsDate", june(9, 20, 0), june(10, 4, 0), 0, 3,
+                   {{june(9, 21, 0), date_and_time}, {june(10, 0, 0), date}, {june(10, 3, 0), time_of_day}}},
+        ticks_case{"DailyWhereThereIsRoomForFewLabelledByDateOnly", june(9, 5, 0), june(12, 5, 0), 0, 4,
+                   {{june(10, 0, 0), date}, {june(11, 0, 0), date}, {june(12, 0, 0), date}}},
+        ticks_case{"MinutesWhenZoomedIn", june(9, 10, 3), june(9, 10, 31), 0, 4,
+                   {{june(9, 10, 10), date_and_time}, {june(9, 10, 20), time_of_day}, {june(9, 10, 30), time_of_day}}},
+        ticks_case{"ACenturyTakesEveryFewWidestStepsWithTheYear", 0, 100 * 364 * day, 0, 5,
+                   {{0, "d MMM yyyy"},
+                    {21 * 364 * day, "d MMM yyyy"},
+                    {42 * 364 * day, "d MMM yyyy"},
+                    {63 * 364 * day, "d MMM yyyy"},
+                    {84 * 364 * day, "d MMM yyyy"}}},
+        ticks_case{"NoneInAReversedSpan", june(9, 5, 0), june(8, 5, 0), 0, 9, {}}),
     [](const testing::TestParamInfo<ticks_case>& info) { return info.param.name; });
+
+TEST(ChartPoints, ANiceStepIsOneTwoOrFiveTimesAPowerOfTen) {
+    const struct {
+        double span;
+        int max_count;
+        double step;
+    } cases[] = {{400, 4, 100}, {402.5, 4, 200}, {115, 4, 50}, {3, 10, 0.5}, {0, 4, 1}, {1e6, 3, 5e5}};
+    for (const auto& c : cases) EXPECT_EQ(viewer::nice_step(c.span, c.max_count), c.step) << c.span << " / " << c.max_count;
+}
+
+// The water axis shows every watering; the lanes of failures and lockouts fit
+// between the chart's foot and the water's 0, each clear of the others.
+TEST(ChartPoints, TheWaterAxisHoldsEveryAmountAndTheLanesStandBelowItsZero) {
+    const struct {
+        double water_max, lowest_lane, highest_lane;
+    } cases[] = {{230, NAN, NAN}, {230, 0, 0}, {NAN, 1, 3}, {1200, 0, 6}, {50, 2, 200}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.water_max << " mL, lanes " << c.lowest_lane << " to " << c.highest_lane);
+        const viewer::water_ranges r = viewer::water_and_lane_ranges(c.water_max, c.lowest_lane, c.highest_lane);
+        const double top = std::isnan(c.water_max) ? 100 : c.water_max;
+        EXPECT_GE(r.water.high, top * 1.1);  // room for the amount's label above its dot
+        EXPECT_LT(r.water.low, 0);
+        // The fraction of the chart's height from its foot.
+        const auto water_at = [&](double v) { return (v - r.water.low) / (r.water.high - r.water.low); };
+        const auto lane_at = [&](double v) { return (v - r.lanes.low) / (r.lanes.high - r.lanes.low); };
+        if (std::isnan(c.lowest_lane)) continue;
+        EXPECT_GE(lane_at(c.lowest_lane), 0.02);
+        EXPECT_LE(lane_at(c.highest_lane), water_at(0) - 0.02);
+        EXPECT_LE(water_at(0), 0.3);
+    }
+}
 
 using ardfunc::history_entry;
 using ardfunc::history_event;
@@ -182,9 +220,7 @@ TEST_P(SeriesOfRecords, FollowTheTableOfChartedQuantities) {
     const viewer::charted_points got = viewer::chart_points_of(records, rows, c.columns);
     std::vector<named_series> named;
     for (const viewer::series_points& s : got.series) {
-        std::string name = s.quantity->name;
-        if (const auto unit = name.find("%1"); unit != std::string::npos) name.replace(unit, 2, std::to_string(s.unit));
-        named.push_back({name, s.group.points});
+        named.push_back({viewer::series_name(s), s.group.points});
     }
     EXPECT_EQ(named, c.series);
     EXPECT_EQ(got.x_min, c.x_min);
@@ -198,56 +234,60 @@ INSTANTIATE_TEST_SUITE_P(
                     {{1, slave_sensors(1, 20.5, 40, 200)}, {2, slave_sensors(0, 21, 41, 210)}, {3, slave_sensors(1, 22, 42, 220)}},
                     {},
                     400,
-                    {{"Slave 0 air temperature (°C)", {{2, 21, 1}}},
-                     {"Slave 1 air temperature (°C)", {{1, 20.5, 0}, {3, 22, 2}}},
-                     {"Slave 0 air humidity (%)", {{2, 41, 1}}},
-                     {"Slave 1 air humidity (%)", {{1, 40, 0}, {3, 42, 2}}},
-                     {"Slave 0 light (lux)", {{2, 210, 1}}},
-                     {"Slave 1 light (lux)", {{1, 200, 0}, {3, 220, 2}}}},
+                    {{"Slave 1 air temperature (°C)", {{2, 21, 1}}},
+                     {"Slave 2 air temperature (°C)", {{1, 20.5, 0}, {3, 22, 2}}},
+                     {"Slave 1 air humidity (%)", {{2, 41, 1}}},
+                     {"Slave 2 air humidity (%)", {{1, 40, 0}, {3, 42, 2}}},
+                     {"Slave 1 light (lux)", {{2, 210, 1}}},
+                     {"Slave 2 light (lux)", {{1, 200, 0}, {3, 220, 2}}}},
                     1,
                     3},
         series_case{"APodsSensorsMakeItsMoistureLineBeforeItsTemperatureLine",
                     {{5, pod_sensors(2, 18.5, 700)}, {4, pod_sensors(2, 18, 710)}},
                     {},
                     400,
-                    {{"Pod 2 soil moisture", {{4, 710, 1}, {5, 700, 0}}},
-                     {"Pod 2 soil temperature (°C)", {{4, 18, 1}, {5, 18.5, 0}}}},
+                    {{"Pod 3 soil moisture", {{4, 710, 1}, {5, 700, 0}}},
+                     {"Pod 3 soil temperature (°C)", {{4, 18, 1}, {5, 18.5, 0}}}},
                     4,
                     5},
-        // Equal times: the lower pod first, whatever the order of the records.
-        series_case{"EveryPodsWateringsAreOneSeriesInTimeOrder",
+        series_case{"EachPodsWateringsAreASeriesInTimeOrder",
                     {{5, pod_event(history_event::watered, 3, 300)},
                      {5, pod_event(history_event::watered, 1, 100)},
                      {4, pod_event(history_event::watered, 2, 200)}},
                     {},
                     400,
-                    {{"Waterings (mL)", {{4, 200, 2}, {5, 100, 1}, {5, 300, 0}}}},
+                    {{"Pod 2 waterings (mL)", {{5, 100, 1}}},
+                     {"Pod 3 waterings (mL)", {{4, 200, 2}}},
+                     {"Pod 4 waterings (mL)", {{5, 300, 0}}}},
                     4,
                     5},
-        // Equal times keep the order of the records, whatever the pod.
-        series_case{"LockoutsThenFailedWateringsStandAtZero",
+        // Lockouts in lane 0, each pod's failed waterings in the lane above its number.
+        series_case{"LockoutsThenEachPodsFailedWateringsInALaneOfTheirOwn",
                     {{1, pod_event(history_event::watering_failed, 2)},
                      {2, lockout()},
-                     {1, pod_event(history_event::watering_failed, 1)}},
+                     {1, pod_event(history_event::watering_failed, 1)},
+                     {3, pod_event(history_event::watering_failed, 2)}},
                     {},
                     400,
-                    {{"Lockouts", {{2, 0, 1}}}, {"Failed waterings", {{1, 0, 0}, {1, 0, 2}}}},
+                    {{"Lockouts", {{2, 0, 1}}},
+                     {"Pod 2 failed waterings", {{1, 2, 2}}},
+                     {"Pod 3 failed waterings", {{1, 3, 0}, {3, 3, 3}}}},
                     1,
-                    2},
+                    3},
         series_case{"UnknownEventsAreNotChartedNorWidenTheSpan",
                     {{1, pod_event(history_event::unknown, 0)},
                      {5, pod_event(history_event::watered, 0, 150)},
                      {9, pod_event(history_event::unknown, 0)}},
                     {},
                     400,
-                    {{"Waterings (mL)", {{5, 150, 1}}}},
+                    {{"Pod 1 waterings (mL)", {{5, 150, 1}}}},
                     5,
                     5},
         series_case{"OnlyTheRowsGivenAreCharted",
                     {{1, lockout()}, {2, pod_event(history_event::watered, 0, 150)}, {3, lockout()}},
                     {2, 1},
                     400,
-                    {{"Waterings (mL)", {{2, 150, 1}}}, {"Lockouts", {{3, 0, 2}}}},
+                    {{"Pod 1 waterings (mL)", {{2, 150, 1}}}, {"Lockouts", {{3, 0, 2}}}},
                     2,
                     3},
         // Two columns over the span 0 to 20 of every record: the line keeps the
@@ -258,11 +298,25 @@ INSTANTIATE_TEST_SUITE_P(
                      {20, lockout()}, {20, lockout()}, {20, lockout()}, {20, lockout()}, {20, lockout()}},
                     {},
                     2,
-                    {{"Pod 0 soil moisture", {{1, 400, 1}, {2, 600, 2}, {11, 450, 3}, {12, 550, 4}}},
-                     {"Pod 0 soil temperature (°C)", {{1, 14, 1}, {2, 16, 2}, {11, 14.5, 3}, {12, 15.5, 4}}},
+                    {{"Pod 1 soil moisture", {{1, 400, 1}, {2, 600, 2}, {11, 450, 3}, {12, 550, 4}}},
+                     {"Pod 1 soil temperature (°C)", {{1, 14, 1}, {2, 16, 2}, {11, 14.5, 3}, {12, 15.5, 4}}},
                      {"Lockouts", {{20, 0, 6}, {20, 0, 7}, {20, 0, 8}, {20, 0, 9}, {20, 0, 10}}}},
                     0,
                     20}),
     [](const testing::TestParamInfo<series_case>& info) { return info.param.name; });
+
+// A line of a few points shows each, so that one point is seen at all;
+// markers are always shown.
+TEST(ChartPoints, AFewPointsOfALineAreMarked) {
+    const auto& moisture = viewer::charted_quantities[3];
+    const auto& waterings = viewer::charted_quantities[5];
+    ASSERT_EQ(moisture.form, viewer::chart_form::pod_lines);
+    ASSERT_EQ(waterings.form, viewer::chart_form::pod_dots);
+    const auto points = [](std::size_t n) { return point_group{std::vector<chart_point>(n)}; };
+    EXPECT_TRUE(viewer::shows_markers({&moisture, 0, points(1)}));
+    EXPECT_TRUE(viewer::shows_markers({&moisture, 0, points(viewer::few_points)}));
+    EXPECT_FALSE(viewer::shows_markers({&moisture, 0, points(viewer::few_points + 1)}));
+    EXPECT_TRUE(viewer::shows_markers({&waterings, 0, points(500)}));
+}
 
 }  // namespace

@@ -7,16 +7,19 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
-#include <QDateTimeAxis>
+#include <QCategoryAxis>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QScreen>
+#include <QSpinBox>
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
 #include <QValueAxis>
+#include <QWheelEvent>
 #include <QXYSeries>
 
 #include <chrono>
@@ -91,21 +94,23 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
     const std::string file = "histoy log 01-02-2003 04-10.txt";
     EXPECT_EQ(table_rows(w),
               (std::vector<std::string>{
-                  file + " | 1 | 1-2-3 4:5  (2003-02-01T04:05) | watered | pod 2 | 150 mL",
-                  file + " | 2 | 1-2-3 4:6  (2003-02-01T04:06) | slave sensors | slave 1 | light 200 lux, air 21.5 °C, humidity 40.25 %",
-                  file + " | 3 | 1-2-3 4:7  (2003-02-01T04:07) | unknown |  | type 9, data 0 0 0 0 0 0 0 0 0 0",
-                  file + " | 4 | 1-2-3 4:8  (2003-02-01T04:08) | watering failed | pod 0 | ",
+                  file + " | 1 | 1-2-3 4:05  (2003-02-01T04:05) | watered | pod 3 | 150 mL",
+                  file + " | 2 | 1-2-3 4:06  (2003-02-01T04:06) | slave sensors | slave 2 | light 200 lux, air 21.5 °C, humidity 40.25 %",
+                  file + " | 3 | 1-2-3 4:07  (2003-02-01T04:07) | unknown |  | type 9, data 0 0 0 0 0 0 0 0 0 0",
+                  file + " | 4 | 1-2-3 4:08  (2003-02-01T04:08) | watering failed | pod 1 | ",
               }));
-    EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 1 air temperature (°C)", {21.5}},
-                                                 {"Slave 1 air humidity (%)", {40.25}},
-                                                 {"Slave 1 light (lux)", {200}}}));
-    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Waterings (mL)", {150}}, {"Failed waterings", {0}}}));
-    EXPECT_NE(qobject_cast<QDateTimeAxis*>(w.findChild<QChartView*>("air chart")->chart()->axes(Qt::Horizontal)[0]),
+    // The log's slave 1 and pods 2 and 0 are the windows' slave 2 and pods 3 and 1.
+    EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 2 air temperature (°C)", {21.5}},
+                                                 {"Slave 2 air humidity (%)", {40.25}},
+                                                 {"Slave 2 light (lux)", {200}}}));
+    // A failed watering stands in its pod's lane, the pod's number + 1.
+    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Pod 3 waterings (mL)", {150}}, {"Pod 1 failed waterings", {1}}}));
+    EXPECT_NE(qobject_cast<QCategoryAxis*>(w.findChild<QChartView*>("air chart")->chart()->axes(Qt::Horizontal)[0]),
               nullptr);
     EXPECT_EQ(w.findChild<QListWidget*>("series list")->count(), 5);
     EXPECT_EQ(w.findChild<QLabel*>("summary")->text().toStdString(),
-              "4 records in 1 log · 1 watered, 1 watering failed, 1 slave sensors, 1 unknown · water: pod 2 150 mL · "
-              "from 1-2-3 4:5 to 1-2-3 4:8 · every line read");
+              "4 records in 1 log · 1 watered, 1 watering failed, 1 slave sensors, 1 unknown · water: pod 3 150 mL · "
+              "from 1-2-3 4:05 to 1-2-3 4:08 · every line read");
 
     // Selecting a row rings its point.
     w.findChild<QTableView*>("records")->selectRow(1);
@@ -113,15 +118,16 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
 
     auto* events = w.findChild<QComboBox*>("event filter");
     events->setCurrentIndex(events->findText("watered"));
-    EXPECT_EQ(table_rows(w), (std::vector<std::string>{file + " | 1 | 1-2-3 4:5  (2003-02-01T04:05) | watered | pod 2 | 150 mL"}));
+    EXPECT_EQ(table_rows(w), (std::vector<std::string>{file + " | 1 | 1-2-3 4:05  (2003-02-01T04:05) | watered | pod 3 | 150 mL"}));
     EXPECT_EQ(drawn(w, "air chart"), series_map{});
-    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Waterings (mL)", {150}}}));
+    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Pod 3 waterings (mL)", {150}}}));
 
     events->setCurrentIndex(0);
     auto* units = w.findChild<QComboBox*>("unit filter");
-    units->setCurrentIndex(units->findText("Pod 0"));
+    EXPECT_EQ(units->findText("Pod 0"), -1);
+    units->setCurrentIndex(units->findText("Pod 1"));
     EXPECT_EQ(table_rows(w).size(), 1u);
-    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Failed waterings", {0}}}));
+    EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Pod 1 failed waterings", {1}}}));
 }
 
 TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords) {
@@ -134,11 +140,11 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
     const auto rows = table_rows(w);
     ASSERT_EQ(rows.size(), 3u);
     EXPECT_EQ(rows[0].substr(0, 9), "a.txt | 1");
-    EXPECT_EQ(rows[1], "b.txt | 1 | 31-2-26 4:7 | unknown |  | type and data not written (older log)");
+    EXPECT_EQ(rows[1], "b.txt | 1 | 31-2-26 4:07 | unknown |  | type and data not written (older log)");
     EXPECT_EQ(rows[2].substr(0, 9), "b.txt | 2");
     auto* x = qobject_cast<QValueAxis*>(w.findChild<QChartView*>("soil chart")->chart()->axes(Qt::Horizontal)[0]);
     ASSERT_NE(x, nullptr);
-    EXPECT_EQ(drawn(w, "soil chart")["Pod 4 soil moisture"], (std::vector<double>{700}));
+    EXPECT_EQ(drawn(w, "soil chart")["Pod 5 soil moisture"], (std::vector<double>{700}));
     EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().endsWith("1 line could not be read (b.txt: 2)"));
 
     // The CSV is the library's, for every log on show.
@@ -148,7 +154,7 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
     ardfunc::write_history_csv(expected, w.on_show().logs);
     std::ifstream got(csv.toStdString(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), expected.str());
-    EXPECT_TRUE(w.export_chart_png(QString::fromStdString((folder.path() / "chart.png").string())));
+    EXPECT_TRUE(w.export_chart_png(QString::fromStdString((folder.path() / "chart.png").string()), QSize(400, 300)));
 }
 
 TEST(HistoryViewer, UnreadableLogsAreNamedInOneBoxAndTheOthersShown) {
@@ -169,12 +175,12 @@ TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMar
     w.open_logs({write_log(folder, "histoy log 01-02-2003 09-00.txt",
                            "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
                            "2 1-2-3 5:5  SENSORS OF POD 2: SOIL TEMPERATURE: 18.5 C, SOIL MOIST: 700.\r\n"
-                           "3 1-2-3 8:5  WATERED POD 1 WITH 300 mL OF WATER.\r\n")});
+                           "3 1-2-3 8:5  WATERED POD 2 WITH 300 mL OF WATER.\r\n")});
     w.show();
     QApplication::processEvents();
     QXYSeries* waterings = nullptr;
     for (QAbstractSeries* s : w.findChild<QChartView*>("soil chart")->chart()->series()) {
-        if (s->name() == "Waterings (mL)") waterings = static_cast<QXYSeries*>(s);
+        if (s->name() == "Pod 3 waterings (mL)") waterings = static_cast<QXYSeries*>(s);
     }
     ASSERT_NE(waterings, nullptr);
     ASSERT_EQ(waterings->count(), 2);
@@ -229,6 +235,18 @@ TEST(HistoryViewer, TheNextWindowOpensAtTheSizeTheLastClosedAt) {
     }
     viewer_window next;
     EXPECT_EQ(next.size(), QSize(620, 410));
+
+    // A size remembered from a larger screen opens within this one.
+    {
+        viewer_window window;
+        window.show();
+        window.resize(3000, 2000);
+        window.close();
+    }
+    viewer_window within;
+    const QSize room = within.screen()->availableSize();
+    EXPECT_LT(within.width(), room.width());
+    EXPECT_LT(within.height(), room.height());
 }
 
 TEST(HistoryViewer, HelpAboutTellsTheVersionAndWhereLogsComeFrom) {
@@ -258,7 +276,7 @@ TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
         EXPECT_GE(ys.size(), 400u) << name;  // a point in each column of the thinned line
         EXPECT_EQ(ys.front(), ys.back()) << name;
     }
-    EXPECT_EQ(air["Slave 1 light (lux)"].front(), 0);
+    EXPECT_EQ(air["Slave 2 light (lux)"].front(), 0);
 }
 
 TEST(HistoryViewer, AnAxisWhoseReadingsAreAllNoNumberIsDrawnEmpty) {
@@ -266,7 +284,7 @@ TEST(HistoryViewer, AnAxisWhoseReadingsAreAllNoNumberIsDrawnEmpty) {
     viewer_window w;
     w.open_logs({write_log(folder, "nan.txt",
                            "1 1-2-3 4:5  SENSORS OF SLAVE 1: LIGHT: 7 LUX, AIR TEMPERATURE: nan C, AIR HUMIDITY: 40.25 %.\r\n")});
-    EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 1 air humidity (%)", {40.25}}, {"Slave 1 light (lux)", {7}}}));
+    EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 2 air humidity (%)", {40.25}}, {"Slave 2 light (lux)", {7}}}));
 }
 
 struct summary_case {
@@ -299,7 +317,7 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
                      "2 1-2-3 4:6  WATERED POD 1 WITH 20 mL OF WATER.\r\n"
                      "3 1-2-3 4:7  WATERED POD 2 WITH 100 mL OF WATER.\r\n",
-                     "3 records in 1 log · 3 watered · water: pod 1 20 mL, pod 2 250 mL · from 1-2-3 4:5 to 1-2-3 4:7 · "
+                     "3 records in 1 log · 3 watered · water: pod 2 20 mL, pod 3 250 mL · from 1-2-3 4:05 to 1-2-3 4:07 · "
                      "every line read"},
         summary_case{"FiveUnreadLinesAreNamedWithoutEllipsis", garbage_lines(5),
                      "0 records in 1 log · 5 lines could not be read (a.txt: 1 2 3 4 5)"},
@@ -312,13 +330,13 @@ TEST(HistoryViewer, ASeriesTickedAgainStaysDrawnAfterTheFilterChanges) {
     viewer_window w;
     w.open_logs({write_log(folder, "a.txt", example_log)});
     auto* list = w.findChild<QListWidget*>("series list");
-    auto light = [&] { return list->findItems("Slave 1 light (lux)", Qt::MatchExactly).value(0); };
+    auto light = [&] { return list->findItems("Slave 2 light (lux)", Qt::MatchExactly).value(0); };
     ASSERT_NE(light(), nullptr);
     light()->setCheckState(Qt::Unchecked);
     light()->setCheckState(Qt::Checked);
     auto light_drawn = [&] {
         for (QAbstractSeries* s : w.findChild<QChartView*>("air chart")->chart()->series()) {
-            if (s->name() == "Slave 1 light (lux)") return s->isVisible();
+            if (s->name() == "Slave 2 light (lux)") return s->isVisible();
         }
         return false;
     };
@@ -373,7 +391,7 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
         std::optional<test_support::file_size_limit> full;
         if (c.full_disk) full.emplace(40);
 #endif
-        written = c.png ? w.export_chart_png(path) : w.export_csv(path);
+        written = c.png ? w.export_chart_png(path, viewer::default_picture_size) : w.export_csv(path);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(boxes.titles_and_texts(),
@@ -470,3 +488,166 @@ INSTANTIATE_TEST_SUITE_P(HistoryViewer, SlowRead,
                                          slow_read_case{"TheWindowClosesMidRead", slow_read_case::close_window, 4, false},
                                          slow_read_case{"ReadToTheEndShowsTheNewLog", slow_read_case::wait, 1, true}),
                          [](const testing::TestParamInfo<slow_read_case>& info) { return info.param.name; });
+
+namespace {
+
+const char* const few_records_log =
+    "1 1-2-3 4:5  WATERED POD 2 WITH 230 mL OF WATER.\r\n"
+    "2 1-2-3 4:6  SENSORS OF POD 0: SOIL TEMPERATURE: 18.5 C, SOIL MOIST: 700.\r\n"
+    "3 1-2-3 9:7  LOCKOUT ISSUED: 3.\r\n"
+    "4 1-2-3 9:8  WATERING OF POD 0 HAS FAILED.\r\n"
+    "5 1-2-3 9:8  WATERING OF POD 2 HAS FAILED.\r\n";
+
+QValueAxis* time_axis(viewer_window& w, const char* chart) {
+    return static_cast<QValueAxis*>(w.findChild<QChartView*>(chart)->chart()->axes(Qt::Horizontal)[0]);
+}
+
+}  // namespace
+
+// Every point inside its axes, a line of one point marked, the series list the
+// one legend, its swatches in their markers' colours.
+TEST(HistoryViewer, EveryPointIsDrawnInsideItsAxesAndTheListIsTheLegend) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.resize(800, 600);
+    w.show();
+    w.open_logs({write_log(folder, "a.txt", few_records_log)});
+    QApplication::processEvents();
+    int points = 0;
+    for (const char* name : {"air chart", "soil chart"}) {
+        QChart* chart = w.findChild<QChartView*>(name)->chart();
+        EXPECT_FALSE(chart->legend()->isVisible()) << name;
+        for (QAbstractSeries* s : chart->series()) {
+            auto* xy = static_cast<QXYSeries*>(s);
+            for (const QPointF& p : xy->points()) {
+                ++points;
+                for (QAbstractAxis* axis : xy->attachedAxes()) {
+                    auto* values = static_cast<QValueAxis*>(axis);
+                    const double v = axis->orientation() == Qt::Horizontal ? p.x() : p.y();
+                    EXPECT_TRUE(values->min() < v && v < values->max())
+                        << xy->name().toStdString() << ": " << v << " outside " << values->min() << " to " << values->max();
+                }
+            }
+            if (xy->count() == 1 && !xy->name().isEmpty()) EXPECT_TRUE(xy->pointsVisible()) << xy->name().toStdString();
+        }
+    }
+    EXPECT_EQ(points, 6);  // the soil moisture and temperature of one record, the others' markers
+    // The two failed waterings stand apart, above the lockout, below the water's 0.
+    EXPECT_EQ(drawn(w, "soil chart")["Pod 1 failed waterings"], (std::vector<double>{1}));
+    EXPECT_EQ(drawn(w, "soil chart")["Pod 3 failed waterings"], (std::vector<double>{3}));
+    EXPECT_EQ(drawn(w, "soil chart")["Lockouts"], (std::vector<double>{0}));
+
+    auto* list = w.findChild<QListWidget*>("series list");
+    for (QAbstractSeries* s : w.findChild<QChartView*>("soil chart")->chart()->series()) {
+        auto* xy = static_cast<QXYSeries*>(s);
+        if (xy->pen().style() != Qt::NoPen || xy->name().isEmpty()) continue;  // lines and rings
+        const auto items = list->findItems(xy->name(), Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << xy->name().toStdString();
+        const QImage swatch = items[0]->icon().pixmap(16, 16).toImage();
+        EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2).rgb(), xy->color().rgb())
+            << xy->name().toStdString();
+    }
+}
+
+TEST(HistoryViewer, TheWheelZoomsTimeADragPansAndADoubleClickShowsItAll) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.resize(1000, 700);
+    w.show();
+    w.open_logs({write_log(folder, "a.txt", few_records_log)});
+    QApplication::processEvents();
+    auto* view = w.findChild<QChartView*>("air chart");
+    QWidget* viewport = view->viewport();
+    const QPointF centre = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea().center()));
+    const auto span = [&](const char* chart) {
+        QValueAxis* x = time_axis(w, chart);
+        return std::pair(x->min(), x->max());
+    };
+    const auto whole = span("air chart");
+    const double width = whole.second - whole.first;
+
+    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    const auto zoomed = span("air chart");
+    EXPECT_NEAR(zoomed.second - zoomed.first, width * 0.64, width * 1e-9);  // two notches of 0.8
+    EXPECT_NEAR((zoomed.first + zoomed.second) / 2, (whole.first + whole.second) / 2, width * 1e-3);
+    EXPECT_EQ(span("soil chart"), zoomed);
+
+    // Dragged right by a tenth of the plot: earlier times come in, up to the start.
+    const double plot_width = view->chart()->plotArea().width();
+    QTest::mousePress(viewport, Qt::LeftButton, {}, centre.toPoint());
+    QTest::mouseMove(viewport, (centre + QPointF(plot_width / 10, 0)).toPoint());
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, (centre + QPointF(plot_width / 10, 0)).toPoint());
+    const auto panned = span("soil chart");
+    EXPECT_NEAR(panned.first, zoomed.first - (zoomed.second - zoomed.first) / 10, width * 0.01);
+    EXPECT_NEAR(panned.second - panned.first, zoomed.second - zoomed.first, width * 1e-9);
+    for (int i = 0; i < 20; ++i) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseMove(viewport, (centre + QPointF(plot_width / 4, 0)).toPoint());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, (centre + QPointF(plot_width / 4, 0)).toPoint());
+    }
+    EXPECT_EQ(span("air chart").first, whole.first);
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(span("air chart"), whole);
+    EXPECT_EQ(span("soil chart"), whole);
+}
+
+TEST(HistoryViewer, TheExportedPictureIsOfTheSizeAskedWithATitleAndNoRing) {
+    test_support::temp_folder folder;
+    viewer_window w;
+    w.show();
+    w.open_logs({write_log(folder, "histoy log 01-02-2003 09-10.txt", few_records_log)});
+    w.findChild<QTableView*>("records")->selectRow(0);  // rings the watering on screen
+    QApplication::processEvents();
+    EXPECT_EQ(w.picture_title(), "histoy log 01-02-2003 09-10.txt · 1 Feb 2003 04:05 to 1 Feb 2003 09:08");
+
+    const QString path = QString::fromStdString((folder.path() / "chart.png").string());
+    ASSERT_TRUE(w.export_chart_png(path, QSize(900, 500)));
+    const QImage picture(path);
+    EXPECT_EQ(picture.size(), QSize(900, 500));
+    int ring_pixels = 0, title_pixels = 0;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            const QColor c = picture.pixelColor(x, y);
+            if (c.red() > 240 && c.green() > 100 && c.green() < 140 && c.blue() < 20) ++ring_pixels;
+            if (y < 20 && c.lightness() < 100) ++title_pixels;
+        }
+    }
+    EXPECT_EQ(ring_pixels, 0);
+    EXPECT_GT(title_pixels, 50);
+}
+
+TEST(HistoryViewer, ThePictureSizeAskedIsOfferedNextTime) {
+    viewer_window w;
+    QAction* png = nullptr;
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == "Export chart as &PNG…") png = a;
+    }
+    ASSERT_NE(png, nullptr);
+    std::vector<QSize> offered;
+    // Sets 900 × 500 in the size dialog and cancels the file dialog after it.
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        auto* width = modal->findChild<QSpinBox*>("picture width");
+        if (width == nullptr) {
+            static_cast<QDialog*>(modal)->reject();
+            return;
+        }
+        auto* height = modal->findChild<QSpinBox*>("picture height");
+        offered.push_back({width->value(), height->value()});
+        width->setValue(900);
+        height->setValue(500);
+        static_cast<QDialog*>(modal)->accept();
+    });
+    answer.start(10);
+    png->trigger();
+    png->trigger();
+    ASSERT_EQ(offered.size(), 2u);
+    EXPECT_EQ(offered[0], viewer::default_picture_size);
+    EXPECT_EQ(offered[1], QSize(900, 500));
+    EXPECT_EQ(viewer::picture_size(), QSize(900, 500));
+}

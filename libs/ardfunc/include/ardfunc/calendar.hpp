@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <optional>
 #include <string>
 
@@ -28,5 +29,9 @@ std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp);
 
 // "2026-03-14T06:05".
 std::string iso_date_time(const stamp_date_time& when);
+// The same text written at `out`, which has room for iso_date_time_room
+// characters; returns the end.
+inline constexpr std::size_t iso_date_time_room = 40;
+char* write_iso_date_time(char* out, const stamp_date_time& when);
 
 }  // namespace ardfunc

@@ -1,7 +1,10 @@
 // History logs written out as CSV.
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <ostream>
+#include <string>
 #include <vector>
 
 #include "ardfunc/history_log_reader.hpp"
@@ -11,11 +14,41 @@ namespace ardfunc {
 // One CSV row per entry, after a header row, RFC 4180 (CR LF, fields quoted
 // when they hold a comma, quote or line end). Columns: file, number, the five
 // stamp numbers, the ISO date-time where the stamp reads as a date, event,
-// type, slave, pod, lockout, light, air temperature, air humidity, soil
-// temperature, soil moisture, water, and the ten data bytes of unknown events;
-// a column that does not apply to an entry's event is empty. A file name that
-// begins with =, +, -, @, tab or CR gets a leading ' so that spreadsheets do
-// not run it as a formula; numbers are written as they are.
+// type, slave, slave shown, pod, pod shown, lockout, light, air temperature,
+// air humidity, soil temperature, soil moisture, water, and the ten data bytes
+// of unknown events; a column that does not apply to an entry's event is
+// empty. Slave and pod are the numbers the log holds, counted from 0; each
+// "shown" column beside them holds the number the windows show, counted from
+// 1 (protocol::shown_number). A file name that begins with =, +, -, @, tab or
+// CR gets a leading ' so that spreadsheets do not run it as a formula; numbers
+// are written as they are.
 void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs);
+
+// The same CSV written as the logs come, one entry at a time: the header when
+// made, then the rows of each log after its start_log. Rows are built in one
+// buffer that is handed to the stream whenever it holds 64 KiB, and by
+// hand_over (the destructor too); the stream itself is not flushed. Once the
+// stream has failed, nothing more is built.
+class history_csv_writer {
+public:
+    explicit history_csv_writer(std::ostream& out);
+    ~history_csv_writer();
+    history_csv_writer(const history_csv_writer&) = delete;
+    history_csv_writer& operator=(const history_csv_writer&) = delete;
+
+    // The rows that follow name `path` in their file column.
+    void start_log(const std::filesystem::path& path);
+    void write_row(const history_entry& entry);
+    // Every row of `log`, after its start_log.
+    void write_log(const loaded_log& log);
+    // Hands what the buffer holds to the stream.
+    void hand_over();
+
+private:
+    std::ostream& out_;
+    std::string file_cell_;
+    std::vector<char> buffer_;
+    std::size_t used_ = 0;
+};
 
 }  // namespace ardfunc

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -26,6 +27,12 @@ struct history_log_contents {
 // text goes to the entries read, never to blank or overlong lines.
 history_log_contents read_history_log(std::string_view text);
 
+// What read_history_log reads, without keeping it: each entry is handed to
+// `visit` as it is read, in order, and the unreadable lines are returned.
+// When visit returns false, reading stops there.
+std::vector<std::size_t> for_each_history_entry(std::string_view text,
+                                                const std::function<bool(const history_entry&)>& visit);
+
 // A log file as loaded from disk.
 struct loaded_log {
     std::filesystem::path path;
@@ -38,5 +45,13 @@ struct loaded_log {
 // a device, is refused ("PATH: not a regular file"), a folder too ("PATH: is a
 // folder").
 loaded_log load_history_log(const std::filesystem::path& path);
+
+// A log file's text, not yet read into entries: what load_history_log opens
+// and refuses, with the same open_error.
+struct log_file_text {
+    std::string text;
+    std::string open_error;  // empty when the file was read
+};
+log_file_text read_history_log_file(const std::filesystem::path& path);
 
 }  // namespace ardfunc

@@ -45,6 +45,10 @@ constexpr int first_record(unit_form form) {
 // The largest 16-bit position; more records than fit below it cannot exist.
 inline constexpr int max_position = 65535;
 
+// People count pods and slaves from 1 (the windows' "Pod 1", "Slave 1"); the
+// wire and the history log count them from 0.
+constexpr long long shown_number(long long wire_number) { return wire_number + 1; }
+
 enum class command_kind { acknowledged, query, dump };
 
 struct field {
@@ -61,8 +65,8 @@ struct command {
     command_kind kind;
     std::vector<field> fields;  // in frame order, from position 1
     // Reported under "Success" and "Failed" for acknowledged commands. A "{}"
-    // holds the first field (pod_id) + 1: pods are counted from 1 for people
-    // while the frame carries pod_id itself.
+    // holds the first field (pod_id) as shown_number gives it: pods are counted
+    // from 1 for people while the frame carries pod_id itself.
     const char* success_text;
     const char* failure_text;
     const char* summary;

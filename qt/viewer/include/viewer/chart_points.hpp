@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -16,7 +17,9 @@ struct viewer_record;  // viewer/history_records.hpp
 
 enum class chart_id { air, soil };
 
-enum class chart_axis { air_temperature, humidity, light, soil_temperature, moisture, water };
+// `events` is the band below the waterings where failed waterings and
+// lockouts stand, a lane each: an axis without labels.
+enum class chart_axis { air_temperature, humidity, light, soil_temperature, moisture, water, events };
 
 struct rgb {
     int red = 0, green = 0, blue = 0;
@@ -25,7 +28,8 @@ struct rgb {
 struct axis_look {
     chart_axis axis;
     chart_id chart;
-    const char* title;  // with the unit
+    const char* title;        // with the unit; nullptr for an axis not shown
+    const char* short_title;  // for a chart too low for the title
     enum side_type { left, right } side;
     rgb colour;  // of its labels and title
 };
@@ -36,9 +40,9 @@ enum class chart_form {
     slave_lines,      // a line per slave in the quantity's colour, the slave told by lightness and dashes
     pod_lines,        // a line per pod in the pod's colour
     faint_pod_lines,  // the same, lighter, dashed and thinner
-    pod_dots,         // one series of dots, each in its pod's colour
-    stars,            // one series of markers
-    triangles,
+    pod_dots,         // dots, a series per pod in the pod's colour
+    pod_triangles,    // triangles, a series per pod in the pod's colour
+    stars,            // one series of markers in the quantity's colour
 };
 
 // One value that an event puts on a chart.
@@ -47,12 +51,16 @@ struct charted_quantity {
     double (*value)(const ardfunc::history_entry&);
     chart_axis axis;
     chart_form form;
-    const char* name;  // of the series; "%1" is a line's slave or pod
-    rgb colour;        // of slave lines (each slave lighter), of a series of dots or markers
+    const char* name;  // of the series; "%1" is a line's slave or pod, as the windows count them
+    rgb colour;        // of slave lines (each slave lighter), of stars
     double size;       // in pixels: a line's width, a dot's radius, a marker's width
 };
 // In the order they are drawn, which is also the legend's.
 extern const std::array<charted_quantity, 8> charted_quantities;
+
+// The lane of a failed watering or a lockout on the `events` axis: lockouts
+// in lane 0, each pod's failed waterings in a lane of their own above it.
+double event_lane(const ardfunc::history_entry& e);
 
 struct chart_point {
     double x = 0, y = 0;
@@ -74,22 +82,46 @@ struct point_group {
     void thin_to(int columns, double x_min, double x_max);
 };
 
-// Ticks of the time axis at whole hours or days in local time, at most about
-// nine. Times are ms since the epoch; `utc_offset_ms` is local time's offset
-// at x_min.
-struct time_ticks {
-    long long first, last;
-    int count;
-    std::string_view format;  // of the labels, as QDateTime writes them
-    friend bool operator==(const time_ticks&, const time_ticks&) = default;
+// Ticks of the time axis inside [x_min, x_max], at whole minutes, hours or
+// days in local time, at most `max_count` (and at least one step apart).
+// Times are ms since the epoch; `utc_offset_ms` is local time's offset at
+// x_min. A tick at midnight is labelled by its date, the first tick by date
+// and time, the others by the time of day; steps of days by date only.
+struct time_tick {
+    long long at;
+    std::string_view format;  // of its label, as QDateTime writes it
+    friend bool operator==(const time_tick&, const time_tick&) = default;
 };
-time_ticks nice_time_ticks(double x_min, double x_max, long long utc_offset_ms);
+std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count);
+
+// A step of 1, 2 or 5 times a power of ten that cuts `span` into at most `max_count` steps.
+double nice_step(double span, int max_count);
+
+// The ranges of the soil chart's right axes: the water axis from 0 to above
+// the largest watering (100 mL when there is none, room above for the dots'
+// labels), and below its 0 a band that holds the lanes of `events`, a little
+// higher for more lanes. `water_max` and the lanes are nan when nothing is drawn there.
+struct value_range {
+    double low, high;
+    friend bool operator==(const value_range&, const value_range&) = default;
+};
+struct water_ranges {
+    value_range water, lanes;
+};
+water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double highest_lane);
+
+// Up to this many points, a line shows a marker at each: a line of one
+// point draws nothing, and a few points joined tell little.
+inline constexpr std::size_t few_points = 24;
 
 struct series_points {
     const charted_quantity* quantity;
-    int unit;  // the slave or pod of a line; -1 for dots and markers
+    int unit;  // the slave or pod of a series per unit, as logged; -1 for stars
     point_group group;
 };
+// "Pod 1 soil moisture" for pod 0 of the log.
+std::string series_name(const series_points& series);
+bool shows_markers(const series_points& series);  // each point, not only a line
 
 struct charted_points {
     std::vector<series_points> series;  // in the order of charted_quantities, then of units
@@ -97,10 +129,10 @@ struct charted_points {
     double x_min = INFINITY, x_max = -INFINITY;
 };
 
-// The series of the given records (indices into `records`): a line for each
-// slave or pod that has the event, sorted by x and thinned to `line_columns`
-// over the whole span; one series of dots or markers for every unit, sorted
-// by x (equal x by unit), left out when it has no point.
+// The series of the given records (indices into `records`): a series for each
+// slave or pod that has the event, sorted by x, lines thinned to
+// `line_columns` over the whole span; one series of stars, sorted by x, left
+// out when it has no point.
 charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows, int line_columns);
 
 }  // namespace viewer

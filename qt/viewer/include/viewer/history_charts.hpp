@@ -1,11 +1,15 @@
-// The two charts: air (per slave) above soil (per pod, with the waterings).
+// The two charts: air (per slave) above soil (per pod, with the waterings),
+// sharing one time axis that the wheel zooms, a drag pans and a double-click resets.
 #pragma once
 
 #include <QChartView>
+#include <QImage>
+#include <QPixmap>
 #include <QScatterSeries>
 #include <QXYSeries>
 #include <functional>
 #include <map>
+#include <memory>
 #include <vector>
 
 #include "viewer/chart_points.hpp"
@@ -17,42 +21,71 @@ class history_charts {
 public:
     // Draws into these views; they keep their charts.
     history_charts(QChartView* air_view, QChartView* soil_view);
+    ~history_charts();
 
-    // Replaces every series by those of the given records (indices into shown.records).
+    // Replaces every series by those of the given records (indices into
+    // shown.records), over the whole time span.
     void draw(const history_on_show& shown, const std::vector<int>& rows);
 
     struct drawn_series {
         QXYSeries* series = nullptr;
         std::vector<int> records;  // the record of each point, in point order
+        QPixmap swatch;            // its line or marker, for a legend
     };
     const std::vector<drawn_series>& series() const { return series_; }
 
     // Rings the points of one record; -1 clears.
     void highlight(int record);
 
+    // The time (or record) span on show in both charts, and the whole span of what is drawn.
+    struct span {
+        double low = 0, high = 0;
+        friend bool operator==(const span&, const span&) = default;
+    };
+    span shown_span() const { return shown_span_; }
+    span whole_span() const { return whole_span_; }
+    // Narrows (factor < 1) or widens the span about `centre`; never beyond
+    // the whole span, nor narrower than a few minutes or records.
+    void zoom(double factor, double centre);
+    // Moves the span by `by`, within the whole span.
+    void pan(double by);
+    void show_whole_span();
+
+    // Both charts at `size` in pixels, under `title`, without the selection's rings.
+    QImage picture(QSize size, const QString& title);
+
     // Called with the record under the mouse (or -1 when it leaves), and with a clicked record.
     std::function<void(int)> on_hover;
     std::function<void(int)> on_click;
 
 private:
+    class mouse_handler;
     QChart* new_chart(const QString& title);
     using point_configurations = QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>>;
-    void add_series(QChart* chart, QXYSeries* series, const point_group& group, chart_axis role,
-                    const point_configurations* configurations = nullptr);
+    void add_series(QChart* chart, QXYSeries* series, const series_points& drawn, QPixmap swatch);
     // The series of one quantity's points, drawn as the table says.
     void add_quantity_series(QChart* chart, const series_points& drawn);
+    void set_y_ranges();
+    void show_span(span s);
+    // Tick labels for the width of the plots, axis titles for their height.
+    void fit_labels();
     int record_near(const drawn_series& drawn, QPointF point) const;
 
     QChartView* air_view_;
     QChartView* soil_view_;
+    std::unique_ptr<mouse_handler> mouse_;
     const history_on_show* shown_ = nullptr;
+    bool dated_ = false;
     std::vector<drawn_series> series_;
     std::map<chart_axis, QAbstractAxis*> y_axes_;
     std::map<chart_axis, std::pair<double, double>> y_ranges_;
     std::map<chart_axis, QScatterSeries*> rings_;
-    QChart* air_chart_ = nullptr;  // the one being drawn
+    QChart* air_chart_ = nullptr;  // the ones drawn last
+    QChart* soil_chart_ = nullptr;
     QAbstractAxis* air_x_ = nullptr;
     QAbstractAxis* soil_x_ = nullptr;
+    span whole_span_, shown_span_;
+    int tick_room_ = 0;  // the most tick labels the plots' width had room for
 };
 
 }  // namespace viewer

@@ -26,7 +26,7 @@ struct unit_ref {
     friend auto operator<=>(const unit_ref&, const unit_ref&) = default;
 };
 std::optional<unit_ref> unit_of(const ardfunc::history_entry& e);
-QString unit_text(const unit_ref& unit);  // "slave 1", "pod 2"
+QString unit_text(const unit_ref& unit);  // as the windows count: "slave 1" for slave 0 of the log
 
 QString event_text(ardfunc::history_event event);  // the library's name of the event, "watered" ...
 
@@ -46,7 +46,8 @@ struct history_on_show {
 // entries that the records point to.
 history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs);
 
-QString stamp_text(const ardfunc::history_entry& e);   // "1-2-3 4:5", as the log writes it
+// "1-2-3 4:05": the log's stamp, its minutes in two digits like a clock's.
+QString stamp_text(const ardfunc::history_entry& e);
 QString values_text(const ardfunc::history_entry& e);  // "150 mL", "soil 18.5 °C, moisture 512" ...
 QString record_text(const history_on_show& shown, const viewer_record& r);  // one line for tooltips
 

@@ -36,9 +36,12 @@ public:
     // meanwhile (a closed window is closed only then).
     void open_logs(const QStringList& paths);
 
-    // Both return false after telling the user in a box.
+    // Both return false after telling the user in a box. The picture is
+    // `size` pixels, both charts as on show under a title: the logs' names and
+    // the time span.
     bool export_csv(const QString& path);
-    bool export_chart_png(const QString& path);
+    bool export_chart_png(const QString& path, QSize size);
+    QString picture_title() const;
 
     const history_on_show& on_show() const { return shown_; }
 
@@ -88,6 +91,10 @@ private:
     bool close_when_read_ = false;
     progress::delayed_progress progress_;
 };
+
+// The size of the last picture exported, as the next export offers it.
+QSize picture_size();
+inline constexpr QSize default_picture_size{1600, 1000};
 
 // The logs opened last, newest first, as File > Open Recent offers them.
 QStringList recent_logs();

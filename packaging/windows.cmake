@@ -1,0 +1,117 @@
+# The Windows packages, a ZIP and an NSIS installer: each window program's icon, and beside
+# the programs in bin/ the Qt DLLs and plug-ins and the MinGW runtime DLLs they load.
+# windeployqt does not exist off Windows, so the files are named here; scripts/package-check
+# --windows checks that every DLL the packaged files import is in the package or part of Windows.
+# Included by packaging/CMakeLists.txt, which sets installed_programs and installed_windows.
+
+if(NOT installed_programs)
+  return()
+endif()
+
+# Each window program's .exe carries its icon (made from its SVG), which Windows shows for
+# the file, its Start-menu entry and, under Qt's default name IDI_ICON1, its window. Without
+# the tools (a Windows machine with Qt's installer) the programs build without icons.
+find_program(RSVG_CONVERT rsvg-convert)
+find_program(ICOTOOL icotool)
+if(installed_windows AND NOT (RSVG_CONVERT AND ICOTOOL))
+  message(WARNING "rsvg-convert or icotool not found: the window programs get no icons")
+endif()
+foreach(program IN LISTS installed_windows)
+  set_target_properties(${program} PROPERTIES WIN32_EXECUTABLE ON)
+  if(NOT (RSVG_CONVERT AND ICOTOOL))
+    continue()
+  endif()
+  set(svg ${CMAKE_CURRENT_SOURCE_DIR}/icons/${program}.svg)
+  set(icon_dir ${CMAKE_CURRENT_BINARY_DIR}/icons/${program})
+  set(ico ${CMAKE_CURRENT_BINARY_DIR}/icons/${program}.ico)
+  # Windows picks the size it needs; 256 is kept as PNG, as Windows expects.
+  set(render)
+  set(small_pngs)
+  foreach(size 16 24 32 48 64 128 256)
+    list(APPEND render COMMAND ${RSVG_CONVERT} -w ${size} -h ${size} -o ${icon_dir}/${size}.png ${svg})
+    if(NOT size EQUAL 256)
+      list(APPEND small_pngs ${icon_dir}/${size}.png)
+    endif()
+  endforeach()
+  add_custom_command(
+    OUTPUT ${ico}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${icon_dir}
+    ${render}
+    COMMAND ${ICOTOOL} -c -o ${ico} ${small_pngs} --raw=${icon_dir}/256.png
+    DEPENDS ${svg}
+    COMMENT "Windows icon for ${program}"
+    VERBATIM)
+  add_custom_target(${program}-icon DEPENDS ${ico})
+  set(rc ${CMAKE_CURRENT_BINARY_DIR}/icons/${program}.rc)
+  file(CONFIGURE OUTPUT ${rc} CONTENT "IDI_ICON1 ICON \"${ico}\"\n")
+  target_sources(${program} PRIVATE ${rc})
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${program} PROPERTIES OBJECT_DEPENDS ${ico})
+  add_dependencies(${program} ${program}-icon)
+endforeach()
+
+# Qt looks for its plug-ins in folders beside the .exe (platforms/, styles/), so this layout
+# needs no qt.conf. Image formats are not needed: the programs read no image files.
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets SerialPort Charts)
+foreach(module Core Gui Widgets SerialPort Charts)
+  install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION ${CMAKE_INSTALL_BINDIR})
+endforeach()
+install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>
+        DESTINATION ${CMAKE_INSTALL_BINDIR}/platforms)
+install(FILES $<TARGET_FILE:Qt6::QWindowsVistaStylePlugin> DESTINATION ${CMAKE_INSTALL_BINDIR}/styles)
+
+# The MinGW runtime the programs and Qt share: the compiler knows where its own DLLs are
+# (Debian's MinGW-w64), or they sit beside it (MinGW on Windows).
+get_filename_component(compiler_dir ${CMAKE_CXX_COMPILER} DIRECTORY)
+set(runtime_dlls)
+foreach(dll libstdc++-6.dll libgcc_s_seh-1.dll libwinpthread-1.dll)
+  execute_process(COMMAND ${CMAKE_CXX_COMPILER} -print-file-name=${dll}
+                  OUTPUT_VARIABLE path OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT IS_ABSOLUTE "${path}" OR NOT EXISTS "${path}")
+    set(path ${compiler_dir}/${dll})
+  endif()
+  if(NOT EXISTS "${path}")
+    message(FATAL_ERROR "The MinGW runtime DLL ${dll} was found neither by ${CMAKE_CXX_COMPILER} nor in ${compiler_dir}")
+  endif()
+  list(APPEND runtime_dlls ${path})
+endforeach()
+install(FILES ${runtime_dlls} DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# CPack strips the programs; the DLLs carry their debugging symbols (libstdc++ alone 22 MB),
+# so they are stripped too.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
+    file(GLOB_RECURSE dlls \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/*.dll\")
+    foreach(dll IN LISTS dlls)
+      execute_process(COMMAND \"${CMAKE_STRIP}\" --strip-unneeded \"\${dll}\" COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()
+  endif()")
+
+# Start-menu entries carry the names of the programs' Linux menu entries.
+set(CPACK_PACKAGE_EXECUTABLES)
+foreach(program IN LISTS installed_windows)
+  file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${program}.desktop name REGEX "^Name=")
+  string(REPLACE "Name=" "" name "${name}")
+  list(APPEND CPACK_PACKAGE_EXECUTABLES ${program} "${name}")
+endforeach()
+
+set(CPACK_GENERATOR ZIP NSIS)
+# The library's headers (component ardfunc) are for developers on Linux, not in these packages.
+set(CPACK_MONOLITHIC_INSTALL ON)
+# A 64-bit installer for the 64-bit programs: makensis makes 32-bit ones unless told, and
+# Debian's wine64 alone cannot run those. CPack splits its command line at spaces unless
+# escaped. NSIS's own Windows build may lack the 64-bit stubs: there the installer stays 32-bit.
+if(NOT CMAKE_HOST_WIN32)
+  set(CPACK_NSIS_EXECUTABLE_PRE_ARGUMENTS [[-XTarget\\ amd64-unicode]])
+endif()
+set(CPACK_PACKAGE_VENDOR "Plant watering tools")
+set(CPACK_PACKAGE_INSTALL_DIRECTORY "Plant watering tools")
+set(CPACK_PACKAGE_INSTALL_REGISTRY_KEY "Plant watering tools")
+set(CPACK_NSIS_DISPLAY_NAME "Plant watering tools")
+set(CPACK_NSIS_PACKAGE_NAME "Plant watering tools")
+if(TARGET slave-config)
+  set(CPACK_NSIS_INSTALLED_ICON_NAME "bin\\\\slave-config.exe")
+endif()
+# The uninstaller removes the installer's own registry key, and its vendor key once empty.
+set(CPACK_NSIS_EXTRA_UNINSTALL_COMMANDS "
+  DeleteRegKey SHCTX \\\"Software\\\\${CPACK_PACKAGE_VENDOR}\\\\${CPACK_PACKAGE_INSTALL_REGISTRY_KEY}\\\"
+  DeleteRegKey /ifempty SHCTX \\\"Software\\\\${CPACK_PACKAGE_VENDOR}\\\"")
