@@ -16,7 +16,7 @@
 #include "ardfunc/history_file.hpp"
 #include "instant_unit.hpp"
 #include "median.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/report.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 #include "test_support/messages.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"

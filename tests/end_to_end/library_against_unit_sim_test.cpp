@@ -5,7 +5,7 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/report.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 #include "test_support/sim_process.hpp"
 #include "unit_sim/simulated_records.hpp"
 #include "test_support/messages.hpp"
@@ -19,7 +19,7 @@ namespace {
 
 constexpr std::chrono::milliseconds timeout{200};
 
-std::unique_ptr<serial::qt_serial_port> open(const sim_process& sim) {
+std::unique_ptr<serial::port> open(const sim_process& sim) {
     auto opened = serial::open_serial_port(sim.path(), 9600, timeout);
     if (!opened.port) throw std::runtime_error(opened.reason);
     return std::move(opened.port);

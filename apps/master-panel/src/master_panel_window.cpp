@@ -14,6 +14,7 @@
 #include "desktop/message_presenter.hpp"
 #include "desktop/settings.hpp"
 #include "input/whole_number.hpp"
+#include "serial/device_name.hpp"
 #include "viewer/viewer_window.hpp"
 
 namespace master_panel {
@@ -74,7 +75,7 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
     show_panel();
     statusBar()->showMessage(
         QString("Connected to %1 at %2 Bd")
-            .arg(QString::fromStdString(desktop::typed_device(port)))
+            .arg(QString::fromStdString(serial::port_display_name(desktop::typed_device(port))))
             .arg(input::parse_whole_number(speed.toStdString()).value));
 }
 

@@ -18,7 +18,7 @@
 #include "podctl/command_table.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 
 namespace podctl {
 
@@ -168,8 +168,9 @@ void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
 
 }  // namespace
 
-std::string device_of_port(const std::string& port) {
-    return port.rfind("COM", 0) == 0 ? serial::device_path(port) : port;
+std::string device_of_port(const std::string& port, serial::name_system system) {
+    if (system == serial::name_system::windows) return serial::device_path(port, system);
+    return port.rfind("COM", 0) == 0 ? serial::device_path(port, system) : port;
 }
 
 int run(const std::vector<std::string>& argument_bytes, streams io) {

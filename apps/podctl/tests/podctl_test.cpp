@@ -9,10 +9,13 @@
 
 #include "podctl/cli.hpp"
 #include "test_support/temp_folder.hpp"
+#ifndef _WIN32  // unit-sim as a process: POSIX only
 #include "test_support/sim_process.hpp"
 
-using test_support::temp_folder;
 using test_support::sim_process;
+#endif
+
+using test_support::temp_folder;
 
 namespace {
 
@@ -51,9 +54,11 @@ std::string write_log(const temp_folder& folder, const std::string& name, const 
     return path;
 }
 
+#ifndef _WIN32
 QStringList on(const sim_process& sim, QStringList args) {
     return QStringList{"--port", QString::fromStdString(sim.path()), "--timeout", "200"} + args;
 }
+#endif
 
 // Runs in a fresh working directory, where a dump writes its log.
 class in_temp_folder {
@@ -153,8 +158,10 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     const QString unreadable = write("unreadable.txt", "not a record\r\n\r\nnor this\r\n");
     const QString empty = write("empty.txt", "");
     const QString missing = QString::fromStdString((folder.path() / "missing.txt").string());
+#ifndef _WIN32  // Windows has no named pipes among its files
     const QString fifo = QString::fromStdString((folder.path() / "fifo.txt").string());
     ASSERT_EQ(::mkfifo(fifo.toStdString().c_str(), 0600), 0);
+#endif
     struct row {
         QStringList args;
         int status;
@@ -167,7 +174,9 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
         {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
         {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 3"},
         {{"log-to-csv", good, empty}, 0, 1, ""},
+#ifndef _WIN32
         {{"log-to-csv", good, fifo}, 1, 1, "fifo.txt: not a regular file"},
+#endif
         {{"log-to-csv", "--", good}, 0, 1, ""},
         {{"log-to-csv"}, 2, -1, "name at least one history log"},
         {{"log-to-csv", "--"}, 2, -1, "name at least one history log"},
@@ -206,6 +215,9 @@ TEST(Podctl, APortThatCannotBeOpened) {
     EXPECT_NE(o.err.find("/nonexistent/unit"), std::string::npos);
 }
 
+// Against unit-sim, which needs a POSIX pseudo-terminal: not on Windows, where
+// scripts/test --windows drives podctl.exe against it through a mapped COM port.
+#ifndef _WIN32
 TEST(Podctl, CommandsAgainstASimulatedUnit) {
     sim_process slave({"--records", "2"});
     struct row { QStringList args; int status; std::string out; };
@@ -236,15 +248,26 @@ TEST(Podctl, TraceShowsEveryByteOnTheLine) {
     EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
 }
 
+#endif  // _WIN32
+
 TEST(Podctl, PortNamesAreDevicesOrComNames) {
     struct row { const char* port; const char* device; };
     const row rows[] = {
         {"COM3", "/dev/ttyS2"}, {"COM/dev/pts/4", "/dev/pts/4"}, {"/dev/pts/4", "/dev/pts/4"},
         {"ttyUSB0", "ttyUSB0"}, {"COMttyUSB0", "/dev/ttyUSB0"}, {"./unit", "./unit"}, {"COM./unit", "./unit"},
     };
-    for (const row& r : rows) EXPECT_EQ(podctl::device_of_port(r.port), r.device) << r.port;
+    for (const row& r : rows) EXPECT_EQ(podctl::device_of_port(r.port, serial::name_system::posix), r.device) << r.port;
+    const row windows_rows[] = {
+        {"5", R"(\\.\COM5)"}, {"COM5", R"(\\.\COM5)"}, {"com12", R"(\\.\COM12)"}, {R"(\\.\COM5)", R"(\\.\COM5)"},
+    };
+    for (const row& r : windows_rows) {
+        EXPECT_EQ(podctl::device_of_port(r.port, serial::name_system::windows), r.device) << r.port;
+    }
 }
 
+// Against unit-sim, which needs a POSIX pseudo-terminal: not on Windows, where
+// scripts/test --windows drives podctl.exe against it through a mapped COM port.
+#ifndef _WIN32
 TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
     sim_process slave({"--records", "2"});
     in_temp_folder here;
@@ -343,3 +366,4 @@ TEST(Podctl, TheProgramItself) {
         EXPECT_EQ(WEXITSTATUS(status), r.status);
     }
 }
+#endif  // _WIN32

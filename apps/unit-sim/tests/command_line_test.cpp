@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "ardfunc/history_dump.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
 

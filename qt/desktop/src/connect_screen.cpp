@@ -103,7 +103,8 @@ bool open_typed_port(port_runner& port, const QString& port_text, const QString&
 std::string typed_device(const QString& port_text) { return serial::device_path("COM" + port_text.toStdString()); }
 
 QString connection_lost_detail(const std::string& device, const std::string& reason) {
-    return unit_gone_text.arg(QString::fromStdString(device)) + "\n" + QString::fromStdString(reason);
+    return unit_gone_text.arg(QString::fromStdString(serial::port_display_name(device))) + "\n" +
+           QString::fromStdString(reason);
 }
 
 void show_connection_lost(QWidget* parent, const std::string& device, const std::string& reason) {

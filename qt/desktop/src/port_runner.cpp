@@ -5,7 +5,7 @@
 #include <stdexcept>
 
 #include "ardfunc/parameters.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 
 namespace desktop {
 
@@ -58,16 +58,13 @@ std::string port_runner::open(const std::string& device, long long speed) {
         }
         // A port that fails while idle would otherwise be reported readable
         // for ever, each read returning nothing: close it and say so once.
-        QObject::connect(&opened.port->device(), &QSerialPort::errorOccurred, worker_context_,
-                         [this](QSerialPort::SerialPortError error) {
-                             if (exchanging_ || !port_) return;  // the exchange reports its own failure
-                             if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
-                             const std::string why = port_->device().errorString().toStdString();
-                             close_on_worker();
-                             on_caller([this, why] {
-                                 if (lost_handler_) lost_handler_(why);
-                             });
-                         });
+        opened.port->on_idle_failure(worker_context_, [this](const std::string& why) {
+            if (exchanging_ || !port_) return;  // the exchange reports its own failure
+            close_on_worker();
+            on_caller([this, why] {
+                if (lost_handler_) lost_handler_(why);
+            });
+        });
         std::lock_guard lock(port_mutex_);
         port_ = std::move(opened.port);
         open_ = true;

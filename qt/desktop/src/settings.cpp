@@ -43,6 +43,10 @@ void name_program(const QString& program) {
 }
 
 void keep_settings_in(const QString& folder) {
+#ifdef _WIN32
+    // Windows' own format is the registry, which no path moves: files there too.
+    QSettings::setDefaultFormat(QSettings::IniFormat);
+#endif
     for (const QSettings::Scope scope : {QSettings::UserScope, QSettings::SystemScope}) {
         QSettings::setPath(QSettings::NativeFormat, scope, folder);
         QSettings::setPath(QSettings::IniFormat, scope, folder);

@@ -1,12 +1,14 @@
+// The COM-name rules of each system.
 #include "serial/device_name.hpp"
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 namespace serial {
 
 namespace {
+
+const std::string windows_devices = R"(\\.\)";  // the folder of Windows' device names
 
 bool all_digits(const std::string& s) {
     return !s.empty() && std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
@@ -18,23 +20,36 @@ unsigned long long small_number(const std::string& s) {
     return std::strtoull(s.c_str(), nullptr, 10);
 }
 
-}  // namespace
+// Windows reads "com5" as COM5.
+bool starts_with_com(const std::string& s, name_system system) {
+    if (s.size() < 3) return false;
+    if (system == name_system::posix) return s.rfind("COM", 0) == 0;
+    return std::equal(s.begin(), s.begin() + 3, "COM", [](char a, char b) { return (a & ~0x20) == b; });
+}
 
-std::string device_path(const std::string& com_name) {
-#ifdef _WIN32
-    return com_name;
-#else
-    const std::string rest = com_name.rfind("COM", 0) == 0 ? com_name.substr(3) : com_name;
+std::string windows_device_path(const std::string& com_name) {
+    const std::string rest = starts_with_com(com_name, name_system::windows) ? com_name.substr(3) : com_name;
+    if (rest.rfind("\\\\", 0) == 0) return rest;
+    if (const unsigned long long n = small_number(rest); n >= 1) return windows_devices + "COM" + std::to_string(n);
+    return windows_devices + rest;
+}
+
+std::string windows_port_entry_text(const std::string& path) {
+    if (path.rfind(windows_devices, 0) != 0) return path;
+    const std::string name = path.substr(windows_devices.size());
+    // Only the number's own form maps back to it: COM05 is a name of its own.
+    if (name.rfind("COM", 0) == 0 && small_number(name.substr(3)) >= 1 && name[3] != '0') return name.substr(3);
+    return name;
+}
+
+std::string posix_device_path(const std::string& com_name) {
+    const std::string rest = starts_with_com(com_name, name_system::posix) ? com_name.substr(3) : com_name;
     if (rest.find('/') != std::string::npos) return rest;
     if (const unsigned long long n = small_number(rest); n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
     return "/dev/" + rest;
-#endif
 }
 
-std::string port_entry_text(const std::string& path) {
-#ifdef _WIN32
-    return path.rfind("COM", 0) == 0 ? path.substr(3) : path;
-#else
+std::string posix_port_entry_text(const std::string& path) {
     const std::string dev = "/dev/";
     if (path.rfind(dev, 0) != 0) return path;
     const std::string rest = path.substr(dev.size());
@@ -44,7 +59,21 @@ std::string port_entry_text(const std::string& path) {
     // A name of digits alone or one in a subfolder needs the whole path.
     if (rest.find('/') != std::string::npos || all_digits(rest)) return path;
     return rest;
-#endif
+}
+
+}  // namespace
+
+std::string device_path(const std::string& com_name, name_system system) {
+    return system == name_system::windows ? windows_device_path(com_name) : posix_device_path(com_name);
+}
+
+std::string port_entry_text(const std::string& path, name_system system) {
+    return system == name_system::windows ? windows_port_entry_text(path) : posix_port_entry_text(path);
+}
+
+std::string port_display_name(const std::string& path, name_system system) {
+    if (system == name_system::windows && path.rfind(windows_devices, 0) == 0) return path.substr(windows_devices.size());
+    return path;
 }
 
 }  // namespace serial

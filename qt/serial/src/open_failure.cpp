@@ -1,7 +1,38 @@
 // The texts that tell why a serial port could not be opened.
 #include "serial/open_failure.hpp"
 
+#include <cstdint>
+#include <limits>
+
 namespace serial {
+
+namespace {
+
+// From winerror.h, which this file does not need to build.
+constexpr unsigned long error_file_not_found = 2;
+constexpr unsigned long error_path_not_found = 3;
+constexpr unsigned long error_access_denied = 5;
+constexpr unsigned long error_sharing_violation = 32;
+
+}  // namespace
+
+open_refusal windows_open_refusal(unsigned long error_code) {
+    switch (error_code) {
+        case error_file_not_found:
+        case error_path_not_found:
+            return open_refusal::missing;
+        case error_access_denied:
+        case error_sharing_violation:
+            return open_refusal::in_use;
+        default:
+            return open_refusal::other;
+    }
+}
+
+std::string speed_refusal(long long speed) {
+    if (speed > 0 && speed <= std::numeric_limits<std::int32_t>::max()) return {};
+    return "The speed " + std::to_string(speed) + " is not a speed a serial port can be set to.";
+}
 
 std::string open_failure_reason(const open_failure_facts& f) {
     const std::string head = f.path + ": ";
@@ -26,6 +57,9 @@ std::string open_failure_reason(const open_failure_facts& f) {
             return denied + "Your user may not read and write it, and no group to join would allow it: "
                             "ask the administrator.";
         }
+        case open_refusal::missing:
+            return head + "There is no port of this name. Device Manager lists the ports present under "
+                          "\"Ports (COM & LPT)\".";
         case open_refusal::other:
             break;
     }

@@ -1,15 +1,13 @@
-// The Qt serial adapter: blocking reads that sleep until a byte, the
-// deadline or a cancel, whichever comes first.
+// The Qt serial adapter, for Linux: blocking reads that sleep until a byte,
+// the deadline or a cancel, whichever comes first.
 #include "serial/qt_serial_port.hpp"
 
 #include <QElapsedTimer>
 #include <algorithm>
 #include <filesystem>
-#include <limits>
 
 #include "serial/open_failure.hpp"
 
-#ifndef _WIN32
 #include <grp.h>
 #include <poll.h>
 #include <pwd.h>
@@ -21,7 +19,6 @@
 #include <fstream>
 #include <optional>
 #include <vector>
-#endif
 
 namespace serial {
 
@@ -29,7 +26,6 @@ namespace {
 
 std::string text(const QString& s) { return s.toStdString(); }
 
-#ifndef _WIN32
 // Qt's lock file for a port: the name without "/dev/", "/" read as "_",
 // in the first of these folders it could use.
 std::optional<long long> lock_holder(const std::string& path) {
@@ -90,21 +86,13 @@ open_failure_facts facts_of_failure(const QSerialPort& port, const std::string& 
     return f;
 }
 
-#endif
-
 }  // namespace
 
 qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout)
-    : port_(std::move(port)), timeout_(timeout) {
-#ifndef _WIN32
-    cancel_signal_ = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-#endif
-}
+    : port_(std::move(port)), timeout_(timeout), cancel_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
 
 qt_serial_port::~qt_serial_port() {
-#ifndef _WIN32
     if (cancel_signal_ >= 0) ::close(cancel_signal_);
-#endif
 }
 
 bool qt_serial_port::is_open() const { return port_->isOpen(); }
@@ -115,18 +103,22 @@ void qt_serial_port::close() {
 
 void qt_serial_port::cancel() {
     cancelled_ = true;
-#ifndef _WIN32
     const std::uint64_t one = 1;
     (void)!::write(cancel_signal_, &one, sizeof one);
-#endif
 }
 
 void qt_serial_port::clear_cancel() {
     cancelled_ = false;
-#ifndef _WIN32
     std::uint64_t count = 0;
     (void)!::read(cancel_signal_, &count, sizeof count);
-#endif
+}
+
+void qt_serial_port::on_idle_failure(QObject* context, std::function<void(const std::string& why)> handler) {
+    QObject::connect(port_.get(), &QSerialPort::errorOccurred, context,
+                     [this, handler = std::move(handler)](QSerialPort::SerialPortError error) {
+                         if (error != QSerialPort::ResourceError && error != QSerialPort::ReadError) return;
+                         handler(text(port_->errorString()));
+                     });
 }
 
 void qt_serial_port::throw_if_cancelled() const {
@@ -173,7 +165,6 @@ bool qt_serial_port::wait_for_bytes(std::chrono::steady_clock::time_point deadli
         throw_if_cancelled();
         const auto left = deadline - steady_clock::now();
         if (left <= nanoseconds::zero()) return false;
-#ifndef _WIN32
         pollfd fds[2] = {{static_cast<int>(port_->handle()), POLLIN, 0}, {cancel_signal_, POLLIN, 0}};
         const auto s = duration_cast<seconds>(left);
         const timespec wait{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(left - s).count())};
@@ -183,11 +174,6 @@ bool qt_serial_port::wait_for_bytes(std::chrono::steady_clock::time_point deadli
         if (fds[1].revents != 0) throw ardfunc::operation_cancelled();
         // Readable, or hung up: let Qt pull in what is there, or find the error.
         if (port_->waitForReadyRead(0)) return true;
-#else
-        // No descriptor to wait on here: short slices, so that a cancel is seen soon.
-        const auto slice = std::min<long long>(duration_cast<milliseconds>(left).count() + 1, 15);
-        if (port_->waitForReadyRead(static_cast<int>(slice))) return true;
-#endif
         if (port_->error() == QSerialPort::TimeoutError) {
             port_->clearError();
         } else if (port_->error() != QSerialPort::NoError) {
@@ -229,9 +215,7 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
         // Qt would read "unit/x" as a name under /dev; a typed relative path means here.
         path = std::filesystem::absolute(path).lexically_normal().string();
     }
-    if (speed <= 0 || speed > std::numeric_limits<qint32>::max()) {
-        return {nullptr, "The speed " + std::to_string(speed) + " is not a speed a serial port can be set to."};
-    }
+    if (const std::string refused = speed_refusal(speed); !refused.empty()) return {nullptr, refused};
     auto port = std::make_unique<QSerialPort>();
     port->setPortName(QString::fromStdString(path));
     port->setBaudRate(static_cast<qint32>(speed));
@@ -239,13 +223,7 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     port->setParity(QSerialPort::NoParity);
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
-    if (!port->open(QIODevice::ReadWrite)) {
-#ifndef _WIN32
-        return {nullptr, open_failure_reason(facts_of_failure(*port, path))};
-#else
-        return {nullptr, path + ": " + port->errorString().toStdString()};
-#endif
-    }
+    if (!port->open(QIODevice::ReadWrite)) return {nullptr, open_failure_reason(facts_of_failure(*port, path))};
     return {std::make_unique<qt_serial_port>(std::move(port), timeout), {}};
 }
 

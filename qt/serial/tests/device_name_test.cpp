@@ -1,8 +1,11 @@
+// The COM-name rules of both systems, wherever the tests run.
 #include <gtest/gtest.h>
 
 #include "serial/device_name.hpp"
 
 using serial::device_path;
+using serial::name_system;
+using serial::port_display_name;
 using serial::port_entry_text;
 
 TEST(DeviceName, ComNamesMapToDevices) {
@@ -13,7 +16,7 @@ TEST(DeviceName, ComNamesMapToDevices) {
         {"COMttyACM0", "/dev/ttyACM0"}, {"COM0", "/dev/0"}, {"COM", "/dev/"},
         {"COM99999999999999999999", "/dev/99999999999999999999"},
     };
-    for (const row& r : rows) EXPECT_EQ(device_path(r.com_name), r.path) << r.com_name;
+    for (const row& r : rows) EXPECT_EQ(device_path(r.com_name, name_system::posix), r.path) << r.com_name;
 }
 
 TEST(DeviceName, EntryTextsOfPresentPortsMapBack) {
@@ -23,7 +26,40 @@ TEST(DeviceName, EntryTextsOfPresentPortsMapBack) {
         {"/dev/pts/4", "/dev/pts/4"}, {"/dev/42", "/dev/42"}, {"/tmp/unit", "/tmp/unit"},
     };
     for (const row& r : rows) {
-        EXPECT_EQ(port_entry_text(r.path), r.text) << r.path;
-        EXPECT_EQ(device_path("COM" + port_entry_text(r.path)), r.path) << r.path;
+        EXPECT_EQ(port_entry_text(r.path, name_system::posix), r.text) << r.path;
+        EXPECT_EQ(device_path("COM" + port_entry_text(r.path, name_system::posix), name_system::posix), r.path)
+            << r.path;
     }
+}
+
+TEST(DeviceName, WindowsComNamesMapToDevices) {
+    struct row { const char* com_name; const char* path; };
+    const row rows[] = {
+        {"COM5", R"(\\.\COM5)"}, {"COM1", R"(\\.\COM1)"}, {"COM10", R"(\\.\COM10)"}, {"COM256", R"(\\.\COM256)"},
+        {"com5", R"(\\.\COM5)"}, {"Com12", R"(\\.\COM12)"}, {"COM007", R"(\\.\COM7)"},
+        {R"(COM\\.\COM5)", R"(\\.\COM5)"}, {R"(COM\\?\USB#VID_1A86)", R"(\\?\USB#VID_1A86)"},
+        {"COMCNCA0", R"(\\.\CNCA0)"}, {"COM0", R"(\\.\0)"}, {"COM", R"(\\.\)"},
+        {"COM99999999999999999999", R"(\\.\99999999999999999999)"},
+    };
+    for (const row& r : rows) EXPECT_EQ(device_path(r.com_name, name_system::windows), r.path) << r.com_name;
+}
+
+TEST(DeviceName, WindowsEntryTextsOfPresentPortsMapBack) {
+    struct row { const char* path; const char* text; const char* shown; };
+    const row rows[] = {
+        {R"(\\.\COM1)", "1", "COM1"}, {R"(\\.\COM5)", "5", "COM5"}, {R"(\\.\COM10)", "10", "COM10"},
+        {R"(\\.\COM05)", "COM05", "COM05"}, {R"(\\.\COM0)", "COM0", "COM0"}, {R"(\\.\CNCA0)", "CNCA0", "CNCA0"},
+        {R"(\\?\USB#VID_1A86)", R"(\\?\USB#VID_1A86)", R"(\\?\USB#VID_1A86)"},
+    };
+    for (const row& r : rows) {
+        EXPECT_EQ(port_entry_text(r.path, name_system::windows), r.text) << r.path;
+        EXPECT_EQ(device_path("COM" + port_entry_text(r.path, name_system::windows), name_system::windows), r.path)
+            << r.path;
+        EXPECT_EQ(port_display_name(r.path, name_system::windows), r.shown) << r.path;
+    }
+}
+
+TEST(DeviceName, PosixShowsThePathItself) {
+    EXPECT_EQ(port_display_name("/dev/ttyS2", name_system::posix), "/dev/ttyS2");
+    EXPECT_EQ(port_display_name(R"(\\.\COM5)", name_system::posix), R"(\\.\COM5)");
 }

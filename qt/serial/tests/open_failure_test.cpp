@@ -1,11 +1,15 @@
 // What the user is told when a port will not open: the text for each set of
 // facts, and a port held by another opener as it really happens.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include "serial/open_failure.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
+
+#ifndef _WIN32
+#include <unistd.h>
+
 #include "test_support/raw_pty.hpp"
+#endif
 
 using serial::open_failure_facts;
 using serial::open_refusal;
@@ -38,6 +42,8 @@ TEST(OpenFailure, ReasonForEachCase) {
         {"group may only read", open_refusal::no_rights, "dialout", false, false, false, std::nullopt, ask},
         {"in the group, still refused", open_refusal::no_rights, "dialout", true, true, true, std::nullopt, ask},
         {"device gone", open_refusal::other, "", false, false, false, std::nullopt, path + ": Permission denied"},
+        {"no such port", open_refusal::missing, "", false, false, false, std::nullopt,
+         path + ": There is no port of this name. Device Manager lists the ports present under \"Ports (COM & LPT)\"."},
     };
     for (const row& r : rows) {
         open_failure_facts f;
@@ -53,6 +59,24 @@ TEST(OpenFailure, ReasonForEachCase) {
     }
 }
 
+// Wine lets a second opener have a COM port that is open already, so a port
+// in use is tried here with the error code real Windows gives.
+TEST(OpenFailure, WindowsErrorCodesOfAnOpen) {
+    struct row { unsigned long code; open_refusal refusal; };
+    const row rows[] = {
+        {2, open_refusal::missing},  // ERROR_FILE_NOT_FOUND: no COM port of that number
+        {3, open_refusal::missing},  // ERROR_PATH_NOT_FOUND
+        {5, open_refusal::in_use},   // ERROR_ACCESS_DENIED: what a held COM port answers
+        {32, open_refusal::in_use},  // ERROR_SHARING_VIOLATION
+        {87, open_refusal::other},   // ERROR_INVALID_PARAMETER
+        {31, open_refusal::other},   // ERROR_GEN_FAILURE
+    };
+    for (const row& r : rows) EXPECT_EQ(serial::windows_open_refusal(r.code), r.refusal) << r.code;
+}
+
+// A pseudo-terminal as the port: POSIX only. On Windows a port in use is tried
+// on a mapped COM port by tests/windows (scripts/test --windows).
+#ifndef _WIN32
 TEST(OpenFailure, APortAlreadyOpenIsInUseByThisProcess) {
     std::string path;
     const int unit_side = test_support::open_raw_pty(path);
@@ -67,3 +91,4 @@ TEST(OpenFailure, APortAlreadyOpenIsInUseByThisProcess) {
     EXPECT_NE(third.port, nullptr) << third.reason;
     ::close(unit_side);
 }
+#endif  // _WIN32

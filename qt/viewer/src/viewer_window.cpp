@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
@@ -51,7 +52,8 @@ const QString picture_size_key = "viewer/picture_size";
 void remember_recent(const QStringList& paths) {
     QStringList recent = recent_logs();
     for (const QString& path : paths) {
-        const QString absolute = QFileInfo(path).absoluteFilePath();
+        // As the system writes paths: C:\Users\... on Windows.
+        const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
         recent.removeAll(absolute);
         recent.prepend(absolute);
     }

@@ -21,7 +21,6 @@
 #include <QValueAxis>
 #include <QWheelEvent>
 #include <QXYSeries>
-#include <sys/stat.h>
 
 #include <chrono>
 #include <fstream>
@@ -32,8 +31,13 @@
 
 #include "ardfunc/history_csv.hpp"
 #include "qt_test_support/box_closer.hpp"
-#include "test_support/file_size_limit.hpp"
 #include "test_support/temp_folder.hpp"
+
+#ifndef _WIN32  // a full disk and a named pipe are made with POSIX calls
+#include <sys/stat.h>
+
+#include "test_support/file_size_limit.hpp"
+#endif
 #include "viewer/viewer_window.hpp"
 
 using viewer::viewer_window;
@@ -383,8 +387,10 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
     qt_test_support::box_closer boxes;
     bool written = true;
     {
+#ifndef _WIN32
         std::optional<test_support::file_size_limit> full;
         if (c.full_disk) full.emplace(40);
+#endif
         written = c.png ? w.export_chart_png(path, viewer::default_picture_size) : w.export_csv(path);
     }
     EXPECT_FALSE(written);
@@ -397,16 +403,19 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
                                           : (std::vector<std::string>{"a.txt"}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    HistoryViewer, FailedExport,
-    testing::Values(export_case{"CsvOnAFullDisk", false, true, "The CSV file could not be written:\n", "File too large"},
-                    export_case{"PngOnAFullDisk", true, true, "The picture could not be written:\n", "File too large"},
-                    export_case{"CsvIntoAMissingFolder", false, false, "The CSV file could not be written:\n",
-                                "No such file or directory"},
-                    export_case{"PngIntoAMissingFolder", true, false, "The picture could not be written:\n",
-                                "No such file or directory"}),
-    [](const testing::TestParamInfo<export_case>& info) { return info.param.name; });
+const export_case export_cases[] = {
+#ifndef _WIN32  // the full disk is a POSIX file-size limit
+    {"CsvOnAFullDisk", false, true, "The CSV file could not be written:\n", "File too large"},
+    {"PngOnAFullDisk", true, true, "The picture could not be written:\n", "File too large"},
+#endif
+    {"CsvIntoAMissingFolder", false, false, "The CSV file could not be written:\n", "No such file or directory"},
+    {"PngIntoAMissingFolder", true, false, "The picture could not be written:\n", "No such file or directory"},
+};
 
+INSTANTIATE_TEST_SUITE_P(HistoryViewer, FailedExport, testing::ValuesIn(export_cases),
+                         [](const testing::TestParamInfo<export_case>& info) { return info.param.name; });
+
+#ifndef _WIN32  // Windows has no named pipes among its files
 TEST(HistoryViewer, AFifoAmongTheLogsIsNamedAsUnreadableAndTheOthersShown) {
     test_support::temp_folder folder;
     const auto fifo = folder.path() / "pipe.txt";
@@ -419,6 +428,7 @@ TEST(HistoryViewer, AFifoAmongTheLogsIsNamedAsUnreadableAndTheOthersShown) {
                                             {"History viewer", "These logs could not be read:\n" + pipe + ": not a regular file"}}));
     EXPECT_EQ(table_rows(w).size(), 4u);
 }
+#endif
 
 // What the user does while a slow log is read.
 struct slow_read_case {

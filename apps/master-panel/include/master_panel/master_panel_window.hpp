@@ -11,7 +11,7 @@
 #include "desktop/port_runner.hpp"
 #include "master_panel/traffic_pane.hpp"
 #include "master_panel/panel_screen.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 
 namespace master_panel {
 

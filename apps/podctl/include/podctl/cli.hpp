@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "serial/device_name.hpp"
+
 namespace podctl {
 
 enum exit_status { success = 0, unit_failed = 1, usage_error = 2, port_failed = 3 };
@@ -17,8 +19,10 @@ struct streams {
 
 // The device --port names: a name starting with COM maps as the window maps
 // its "COM" + entry (COM3 is /dev/ttyS2, COM/dev/pts/4 is /dev/pts/4); any
-// other is the device itself (/dev/pts/4, ./unit, or ttyUSB0 under /dev).
-std::string device_of_port(const std::string& port);
+// other is the device itself (/dev/pts/4, ./unit, or ttyUSB0 under /dev). On
+// Windows, where devices have no paths, every name maps as the window's entry
+// does: 5 and COM5 are \\.\COM5.
+std::string device_of_port(const std::string& port, serial::name_system system = serial::this_system);
 
 // `arguments` includes the program name. Each is taken as UTF-8 for the
 // options and commands, while log names are passed on as the bytes they are

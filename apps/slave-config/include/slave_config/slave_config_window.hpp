@@ -13,7 +13,7 @@
 #include "desktop/action_runner.hpp"
 #include "desktop/connect_screen.hpp"
 #include "desktop/port_runner.hpp"
-#include "serial/qt_serial_port.hpp"
+#include "serial/port.hpp"
 
 namespace slave_config {
 

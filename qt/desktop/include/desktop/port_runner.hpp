@@ -18,7 +18,7 @@
 #include "ardfunc/ser_com.hpp"
 
 namespace serial {
-class qt_serial_port;
+class port;
 }
 
 namespace desktop {
@@ -128,7 +128,7 @@ private:
     QObject caller_context_;             // lives on the caller's thread
     // The port belongs to the worker thread; the mutex only guards cancel()
     // against the port being closed meanwhile.
-    std::unique_ptr<serial::qt_serial_port> port_;
+    std::unique_ptr<serial::port> port_;
     std::mutex port_mutex_;
     std::atomic<bool> open_{false};
     std::atomic<bool> busy_{false};

@@ -9,6 +9,7 @@ namespace serial {
 enum class open_refusal {
     in_use,     // we have rights to the device, but another program holds it
     no_rights,  // our user may not read and write the device
+    missing,    // no port of that name (Windows tells it apart from the rest)
     other,      // not there, not a serial device, ...: the system's text says it
 };
 
@@ -23,6 +24,14 @@ struct open_failure_facts {
     bool session_in_group = false;      // ... and this login session has it already
     std::optional<long long> lock_holder;  // the pid in the port's lock file, when readable
 };
+
+// What a Windows error code from opening a port tells the user. A COM port
+// is opened exclusively, so "access denied" means another program holds it.
+open_refusal windows_open_refusal(unsigned long error_code);
+
+// Why `speed` cannot be set on any port (not above zero, or beyond the
+// 32 bits a line's rate is given in); empty when it can be tried.
+std::string speed_refusal(long long speed);
 
 // Joining a group is suggested only when that group grants access and is
 // not root; an owner's rights are the administrator's business.

@@ -1,0 +1,52 @@
+// The serial port as the programs hold it: the library's port seam, plus
+// closing, a cancel from another thread and word of a failure while idle.
+// Each system has its own adapter behind it; open_serial_port picks it.
+#pragma once
+
+#include <QObject>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "ardfunc/ser_com.hpp"
+
+namespace serial {
+
+// How long one byte of a reply may take. A unit answers in milliseconds; one
+// second also rides out a busy unit, while a silent one still ends a whole
+// 256-byte reply within minutes, not for ever.
+inline constexpr std::chrono::milliseconds read_timeout{1000};
+
+// Use it from the thread it was opened on; cancel() is the one call any
+// thread may make.
+class port : public ardfunc::ser_com {
+public:
+    virtual bool is_open() const = 0;
+    virtual void close() = 0;
+
+    // From any thread: the wait in progress, or the next port call, throws
+    // ardfunc::operation_cancelled, until clear_cancel().
+    virtual void cancel() = 0;
+    virtual void clear_cancel() = 0;
+
+    // `handler` runs on `context`'s thread with the system's words when the
+    // port fails while no call is made on it (a unit unplugged while idle). A
+    // port that cannot tell (the Windows one) never calls it: its next call
+    // throws serial_error instead.
+    virtual void on_idle_failure(QObject* context, std::function<void(const std::string& why)> handler) {
+        (void)context;
+        (void)handler;
+    }
+};
+
+struct open_outcome {
+    std::unique_ptr<serial::port> port;  // empty when the port could not be opened
+    std::string reason;          // why not, in words a user can act on
+};
+
+// Opens `device` (a path such as /dev/ttyUSB0, or \\.\COM3 on Windows: see
+// device_path) at `speed`, 8N1 without flow control.
+open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout);
+
+}  // namespace serial
