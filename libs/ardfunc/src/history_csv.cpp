@@ -8,6 +8,7 @@
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/protocol.hpp"
+#include "digits.hpp"
 
 namespace ardfunc {
 
@@ -38,14 +39,7 @@ std::string csv_field(std::string_view text) {
 }
 
 char* text(char* at, std::string_view t) { return std::copy(t.begin(), t.end(), at); }
-// Most numbers of a log are below 1000; those are written by hand.
-char* number(char* at, long long v) {
-    if (v < 0 || v >= 1000) return std::to_chars(at, at + 24, v).ptr;
-    if (v >= 100) *at++ = static_cast<char>('0' + v / 100);
-    if (v >= 10) *at++ = static_cast<char>('0' + v / 10 % 10);
-    *at++ = static_cast<char>('0' + v % 10);
-    return at;
-}
+char* number(char* at, long long v) { return digits::write_number(at, v); }
 char* real(char* at, double v) { return write_history_float(at, v); }
 
 }  // namespace

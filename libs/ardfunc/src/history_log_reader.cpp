@@ -52,10 +52,7 @@ constexpr std::size_t first_difference(std::string_view a, std::string_view b) {
 // `text` at the cursor's place, compared without a call: the sentences are
 // constants, so their sizes are known where this is inlined.
 [[gnu::always_inline]] inline bool same_text(const char* at, std::string_view text) {
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (at[i] != text[i]) return false;
-    }
-    return true;
+    return std::memcmp(at, text.data(), text.size()) == 0;
 }
 
 // Walks one line; every reader returns false and consumes nothing useful on a mismatch.
@@ -174,7 +171,10 @@ template <typename Visit>
 line_read read_line(std::string_view line, std::size_t line_number, Visit& visit) {
     line_cursor c(line);
     for (;;) {
-        history_entry e;
+        // Copied from a constant: cheaper than the string instruction that
+        // clearing a new one on the stack compiles to.
+        static constexpr history_entry fresh{};
+        history_entry e = fresh;
         e.line = line_number;
         auto& t = e.stamp;
         if (!(c.whole(999999999999999999LL, e.number) && c.literal(" ") && c.whole(255, t[0]) && c.literal("-") &&
