@@ -26,7 +26,7 @@ inline constexpr std::array<small_number, 1000> small_numbers = [] {
 // `v` at `at`, which has room for 20 characters and 3 more past the number's
 // end: most numbers of a log are below 1000, and those are copied three
 // characters at once, the spare ones to be written over.
-inline char* write_number(char* at, long long v) {
+[[gnu::always_inline]] inline char* write_number(char* at, long long v) {
     if (static_cast<unsigned long long>(v) >= 1000) return std::to_chars(at, at + 20, v).ptr;
     const small_number& n = small_numbers[static_cast<std::size_t>(v)];
     std::memcpy(at, n.text, 3);
@@ -34,7 +34,7 @@ inline char* write_number(char* at, long long v) {
 }
 
 // "00" to "99" at `at`.
-inline char* write_two_digits(char* at, int v) {
+[[gnu::always_inline]] inline char* write_two_digits(char* at, int v) {
     const small_number& n = small_numbers[static_cast<std::size_t>(v + 100)];
     at[0] = n.text[1];
     at[1] = n.text[2];

@@ -39,8 +39,19 @@ std::string csv_field(std::string_view text) {
 }
 
 char* text(char* at, std::string_view t) { return std::copy(t.begin(), t.end(), at); }
-char* number(char* at, long long v) { return digits::write_number(at, v); }
+[[gnu::always_inline]] inline char* number(char* at, long long v) { return digits::write_number(at, v); }
 char* real(char* at, double v) { return write_history_float(at, v); }
+
+// The slave, slave shown, pod and pod shown cells, each after its comma, empty where null.
+[[gnu::always_inline]] inline char* slave_and_pod_cells(char* at, const int* slave, const int* pod) {
+    for (const int* n : {slave, pod}) {
+        *at++ = ',';
+        if (n != nullptr) at = number(at, *n);
+        *at++ = ',';
+        if (n != nullptr) at = number(at, protocol::shown_number(*n));
+    }
+    return at;
+}
 
 }  // namespace
 
@@ -76,14 +87,7 @@ void history_csv_writer::write_row(const history_entry& e) {
     if (const auto code = history_event_type(e.event)) at = number(at, *code);
     if (e.event == history_event::unknown && e.unknown_type) at = number(at, *e.unknown_type);
     // Each cell from slave to data follows its comma and is empty unless the event has it.
-    const auto slave_and_pod = [&at](const int* slave, const int* pod) {
-        for (const int* n : {slave, pod}) {
-            *at++ = ',';
-            if (n != nullptr) at = number(at, *n);
-            *at++ = ',';
-            if (n != nullptr) at = number(at, protocol::shown_number(*n));
-        }
-    };
+    const auto slave_and_pod = [&at](const int* slave, const int* pod) { at = slave_and_pod_cells(at, slave, pod); };
     const auto empty_cells = [&at](int count) { at = std::fill_n(at, count, ','); };
     switch (e.event) {
         case history_event::lockout:

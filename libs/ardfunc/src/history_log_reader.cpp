@@ -171,10 +171,11 @@ template <typename Visit>
 line_read read_line(std::string_view line, std::size_t line_number, Visit& visit) {
     line_cursor c(line);
     for (;;) {
-        // Copied from a constant: cheaper than the string instruction that
-        // clearing a new one on the stack compiles to.
-        static constexpr history_entry fresh{};
-        history_entry e = fresh;
+        // Copied from a blank one the compiler cannot see into: clearing a new
+        // one compiles to a string instruction that costs more than a copy.
+        static const history_entry blank_entry{};
+        static const history_entry* volatile blank_entry_at = &blank_entry;
+        history_entry e = *blank_entry_at;
         e.line = line_number;
         auto& t = e.stamp;
         if (!(c.whole(999999999999999999LL, e.number) && c.literal(" ") && c.whole(255, t[0]) && c.literal("-") &&
