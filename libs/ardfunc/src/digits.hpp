@@ -23,22 +23,33 @@ inline constexpr std::array<small_number, 1000> small_numbers = [] {
     return table;
 }();
 
-// `v` at `at`, which has room for 20 characters and 3 more past the number's
-// end: most numbers of a log are below 1000, and those are copied three
-// characters at once, the spare ones to be written over.
-[[gnu::always_inline]] inline char* write_number(char* at, long long v) {
-    if (static_cast<unsigned long long>(v) >= 1000) return std::to_chars(at, at + 20, v).ptr;
-    const small_number& n = small_numbers[static_cast<std::size_t>(v)];
-    std::memcpy(at, n.text, 3);
-    return at + n.size;
-}
-
 // "00" to "99" at `at`.
 [[gnu::always_inline]] inline char* write_two_digits(char* at, int v) {
     const small_number& n = small_numbers[static_cast<std::size_t>(v + 100)];
     at[0] = n.text[1];
     at[1] = n.text[2];
     return at + 2;
+}
+
+// `v` at `at`, which has room for 20 characters and 3 more past the number's
+// end: most numbers of a log are below 1000, and those are copied three
+// characters at once, the spare ones to be written over; the entries' own
+// numbers are mostly below a million, two such copies.
+[[gnu::always_inline]] inline char* write_number(char* at, long long v) {
+    if (static_cast<unsigned long long>(v) < 1000) {
+        const small_number& n = small_numbers[static_cast<std::size_t>(v)];
+        std::memcpy(at, n.text, 3);
+        return at + n.size;
+    }
+    if (v > 0 && v < 1000000) {
+        const small_number& n = small_numbers[static_cast<std::size_t>(v / 1000)];
+        std::memcpy(at, n.text, 3);
+        at += n.size;
+        const int low = static_cast<int>(v % 1000);
+        *at++ = static_cast<char>('0' + low / 100);
+        return write_two_digits(at, low % 100);
+    }
+    return std::to_chars(at, at + 20, v).ptr;
 }
 
 }  // namespace ardfunc::digits

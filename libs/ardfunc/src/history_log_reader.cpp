@@ -90,7 +90,18 @@ public:
 
     // A float in any form the writer prints (21.5, -0.0, nan, -inf, 1e+16), up to the next blank.
     bool real(double& value) {
-        const std::size_t length = std::min(rest_.find(' '), rest_.size());
+        // Most are short decimals, found without looking for the blank first.
+        std::size_t length = 0;
+        while (length < rest_.size() && ((rest_[length] >= '0' && rest_[length] <= '9') || rest_[length] == '.' ||
+                                         (length == 0 && rest_[length] == '-'))) {
+            ++length;
+        }
+        if (length != 0 && (length == rest_.size() || rest_[length] == ' ') &&
+            short_decimal(rest_.substr(0, length), value)) {
+            rest_.remove_prefix(length);
+            return true;
+        }
+        length = std::min(rest_.find(' '), rest_.size());
         if (length == 0) return false;
         const char* first = rest_.data();
         if (!short_decimal(rest_.substr(0, length), value)) {
