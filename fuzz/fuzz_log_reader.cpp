@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <sstream>
 #include <string_view>
+#include <vector>
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_log_reader.hpp"
@@ -24,6 +25,24 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (int t : e.stamp) FUZZ_CHECK(t >= 0 && t <= 255);
         FUZZ_CHECK(e.unknown_type.has_value() == e.unknown_data.has_value());
     }
+
+    // Read in pieces, cut where the text's own bytes say, it reads the same.
+    std::size_t at = 0;
+    const auto read = [&](char* into, std::size_t room) {
+        const std::size_t cut = at < size ? 1 + data[at] % 97 : 1;
+        const std::size_t piece = std::min({cut, room, size - at});
+        std::copy_n(data + at, piece, into);
+        at += piece;
+        return piece;
+    };
+    std::vector<ardfunc::history_entry> handed;
+    const std::vector<std::size_t> unread =
+        ardfunc::for_each_history_entry_in_pieces(read, [&handed](const ardfunc::history_entry& e) {
+            handed.push_back(e);
+            return true;
+        });
+    FUZZ_CHECK(handed == got.entries);
+    FUZZ_CHECK(unread == got.unreadable_lines);
 
     // One CSV row per entry after the header; no field of ours holds a line end.
     std::vector<ardfunc::loaded_log> logs(1);

@@ -115,7 +115,7 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
 // A log that cannot be opened or has unreadable lines is named on the error
 // stream. The run fails when a log cannot be opened, when one gave no entry
 // and had unreadable lines, or when the CSV could not be written whole.
-// Each log is written as it is read, so memory goes to one log at a time.
+// Each log is written as it is read, in pieces, so memory does not grow with the logs.
 int logs_to_csv(const std::vector<std::string>& names, streams io) {
     ardfunc::history_csv_writer csv(io.out);
     bool all_read = true;
@@ -123,16 +123,10 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
         const std::filesystem::path path(std::u8string(name.begin(), name.end()));
-        const ardfunc::log_file_text file = ardfunc::read_history_log_file(path);
-        if (!file.open_error.empty()) {
-            io.err << "podctl: " << file.open_error << "\n";
-            all_read = false;
-            continue;
-        }
         csv.start_log(path);
         bool any_entry = false;
-        const std::vector<std::size_t> unreadable =
-            ardfunc::for_each_history_entry(file.text, [&](const ardfunc::history_entry& e) {
+        const ardfunc::log_file_reading file =
+            ardfunc::for_each_history_entry_in_file(path, [&](const ardfunc::history_entry& e) {
                 any_entry = true;
                 errno = 0;
                 csv.write_row(e);
@@ -140,7 +134,13 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
                 write_error = errno;
                 return false;
             });
+        if (!file.open_error.empty()) {
+            io.err << "podctl: " << file.open_error << "\n";
+            all_read = false;
+            continue;
+        }
         if (!io.out) break;
+        const std::vector<std::size_t>& unreadable = file.unreadable_lines;
         if (!unreadable.empty()) {
             io.err << "podctl: " << name << ": lines not read:";
             for (std::size_t line : unreadable) io.err << " " << line;

@@ -4,41 +4,24 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "digits.hpp"
+
 namespace ardfunc {
 
-int days_in_month(int year, int month) {
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    constexpr int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return days[month - 1] + (month == 2 && leap ? 1 : 0);
-}
-
-std::optional<stamp_date_time> stamp_as_date(const std::array<int, 5>& stamp) {
-    const stamp_date_time when{unit_year_zero + stamp[2], stamp[1], stamp[0], stamp[3], stamp[4]};
-    if (when.month < 1 || when.month > 12 || when.day < 1) return std::nullopt;
-    if (when.day > days_in_month(when.year, when.month) || when.hour < 0 || when.hour > 23 || when.minute < 0 || when.minute > 59) {
-        return std::nullopt;
-    }
-    return when;
-}
-
 char* write_iso_date_time(char* out, const stamp_date_time& when) {
-    const auto two_digits = [](char* at, int value) {
-        at[0] = static_cast<char>('0' + value / 10);
-        at[1] = static_cast<char>('0' + value % 10);
-        return at + 2;
-    };
+    using digits::write_two_digits;
     // Every date a stamp can form is written by hand; printf is for the rest.
     if (when.year >= 0 && when.year <= 9999 && when.month >= 0 && when.month <= 99 && when.day >= 0 &&
         when.day <= 99 && when.hour >= 0 && when.hour <= 99 && when.minute >= 0 && when.minute <= 99) {
-        char* at = two_digits(two_digits(out, when.year / 100), when.year % 100);
+        char* at = write_two_digits(write_two_digits(out, when.year / 100), when.year % 100);
         *at++ = '-';
-        at = two_digits(at, when.month);
+        at = write_two_digits(at, when.month);
         *at++ = '-';
-        at = two_digits(at, when.day);
+        at = write_two_digits(at, when.day);
         *at++ = 'T';
-        at = two_digits(at, when.hour);
+        at = write_two_digits(at, when.hour);
         *at++ = ':';
-        return two_digits(at, when.minute);
+        return write_two_digits(at, when.minute);
     }
     const int length = std::snprintf(out, iso_date_time_room, "%04d-%02d-%02dT%02d:%02d", when.year, when.month,
                                      when.day, when.hour, when.minute);

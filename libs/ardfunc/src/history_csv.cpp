@@ -8,6 +8,7 @@
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/protocol.hpp"
+#include "digits.hpp"
 
 namespace ardfunc {
 
@@ -38,15 +39,19 @@ std::string csv_field(std::string_view text) {
 }
 
 char* text(char* at, std::string_view t) { return std::copy(t.begin(), t.end(), at); }
-// Most numbers of a log are below 1000; those are written by hand.
-char* number(char* at, long long v) {
-    if (v < 0 || v >= 1000) return std::to_chars(at, at + 24, v).ptr;
-    if (v >= 100) *at++ = static_cast<char>('0' + v / 100);
-    if (v >= 10) *at++ = static_cast<char>('0' + v / 10 % 10);
-    *at++ = static_cast<char>('0' + v % 10);
+[[gnu::always_inline]] inline char* number(char* at, long long v) { return digits::write_number(at, v); }
+char* real(char* at, double v) { return write_history_float(at, v); }
+
+// The slave, slave shown, pod and pod shown cells, each after its comma, empty where null.
+[[gnu::always_inline]] inline char* slave_and_pod_cells(char* at, const int* slave, const int* pod) {
+    for (const int* n : {slave, pod}) {
+        *at++ = ',';
+        if (n != nullptr) at = number(at, *n);
+        *at++ = ',';
+        if (n != nullptr) at = number(at, protocol::shown_number(*n));
+    }
     return at;
 }
-char* real(char* at, double v) { return write_history_float(at, v); }
 
 }  // namespace
 
@@ -82,14 +87,7 @@ void history_csv_writer::write_row(const history_entry& e) {
     if (const auto code = history_event_type(e.event)) at = number(at, *code);
     if (e.event == history_event::unknown && e.unknown_type) at = number(at, *e.unknown_type);
     // Each cell from slave to data follows its comma and is empty unless the event has it.
-    const auto slave_and_pod = [&at](const int* slave, const int* pod) {
-        for (const int* n : {slave, pod}) {
-            *at++ = ',';
-            if (n != nullptr) at = number(at, *n);
-            *at++ = ',';
-            if (n != nullptr) at = number(at, protocol::shown_number(*n));
-        }
-    };
+    const auto slave_and_pod = [&at](const int* slave, const int* pod) { at = slave_and_pod_cells(at, slave, pod); };
     const auto empty_cells = [&at](int count) { at = std::fill_n(at, count, ','); };
     switch (e.event) {
         case history_event::lockout:

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cmath>
 
+#include "digits.hpp"
+
 namespace ardfunc {
 
 char* write_history_float(char* out, double value) {
@@ -16,10 +18,12 @@ char* write_history_float(char* out, double value) {
     // text is the shortest that reads back, and the one the rounding below
     // gives: written by hand, without the rounding.
     if (std::fabs(value) < 0x1p45) {
-        const long long hundredths = std::llround(std::fabs(value) * 100);
+        // A candidate, checked next: adding a half and cutting can miss by
+        // one where llround would not, and then the check fails either way.
+        const auto hundredths = static_cast<long long>(std::fabs(value) * 100 + 0.5);
         if (static_cast<double>(hundredths) / 100 == std::fabs(value)) {
             if (std::signbit(value)) *out++ = '-';
-            out = std::to_chars(out, room_end, hundredths / 100).ptr;
+            out = digits::write_number(out, hundredths / 100);
             *out++ = '.';
             const int cents = static_cast<int>(hundredths % 100);
             *out++ = static_cast<char>('0' + cents / 10);

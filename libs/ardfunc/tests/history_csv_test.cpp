@@ -96,3 +96,27 @@ TEST(HistoryCsv, WrittenAsTheLogsComeItIsTheSameCsv) {
     EXPECT_EQ(streamed.str(), whole.str());
     EXPECT_GT(whole.str().size(), 3u * 64 * 1024);
 }
+
+TEST(HistoryCsv, NumbersOfEveryLengthAreWrittenAsTheyAre) {
+    // Below 1000 and below a million numbers are written from a table; the rest otherwise.
+    for (const long long number : {0LL, 9LL, 10LL, 99LL, 100LL, 999LL, 1000LL, 1001LL, 10010LL, 100000LL, 999999LL,
+                                   1000000LL, 1234567LL, 999999999999999999LL}) {
+        SCOPED_TRACE(number);
+        history_entry e;
+        e.number = number;
+        e.event = history_event::watered;
+        e.pod = static_cast<int>(number % 256);
+        e.water_ml = static_cast<int>(number % 65536);
+        std::ostringstream out;
+        {
+            history_csv_writer csv(out);
+            csv.start_log("log.txt");
+            csv.write_row(e);
+        }
+        const std::string n = std::to_string(number);
+        const std::string pod = std::to_string(e.pod), pod_shown = std::to_string(e.pod + 1);
+        EXPECT_EQ(out.str().substr(out.str().find("\r\n") + 2),
+                  "log.txt," + n + ",0,0,0,0,0,,watered,1,,," + pod + "," + pod_shown + ",,,,,,," +
+                      std::to_string(e.water_ml) + ",\r\n");
+    }
+}

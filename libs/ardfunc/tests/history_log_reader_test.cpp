@@ -336,3 +336,79 @@ TEST(HistoryLogReader, HandsOutWhatItReadsOneEntryAtATime) {
     EXPECT_EQ(handed.back().number, 7);
     EXPECT_EQ(before_stop, std::vector<std::size_t>(whole.unreadable_lines.begin(), whole.unreadable_lines.end() - 1));
 }
+
+TEST(HistoryLogReader, ReadsTheSameInPiecesWhereverTheyAreCut) {
+    const std::size_t longest = protocol::texts::log_sentences::longest_line;
+    const std::string good = "1 1-2-3 4:5  LOCKOUT ISSUED: 1.";
+    // Leading zeros stretch an entry to any length without changing it.
+    const auto entry_of = [&good](std::size_t length) { return std::string(length - good.size(), '0') + good; };
+    std::ostringstream written(std::ios::binary);
+    std::mt19937 random(21);
+    std::vector<history_record> records(3000);
+    for (auto& r : records) {
+        for (auto& b : r) b = static_cast<std::uint8_t>(random());
+    }
+    wirte_history_file(written, records);
+    struct row {
+        const char* what;
+        std::string text;
+    };
+    const row rows[] = {
+        {"the writer's output", written.str()},
+        {"faults, blanks, run-on entries, no line end at the end",
+         "hello\r\n\r\n \t\n" + std::string(example_log) + "8 1-2-3 4:9 9 1-2-3 4:9  WATERED POD 2 WITH 150 mL OF WATER.\n"
+                                                           "6 1-2-3 4:5 x\r\n5 1-2-3 4:9 6 1-2-3 4:10 "},
+        {"lines at the limit and over it, CR LF and LF, blank and not",
+         entry_of(longest) + "\r\n" + good + "\n" + entry_of(longest + 1) + "\r\n" + good + "\r\n" +
+             std::string(3 * longest, ' ') + "\r\n" + entry_of(longest) + "\n" + std::string(longest + 1, '\t') + "x\n" +
+             good + "\n" + entry_of(longest + 1) + "\r" + entry_of(longest)},
+        {"ends in an overlong blank line", good + "\n" + std::string(2 * longest, ' ') + "\r"},
+        {"ends in a line at the limit and its CR", good + "\n" + entry_of(longest) + "\r"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const history_log_contents whole = read_history_log(r.text);
+        // Pieces of every size from one byte to more than the buffer holds.
+        for (const std::size_t largest : {std::size_t{1}, std::size_t{7}, std::size_t{300}, longest / 3, 4 * longest}) {
+            SCOPED_TRACE(largest);
+            std::size_t at = 0;
+            const auto read = [&](char* into, std::size_t room) {
+                const std::size_t cut = std::uniform_int_distribution<std::size_t>(1, largest)(random);
+                const std::size_t size = std::min({cut, room, r.text.size() - at});
+                std::copy_n(r.text.data() + at, size, into);
+                at += size;
+                return size;
+            };
+            std::vector<history_entry> handed;
+            const std::vector<std::size_t> unread = for_each_history_entry_in_pieces(read, [&handed](const history_entry& e) {
+                handed.push_back(e);
+                return true;
+            });
+            EXPECT_EQ(handed, whole.entries);
+            EXPECT_EQ(unread, whole.unreadable_lines);
+        }
+    }
+}
+
+TEST(HistoryLogReader, ReadsFilesInPiecesAsItLoadsThem) {
+    test_support::temp_folder folder;
+    const auto path = folder.path() / "histoy log 01-02-2026 10-00.txt";
+    std::ofstream(path, std::ios::binary) << example_log << "hello\r\n" << example_log;
+    const loaded_log loaded = load_history_log(path);
+    std::vector<history_entry> handed;
+    const auto keep = [&handed](const history_entry& e) {
+        handed.push_back(e);
+        return true;
+    };
+    const log_file_reading read = for_each_history_entry_in_file(path, keep);
+    EXPECT_EQ(read.open_error, "");
+    EXPECT_EQ(handed, loaded.contents.entries);
+    EXPECT_EQ(read.unreadable_lines, std::vector<std::size_t>{5});
+
+    for (const auto& refused : {folder.path() / "nope.txt", folder.path()}) {
+        handed.clear();
+        const log_file_reading got = for_each_history_entry_in_file(refused, keep);
+        EXPECT_EQ(got.open_error, load_history_log(refused).open_error);
+        EXPECT_TRUE(handed.empty());
+    }
+}

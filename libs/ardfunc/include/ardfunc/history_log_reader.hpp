@@ -33,6 +33,16 @@ history_log_contents read_history_log(std::string_view text);
 std::vector<std::size_t> for_each_history_entry(std::string_view text,
                                                 const std::function<bool(const history_entry&)>& visit);
 
+// A log's text as it comes, piece by piece: puts at most `room` bytes at
+// `into` and returns how many, 0 once there are no more.
+using log_text_source = std::function<std::size_t(char* into, std::size_t room)>;
+
+// for_each_history_entry on text that comes in pieces, kept in one buffer of
+// about 128 KiB whatever the text's size: the same entries and unreadable
+// lines wherever the pieces are cut.
+std::vector<std::size_t> for_each_history_entry_in_pieces(const log_text_source& read,
+                                                          const std::function<bool(const history_entry&)>& visit);
+
 // A log file as loaded from disk.
 struct loaded_log {
     std::filesystem::path path;
@@ -53,5 +63,14 @@ struct log_file_text {
     std::string open_error;  // empty when the file was read
 };
 log_file_text read_history_log_file(const std::filesystem::path& path);
+
+// The file opened and refused as load_history_log does, then read in pieces
+// (for_each_history_entry_in_pieces): memory stays the same whatever its size.
+struct log_file_reading {
+    std::string open_error;                     // empty when the file was read
+    std::vector<std::size_t> unreadable_lines;  // as read_history_log names them
+};
+log_file_reading for_each_history_entry_in_file(const std::filesystem::path& path,
+                                                const std::function<bool(const history_entry&)>& visit);
 
 }  // namespace ardfunc
