@@ -208,8 +208,9 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
     if (!c.reply_field.isEmpty()) {
         auto* field = find<QLineEdit>(c.reply_field);
         EXPECT_EQ(field->text().toStdString(), c.reply_shown.toStdString());
-        // The bytes unit-sim answered, in decimal, in the tooltip.
-        const std::string answered = lines[0].substr(lines[0].find("-> ") + 3);
+        // The bytes unit-sim answered, in decimal, in the tooltip; its log names a reading after them.
+        std::string answered = lines[0].substr(lines[0].find("-> ") + 3);
+        answered = answered.substr(0, answered.find("  ("));
         if (answered == "(no answer)") {
             EXPECT_EQ(field->toolTip(), "Nothing came.");
         } else {
