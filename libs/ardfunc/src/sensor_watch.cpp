@@ -46,7 +46,8 @@ std::chrono::milliseconds shortest_watch_interval(std::span<const watched_unit> 
         wire_bytes += static_cast<long long>(protocol::master_frame_length + sensor_reply_size(u.event));
     }
     const long long wire_ms = speed > 0 ? (wire_bytes * bits_per_byte * 1000 + speed - 1) / speed : 0;
-    return std::chrono::milliseconds(wire_ms) + read_timeout * static_cast<long long>(units.size());
+    const long long ms = wire_ms + read_timeout.count() * static_cast<long long>(units.size());
+    return std::chrono::milliseconds((ms + 99) / 100 * 100);
 }
 
 std::optional<std::chrono::milliseconds> parse_interval_seconds(std::string_view text) {

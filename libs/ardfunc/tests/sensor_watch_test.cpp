@@ -42,11 +42,11 @@ TEST(SensorWatch, ShortestIntervalIsTheWireTimeAndATimeOutPerUnit) {
         std::chrono::milliseconds timeout, expected;
     };
     const row rows[] = {
-        {one_slave, 9600, 1000ms, 1000ms + 20ms},           // 19 bytes, 190 bits: 19.8 ms, rounded up
-        {slave_and_pod, 9600, 1000ms, 2000ms + 37ms},       // 35 bytes: 36.5 ms
-        {slave_and_pod, 115200, 50ms, 100ms + 4ms},         // 350 bits: 3.04 ms
+        {one_slave, 9600, 1000ms, 1100ms},  // 19 bytes, 190 bits: 19.8 ms, the sum rounded up to a tenth
+        {slave_and_pod, 9600, 1000ms, 2100ms},  // 35 bytes: 36.5 ms
+        {slave_and_pod, 115200, 50ms, 200ms},   // 350 bits: 3.04 ms
         {{}, 9600, 1000ms, 0ms},
-        {every_watched_unit(), 1200, 1000ms, 12000ms + 1750ms},  // 6 × 19 + 6 × 16 = 210 bytes at 120 a second
+        {every_watched_unit(), 1200, 1000ms, 13800ms},  // 1750 ms of wire: 6 × 19 + 6 × 16 = 210 bytes at 120 a second
     };
     for (const row& r : rows) EXPECT_EQ(shortest_watch_interval(r.units, r.speed, r.timeout), r.expected) << r.speed;
 }

@@ -45,7 +45,8 @@ sensor_reading read_sensors(ser_com& port, const watched_unit& unit);
 
 // The longest one round of `units` can take on a line of `speed` baud (8N1):
 // each request and its full reply on the wire, plus one read time-out for
-// each unit, which a unit that does not answer costs.
+// each unit, which a unit that does not answer costs; rounded up to a tenth
+// of a second, as intervals are shown.
 std::chrono::milliseconds shortest_watch_interval(std::span<const watched_unit> units, long long speed,
                                                   std::chrono::milliseconds read_timeout);
 
