@@ -1,23 +1,56 @@
-// Renders the master panel, connected to a unit and with the Traffic pane open, to a PNG file without a display.
+// Renders the master panel, connected to a unit and with the Traffic pane open,
+// or its Watch pane after a few fast rounds, to a PNG file without a display.
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 #include "desktop/settings.hpp"
 #include "master_panel/master_panel_window.hpp"
 
+namespace {
+
+// Two slaves and four pods, watched every 0.4 s (a 50 ms time-out at 115200 Bd)
+// for a dozen rounds.
+int watch_picture(const char* output, const char* device) {
+    master_panel::master_panel_window window(std::chrono::milliseconds(50));
+    window.show();
+    window.open_com(device, "115200");
+    if (!window.connected()) return 1;
+    master_panel::watch_pane& pane = *window.watch();
+    pane.show();
+    for (const char* name : {"watch_slave2", "watch_pod2", "watch_pod3", "watch_pod4"}) {
+        pane.findChild<QCheckBox*>(name)->setChecked(true);
+    }
+    pane.findChild<QLineEdit*>("watch_interval")->setText("0.4");
+    window.resize(1400, 900);
+    window.resizeDocks({&pane}, {900}, Qt::Horizontal);
+    if (!pane.start()) return 1;
+    if (!QTest::qWaitFor([&] { return pane.rounds() >= 12; }, 60000)) return 1;
+    pane.stop();
+    for (int i = 0; i < 3; ++i) QApplication::processEvents();
+    return window.grab().save(output) ? 0 : 1;
+}
+
+}  // namespace
+
 int main(int argc, char* argv[]) {
-    if (argc != 3 && argc != 5) {
-        std::fprintf(stderr, "usage: master-panel-screenshot OUTPUT_PNG DEVICE [WIDTH HEIGHT]\n");
+    const bool watch = argc == 4 && std::string_view(argv[1]) == "--watch";
+    if (argc != 3 && argc != 5 && !watch) {
+        std::fprintf(stderr, "usage: master-panel-screenshot [--watch] OUTPUT_PNG DEVICE [WIDTH HEIGHT]\n");
         return 2;
     }
     QApplication app(argc, argv);
     // Pictures of a first start: nothing the user's programs remember.
     const QTemporaryDir settings;
     desktop::keep_settings_in(settings.path());
+    if (watch) return watch_picture(argv[2], argv[3]);
     master_panel::master_panel_window window;
     window.show();
     window.open_com(argv[2], "9600");

@@ -22,7 +22,7 @@ namespace master_panel {
 master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout, local_clock now,
                                          std::filesystem::path log_folder, QWidget* parent)
     : QMainWindow(parent), now_(std::move(now)), log_folder_(std::move(log_folder)),
-      traffic_(new traffic_pane(this)), port_(read_timeout), actions_(this, port_) {
+      traffic_(new traffic_pane(this)), read_timeout_(read_timeout), port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Master panel");
     addDockWidget(Qt::BottomDockWidgetArea, traffic_);
     traffic_->hide();
@@ -31,6 +31,16 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     show_traffic->setText("&Traffic");
     show_traffic->setObjectName("view_traffic");
     view->addAction(show_traffic);
+    watch_ = new watch_pane(
+        actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); },
+        [this](const QString& news) { statusBar()->showMessage(news); }, this);
+    addDockWidget(Qt::RightDockWidgetArea, watch_);
+    watch_->hide();
+    QAction* show_watch = watch_->toggleViewAction();
+    show_watch->setText("&Watch");
+    show_watch->setObjectName("view_watch");
+    show_watch->setEnabled(false);  // once connected
+    view->addAction(show_watch);
     menuBar()->addMenu("&Help")->addAction(
         desktop::about_action(this, {windowTitle(), desktop::logs_written_into(log_folder_), "Master panel"}));
     if (const auto last = desktop::last_port()) {
@@ -72,6 +82,8 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
     last_port_text_ = port;
     last_speed_text_ = speed;
     if (!desktop::open_typed_port(port_, port, speed, this)) return;
+    watch_->set_line(input::parse_whole_number(speed.toStdString()).value, read_timeout_);
+    watch_->toggleViewAction()->setEnabled(true);
     show_panel();
     statusBar()->showMessage(
         QString("Connected to %1 at %2 Bd")
@@ -100,6 +112,10 @@ void master_panel_window::show_panel() {
 }
 
 void master_panel_window::connection_lost(const std::string& reason) {
+    // An unplug ends the watch; its charts stay for the next connection.
+    watch_->stop();
+    watch_->hide();
+    watch_->toggleViewAction()->setEnabled(false);
     port_.close();
     show_connect_screen();
     desktop::show_connection_lost(this, desktop::typed_device(last_port_text_), reason);

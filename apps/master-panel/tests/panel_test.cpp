@@ -7,6 +7,7 @@
 #include <QStatusBar>
 #include <QApplication>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -208,8 +209,9 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
     if (!c.reply_field.isEmpty()) {
         auto* field = find<QLineEdit>(c.reply_field);
         EXPECT_EQ(field->text().toStdString(), c.reply_shown.toStdString());
-        // The bytes unit-sim answered, in decimal, in the tooltip.
-        const std::string answered = lines[0].substr(lines[0].find("-> ") + 3);
+        // The bytes unit-sim answered, in decimal, in the tooltip; its log names a reading after them.
+        std::string answered = lines[0].substr(lines[0].find("-> ") + 3);
+        answered = answered.substr(0, answered.find("  ("));
         if (answered == "(no answer)") {
             EXPECT_EQ(field->toolTip(), "Nothing came.");
         } else {
@@ -556,3 +558,111 @@ TEST_F(PanelTest, ConnectScreenAsSlaveConfigHasIt) {
 }
 
 }  // namespace
+
+// The Watch pane: the shortest interval at the tests' 150 ms time-out and
+// 9600 Bd for slave 1 and pod 1 is 2 × 150 ms and 35 bytes on the wire: 0.4 s.
+class WatchTest : public PanelTest {
+protected:
+    master_panel::watch_pane& watching(std::vector<std::string> sim_args, const QString& interval = "0.4") {
+        connect_to(std::move(sim_args));
+        find<QAction>("view_watch")->trigger();
+        auto& pane = *window_->watch();
+        find<QLineEdit>("watch_interval")->setText(interval);
+        return pane;
+    }
+    // Waits for `count` more rounds to end.
+    bool rounds(master_panel::watch_pane& pane, int count) {
+        const int until = pane.rounds() + count;
+        return QTest::qWaitFor([&] { return pane.rounds() >= until; }, 20000);
+    }
+};
+
+TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
+    auto& pane = watching({});
+    EXPECT_EQ(find<QLabel>("watch_shortest")->text(), "s (at least 0.4 s)");
+    const auto csv = logs_.path() / "watch.csv";
+    pane.record_to(QString::fromStdString(csv.string()));
+    find<QCheckBox>("watch_record")->setChecked(true);
+    find<QAction>("view_traffic")->trigger();
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 3));
+    pane.stop();
+    EXPECT_FALSE(pane.recording());
+    const int done = pane.rounds();
+    ASSERT_EQ(pane.readings().size(), static_cast<std::size_t>(2 * done));
+    EXPECT_EQ(pane.readings()[0].event, ardfunc::history_event::slave_sensors);
+    EXPECT_EQ(pane.readings()[1].event, ardfunc::history_event::pod_sensors);
+    EXPECT_EQ(pane.bad_replies(), 0);
+    EXPECT_FALSE(pane.charts().series().empty());
+    EXPECT_TRUE(window_->statusBar()->currentMessage().startsWith(QString("Watching: round %1").arg(done)));
+    EXPECT_TRUE(window_->traffic()->text().contains("slave_sensors slave=0"));
+    // The CSV: log-to-csv's header, then a row per reading, numbered by round.
+    const std::string text = test_support::read_file(csv);
+    EXPECT_TRUE(text.starts_with("file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,"));
+    std::vector<std::string> rows;
+    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
+        rows.push_back(text.substr(at, end - at));
+    }
+    ASSERT_EQ(rows.size(), 1u + 2 * static_cast<std::size_t>(done));
+    EXPECT_TRUE(rows[1].starts_with(csv.string() + ",1,")) << rows[1];
+    EXPECT_NE(rows[1].find(",slave sensors,3,0,1,"), std::string::npos) << rows[1];
+    EXPECT_NE(rows[2].find(",pod sensors,4,,,0,1,"), std::string::npos) << rows[2];
+    EXPECT_TRUE(rows.back().starts_with(csv.string() + "," + std::to_string(done) + ","));
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+}
+
+TEST_F(WatchTest, SilentRepliesAreGapsAndACountNeverABox) {
+    auto& pane = watching({"--fault", "silent"});
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 2));
+    pane.stop();
+    EXPECT_EQ(pane.bad_replies(), 2 * pane.rounds());
+    EXPECT_TRUE(pane.readings().empty());
+    EXPECT_TRUE(window_->statusBar()->currentMessage().contains(
+        QString("%1 bad or missing replies").arg(pane.bad_replies())));
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    EXPECT_TRUE(window_->connected());
+}
+
+TEST_F(WatchTest, AnIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {
+    for (const QString typed : {"0.3", "0", "soon"}) {
+        auto& pane = watching({}, typed);
+        EXPECT_FALSE(pane.start()) << typed.toStdString();
+        EXPECT_FALSE(pane.watching());
+        EXPECT_EQ(window_->statusBar()->currentMessage(),
+                  "Enter an interval of at least 0.4 s: the line needs that long to ask these units.");
+        // One more unit: another time-out and 16 bytes more, 0.503 s.
+        find<QCheckBox>("watch_pod2")->setChecked(true);
+        EXPECT_EQ(find<QLabel>("watch_shortest")->text(), "s (at least 0.6 s)");
+        EXPECT_TRUE(requests().empty());
+    }
+}
+
+TEST_F(WatchTest, AnActionDuringARoundWaitsForItThenPollingGoesOn) {
+    auto& pane = watching({});
+    ASSERT_TRUE(pane.start());  // the first round is on the line now
+    click("read_parameters");
+    EXPECT_TRUE(find<QLineEdit>("parameters_reply")->text().contains("byte 1: 12"));
+    ASSERT_TRUE(rounds(pane, 2));
+    pane.stop();
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    const std::vector<std::string> lines = requests();
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_TRUE(lines[0].starts_with("slave_sensors slave=0 ->"));
+    EXPECT_TRUE(lines[1].starts_with("pod_sensors pod=0 ->"));
+    EXPECT_TRUE(lines[2].starts_with("read_param ->"));
+    EXPECT_TRUE(lines[3].starts_with("slave_sensors slave=0 ->"));
+}
+
+TEST_F(WatchTest, AnUnplugStopsTheWatchAndReturnsToTheConnectScreen) {
+    auto& pane = watching({"--fault", "hang-up"});
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->connected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !boxes_.titles_and_texts().empty(); }, 20000));
+    EXPECT_FALSE(pane.watching());
+    EXPECT_EQ(boxes_.titles_and_texts(),
+              (shown{{"Error", "The connection to the COM port was lost."}}));
+    EXPECT_NE(find<QLineEdit>("com_entry_port"), nullptr);
+    QTest::qWait(500);  // no round after the unplug, no second box
+    EXPECT_EQ(boxes_.titles_and_texts().size(), 1u);
+}

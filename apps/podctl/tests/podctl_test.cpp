@@ -1,10 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <csignal>
+#include <unistd.h>
 
 #include <QStringList>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <sstream>
 
 #include "podctl/cli.hpp"
@@ -94,6 +98,16 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
         {"--port", "/nonexistent", "--speed", "0", "lockout-reset"},
         {"--port", "/nonexistent", "--timeout", "0", "lockout-reset"},
         {"set-pod-cd", "1", "2"},
+        {"watch"},
+        {"--port", "/nonexistent", "watch", "--interval", "0"},
+        {"--port", "/nonexistent", "watch", "--interval", "1.5s"},
+        {"--port", "/nonexistent", "watch", "--interval"},
+        {"--port", "/nonexistent", "watch", "--slaves", "0"},
+        {"--port", "/nonexistent", "watch", "--pods", "1,7"},
+        {"--port", "/nonexistent", "watch", "--pods", "1,,2"},
+        {"--port", "/nonexistent", "watch", "--every"},
+        // Two units need two 1000 ms time-outs and their bytes at 9600 Bd.
+        {"--port", "/nonexistent", "watch", "--interval", "2", "--slaves", "1", "--pods", "1"},
     };
     for (const QStringList& args : rows) {
         SCOPED_TRACE(args.join(' ').toStdString());
@@ -103,6 +117,13 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
         EXPECT_TRUE(o.err.starts_with("podctl: "));
         EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1);
     }
+}
+
+TEST(Podctl, AWatchIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {
+    const outcome o =
+        podctl_run({"--port", "/nonexistent", "--timeout", "50", "watch", "--interval", "0.1", "--slaves", "1,2", "--pods", "3"});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.err, "podctl: watch: --interval must be at least 0.3 s for 3 unit(s) at 9600 Bd with a 50 ms time-out\n");
 }
 
 TEST(Podctl, ValuesAreCheckedAgainstTheirField) {
@@ -144,6 +165,10 @@ TEST(Podctl, Help) {
               std::string::npos)
         << moisture;
     EXPECT_NE(moisture.find("Sends the frame 7 POD_ID MOI_LVL_LSB MOI_LVL_MSB 0 0 0."), std::string::npos);
+    const outcome watch = podctl_run({"watch", "--help"});
+    EXPECT_EQ(watch.status, 0);
+    EXPECT_TRUE(watch.out.starts_with("Usage: podctl --port DEVICE [--speed N] [--timeout MS] watch [--interval SECONDS]"));
+    EXPECT_NE(general.out.find("  watch [--interval SECONDS] [--slaves LIST] [--pods LIST]"), std::string::npos);
     const std::string water = podctl_run({"set-pod-water-amount", "--help"}).out;
     EXPECT_NE(water.find("  WAT_AMO  0-65535  water per shot in millilitres"), std::string::npos) << water;
 }
@@ -247,7 +272,6 @@ TEST(Podctl, TraceShowsEveryByteOnTheLine) {
     EXPECT_NE(o.err.find("  <- 2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
     EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
 }
-
 #endif  // _WIN32
 
 TEST(Podctl, PortNamesAreDevicesOrComNames) {
@@ -364,6 +388,87 @@ TEST(Podctl, TheProgramItself) {
         const int status = ::pclose(p);
         EXPECT_EQ(out, r.out);
         EXPECT_EQ(WEXITSTATUS(status), r.status);
+    }
+}
+
+namespace {
+
+// The fields of one CSV row without quotes, as watch writes them.
+std::vector<std::string> csv_fields(const std::string& row) {
+    std::vector<std::string> fields(1);
+    for (char ch : row) {
+        if (ch == ',') fields.emplace_back();
+        else fields.back() += ch;
+    }
+    return fields;
+}
+
+}  // namespace
+
+TEST(Podctl, WatchWritesRowsUntilInterruptedAndEndsCleanly) {
+    sim_process sim({"--master", "--seed", "4"});
+    struct row {
+        std::string units;
+        std::size_t per_round;
+    };
+    // Named units, then every unit that answers, found by a first round.
+    const row rows[] = {{" --slaves 2 --pods 1,3", 3}, {"", 12}};
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.units);
+        std::vector<std::string> args = {PODCTL_PATH, "--port", sim.path(), "--speed", "115200", "--timeout", "20",
+                                         "watch", "--interval", "0.3"};
+        for (const QString& a : QString::fromStdString(r.units).split(' ', Qt::SkipEmptyParts)) {
+            args.push_back(a.toStdString());
+        }
+        int pipe_ends[2];
+        ASSERT_EQ(::pipe(pipe_ends), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::dup2(pipe_ends[1], STDOUT_FILENO);
+            ::close(pipe_ends[0]);
+            ::close(pipe_ends[1]);
+            std::vector<char*> argv;
+            for (std::string& a : args) argv.push_back(a.data());
+            argv.push_back(nullptr);
+            ::execv(PODCTL_PATH, argv.data());
+            ::_exit(127);
+        }
+        ::close(pipe_ends[1]);
+        std::FILE* p = ::fdopen(pipe_ends[0], "r");
+        std::string out;
+        std::size_t lines = 0;
+        for (int c; lines < 1 + 3 * r.per_round && (c = std::fgetc(p)) != EOF;) {
+            out += static_cast<char>(c);
+            if (c == '\n') ++lines;
+        }
+        ::kill(pid, SIGINT);
+        char buf[4096];
+        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        std::fclose(p);
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        ASSERT_EQ(lines, 1 + 3 * r.per_round) << out;
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+
+        ASSERT_TRUE(out.ends_with("\r\n")) << "the last row is complete";
+        std::vector<std::string> rows_out;
+        for (std::size_t at = 0, end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
+            rows_out.push_back(out.substr(at, end - at));
+        }
+        const std::vector<std::string> header = csv_fields(rows_out[0]);
+        EXPECT_EQ(header[0], "file");
+        std::set<std::string> air_temperatures;
+        for (std::size_t i = 1; i < rows_out.size(); ++i) {
+            const std::vector<std::string> f = csv_fields(rows_out[i]);
+            ASSERT_EQ(f.size(), header.size()) << rows_out[i];
+            EXPECT_EQ(f[0], sim.path());
+            EXPECT_EQ(f[1], std::to_string((i - 1) / r.per_round + 1)) << "numbered by round";
+            EXPECT_FALSE(f[7].empty()) << "stamped with a date";
+            EXPECT_TRUE(f[8] == "slave sensors" || f[8] == "pod sensors") << f[8];
+            if (f[8] == "slave sensors" && f[11] == "2") air_temperatures.insert(f[16]);
+        }
+        EXPECT_GE(air_temperatures.size(), 2u) << "the readings move";
     }
 }
 #endif  // _WIN32

@@ -174,4 +174,25 @@ std::vector<ardfunc::history_record> simulated_records(int count, std::uint32_t 
     return history_maker(count, seed).make();
 }
 
+day_change live_day_change(std::uint32_t seed, int unit, std::chrono::milliseconds elapsed) {
+    // Drawn from the seed and the unit alone, so that every reading of a run agrees.
+    std::mt19937 rng(seed * 7919u + static_cast<std::uint32_t>(unit));
+    const double start_hour = 6 + std::uniform_int_distribution<int>(0, 4)(rng);
+    const double strength = std::uniform_real_distribution<double>(0.8, 1.2)(rng);
+    const double hours = static_cast<double>(elapsed.count()) * simulated_minutes_per_second / 60000.0;
+    const auto sun_at = [](double h) {
+        h = std::fmod(h, 24.0);
+        return h < 6 || h > 20 ? 0.0 : std::sin(std::numbers::pi * (h - 6) / 14);
+    };
+    const double sun = sun_at(start_hour + hours) - sun_at(start_hour);
+    const double soil_sun = sun_at(start_hour + hours - 2) - sun_at(start_hour - 2);
+    day_change c;
+    c.light_lux = static_cast<int>(std::lround(110 * strength * sun));
+    c.air_temperature_c = 6 * strength * sun;
+    c.air_humidity_percent = -15 * strength * sun;
+    c.soil_temperature_c = 3 * strength * soil_sun;
+    c.soil_moisture = -static_cast<int>(std::lround(8 * strength * std::fmod(hours, 20.0)));
+    return c;
+}
+
 }  // namespace unit_sim

@@ -1,5 +1,8 @@
 #include "unit_sim/simulated_unit.hpp"
 
+#include <algorithm>
+
+#include "ardfunc/history_record.hpp"
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "unit_sim/float_bytes.hpp"
@@ -89,19 +92,28 @@ bytes simulated_unit::answer(const ardfunc::frame& q, std::string& what, int& re
     }
     what = protocol::describe_request(*c, q);
     ++reads_;
+    // Sensor readings move with the simulated day, from the first query on,
+    // and wiggle a little from one read to the next.
+    day_change day;
+    if (code == 11 || code == 12) {
+        const auto now = std::chrono::steady_clock::now();
+        if (!day_start_) day_start_ = now;
+        day = live_day_change(options_.seed, (code == 11 ? 0 : 100) + q[1],
+                              std::chrono::duration_cast<std::chrono::milliseconds>(now - *day_start_));
+    }
     switch (code) {
         case 8: records_.clear(); return ack;
         case 9: if (options_.master) records_.clear(); return ack;
         case 11: {  // slave, light, air temperature, air humidity
-            bytes p = {q[1], static_cast<byte>(120 + reads_ % 100)};
-            add_float(p, 21.5f + static_cast<float>(reads_ % 7) * 0.25f);
-            add_float(p, 48.0f + static_cast<float>(reads_ % 5));
+            bytes p = {q[1], static_cast<byte>(std::clamp(120 + static_cast<int>(reads_ % 100) + day.light_lux, 0, 255))};
+            add_float(p, 21.5f + static_cast<float>(reads_ % 7) * 0.25f + static_cast<float>(day.air_temperature_c));
+            add_float(p, 48.0f + static_cast<float>(reads_ % 5) + static_cast<float>(day.air_humidity_percent));
             return with_length(p);
         }
         case 12: {  // pod, soil temperature, soil moisture
             bytes p = {q[1]};
-            add_float(p, 17.75f + static_cast<float>(reads_ % 3) * 0.5f);
-            const auto [low, high] = ardfunc::int_split(540 + reads_ % 40);
+            add_float(p, 17.75f + static_cast<float>(reads_ % 3) * 0.5f + static_cast<float>(day.soil_temperature_c));
+            const auto [low, high] = ardfunc::int_split(std::max(0, 540 + static_cast<int>(reads_ % 40) + day.soil_moisture));
             p.push_back(low);
             p.push_back(high);
             return with_length(p);
@@ -164,6 +176,15 @@ response simulated_unit::handle(const ardfunc::frame& request) {
         bytes all = r.first;
         all.insert(all.end(), r.rest.begin(), r.rest.end());
         r.log = what + " -> " + (all == ack ? std::string("ack") : bytes_text(all));
+        // A sensor reading is named too, as the windows word it.
+        const auto* c = protocol::command_for_request(request[0], form());
+        const auto event = c == nullptr                    ? ardfunc::history_event::unknown
+                           : c->name == std::string_view("slave_sensors") ? ardfunc::history_event::slave_sensors
+                           : c->name == std::string_view("pod_sensors")   ? ardfunc::history_event::pod_sensors
+                                                                          : ardfunc::history_event::unknown;
+        if (const auto reading = ardfunc::decode_sensor_reply(event, all)) {
+            r.log += "  (" + ardfunc::sensor_reading_text(*reading) + ")";
+        }
     }
     return r;
 }

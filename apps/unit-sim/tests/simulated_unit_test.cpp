@@ -142,3 +142,33 @@ TEST(SimulatedUnit, Faults) {
     EXPECT_FALSE(parse_fault("silent:x"));
     EXPECT_FALSE(parse_fault("sideways"));
 }
+
+TEST(SimulatedUnit, LiveReadingsMoveWithTheSimulatedDayAndRepeatWithTheSeed) {
+    using std::chrono::minutes;
+    using ms = std::chrono::milliseconds;
+    const day_change start = live_day_change(3, 0, ms(0));
+    EXPECT_EQ(start.light_lux, 0);
+    EXPECT_EQ(start.air_temperature_c, 0);
+    EXPECT_EQ(start.soil_moisture, 0);
+    // Three simulated hours later the soil has dried and the air changed.
+    const day_change later = live_day_change(3, 0, minutes(3));
+    EXPECT_LT(later.soil_moisture, -15);
+    EXPECT_NE(later.air_temperature_c, 0);
+    EXPECT_EQ(later.air_temperature_c, live_day_change(3, 0, minutes(3)).air_temperature_c);
+    bool seeds_differ = false, units_differ = false;
+    for (std::uint32_t seed = 1; seed < 6; ++seed) {
+        seeds_differ |= live_day_change(seed, 0, minutes(3)).air_temperature_c != later.air_temperature_c;
+        units_differ |= live_day_change(seed, 1, minutes(3)).air_temperature_c !=
+                        live_day_change(seed, 0, minutes(3)).air_temperature_c;
+    }
+    EXPECT_TRUE(seeds_differ);
+    EXPECT_TRUE(units_differ);
+}
+
+TEST(SimulatedUnit, ItsLogNamesEachSensorReading) {
+    auto u = unit_with(true, 0);
+    EXPECT_NE(u.handle({11, 0, 0, 0, 0, 0, 0}).log.find("(Light "), std::string::npos);
+    EXPECT_NE(u.handle({12, 2, 0, 0, 0, 0, 0}).log.find("(Soil "), std::string::npos);
+    auto silent = unit_with(true, 0, {"silent"});
+    EXPECT_EQ(silent.handle({12, 2, 0, 0, 0, 0, 0}).log.find("(Soil "), std::string::npos);
+}

@@ -110,6 +110,11 @@ std::optional<history_entry> decode_sensor_reply(history_event event, const repl
     return decode_history_record(r);
 }
 
+std::size_t sensor_reply_size(history_event event) {
+    if (event != history_event::slave_sensors && event != history_event::pod_sensors) return 0;
+    return code_of(event)->data_size + 2;
+}
+
 std::string sensor_reading_text(const history_entry& reading) {
     switch (reading.event) {
         case history_event::slave_sensors:

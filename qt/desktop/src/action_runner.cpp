@@ -36,6 +36,25 @@ bool action_runner::begin(QWidget* screen, const QString& title) {
     return true;
 }
 
+void action_runner::start_or_wait(std::function<void()> start) {
+    if (port_.busy()) waiting_ = std::move(start);
+    else start();
+}
+
+void action_runner::background_ended(const std::optional<std::string>& lost_reason) {
+    std::function<void()> next = std::exchange(waiting_, {});
+    if (!lost_reason) {
+        if (next) next();
+        return;
+    }
+    // The action that waited cannot run: the port is gone, which is told once.
+    if (next) {
+        end_exchange();
+        end_busy();
+    }
+    tell_lost(*lost_reason);
+}
+
 bool action_runner::end_exchange() {
     progress_.stop();
     QApplication::restoreOverrideCursor();
@@ -116,12 +135,23 @@ void action_runner::paint_progress(QProgressDialog& dialog) const {
 
 void action_runner::cancel() {
     if (!busy_) return;
+    if (waiting_) {
+        // It never started: nothing to stop on the line.
+        waiting_ = {};
+        end_exchange();
+        end_action();
+        return;
+    }
     if (QProgressDialog* dialog = progress_.dialog()) dialog->setLabelText("Cancelling...");
     port_.cancel();
 }
 
 void action_runner::abandon() {
     abandoned_ = true;
+    if (waiting_) {
+        waiting_ = {};
+        end_exchange();
+    }
     port_.cancel();
 }
 

@@ -10,6 +10,7 @@
 #include "desktop/connect_screen.hpp"
 #include "desktop/port_runner.hpp"
 #include "master_panel/traffic_pane.hpp"
+#include "master_panel/watch_pane.hpp"
 #include "master_panel/panel_screen.hpp"
 #include "serial/port.hpp"
 
@@ -33,6 +34,8 @@ public:
     // The panel once connected; kept, hidden, while the connect screen is back after a hang-up.
     panel_screen* panel() const { return panel_; }
     traffic_pane* traffic() const { return traffic_; }
+    // View → Watch: the sensors read every interval, drawn live.
+    watch_pane* watch() const { return watch_; }
 
 protected:
     // Closing mid-action cancels the exchange; nothing more is shown.
@@ -47,6 +50,8 @@ private:
     local_clock now_;
     std::filesystem::path log_folder_;
     traffic_pane* traffic_;
+    std::chrono::milliseconds read_timeout_;
+    watch_pane* watch_ = nullptr;
     panel_screen* panel_ = nullptr;
     QWidget* panel_page_ = nullptr;  // the panel in its scroll area
     QString last_port_text_ = desktop::initial_port_text;

@@ -2,7 +2,9 @@
 // Kept apart from the pseudo-terminal so that it can be tested alone.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,8 @@ private:
     int slave_id_ = 0;
     int no_pods_ = 1;
     std::uint32_t reads_ = 0;
+    // The live readings' day begins with the first sensor query.
+    std::optional<std::chrono::steady_clock::time_point> day_start_;
 };
 
 }  // namespace unit_sim

@@ -13,6 +13,7 @@
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/report.hpp"
+#include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/ser_com.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "ardfunc/whole_file.hpp"

@@ -62,6 +62,9 @@ history_entry decode_history_record(const history_record& record);
 // `event` (stamp 0); nothing when the reply is not complete or does not hold
 // exactly that event's data.
 std::optional<history_entry> decode_sensor_reply(history_event event, const reply& buf);
+// The length of a complete sensor reply for `event`, length byte and end
+// marker included (12 for slave_sensors, 9 for pod_sensors); 0 for other events.
+std::size_t sensor_reply_size(history_event event);
 // "Light 122 lux · air 22.0 °C · humidity 50.0 %" or "Soil 17.8 °C · moisture 540"
 // (UTF-8, one decimal, independent of the locale); "" for other events.
 std::string sensor_reading_text(const history_entry& reading);

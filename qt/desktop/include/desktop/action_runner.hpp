@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <string>
 #include <variant>
 
 #include "ardfunc/history_dump.hpp"
@@ -48,11 +50,15 @@ public:
     // cancelled exchange shows nothing, a refused value its "Error" box, any
     // other exception an "Error" box "Internal error: ...", and a serial
     // failure goes to the handler given to on_connection_lost.
+    // While a background exchange runs, the action waits for it (its screen
+    // disabled already), then runs.
     template <typename Outcome>
     void run(QWidget* screen, const QString& title, exchange<Outcome> work,
              std::function<void(const Outcome&)> finished) {
         if (!begin(screen, title)) return;
-        port_.run<Outcome>(std::move(work), ended_handler(std::move(finished)));
+        start_or_wait([this, work = std::move(work), finished = std::move(finished)]() mutable {
+            port_.run<Outcome>(std::move(work), ended_handler(std::move(finished)));
+        });
     }
 
     // The same for a dump: `work` gets a sink for its count, which the
@@ -61,8 +67,28 @@ public:
     void run_with_progress(QWidget* screen, const QString& title, exchange_with_progress<Outcome> work,
                            std::function<void(const Outcome&)> finished) {
         if (!begin(screen, title)) return;
-        port_.run_with_progress<Outcome>(std::move(work), ended_handler(std::move(finished)));
+        start_or_wait([this, work = std::move(work), finished = std::move(finished)]() mutable {
+            port_.run_with_progress<Outcome>(std::move(work), ended_handler(std::move(finished)));
+        });
     }
+
+    // An exchange the user did not start (a watch's poll): no disabled
+    // screen, cursor, dialog or box. `done` gets how it ended; a lost
+    // connection then also goes to the on_connection_lost handler, once.
+    // False, running nothing, while an action or another exchange runs.
+    template <typename Outcome>
+    bool run_in_background(exchange<Outcome> work, std::function<void(const ended<Outcome>&)> done) {
+        if (busy_ || port_.busy()) return false;
+        port_.run<Outcome>(std::move(work), [this, done = std::move(done)](const ended<Outcome>& end) {
+            done(end);
+            const auto* why = std::get_if<stopped>(&end);
+            const auto* lost = why != nullptr ? std::get_if<connection_lost>(why) : nullptr;
+            background_ended(lost != nullptr ? std::optional<std::string>(lost->reason) : std::nullopt);
+        });
+        return true;
+    }
+    // An action waits for a background exchange to end.
+    bool waiting() const { return static_cast<bool>(waiting_); }
 
     // Runs, then presents the outcome's messages in their order.
     template <typename Outcome>
@@ -89,6 +115,10 @@ public:
 private:
     // False, doing nothing, while an action runs.
     bool begin(QWidget* screen, const QString& title);
+    // Starts the action's exchange now, or once the background exchange has ended.
+    void start_or_wait(std::function<void()> start);
+    // Starts the action that waited, or drops it when the port was lost.
+    void background_ended(const std::optional<std::string>& lost_reason);
     template <typename Outcome>
     std::function<void(const ended<Outcome>&)> ended_handler(std::function<void(const Outcome&)> finished) {
         return [this, finished = std::move(finished)](const ended<Outcome>& end) {
@@ -122,6 +152,7 @@ private:
     int done_ = 0, total_ = 0;
     void tell_lost(const std::string& reason);
 
+    std::function<void()> waiting_;  // an action's exchange, waiting for a background one
     std::function<void(const std::string&)> connection_lost_;
     std::string lost_while_busy_;  // an idle failure that came while an action ran
 };
