@@ -170,8 +170,9 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
 
 const char watch_help[] =
     "Usage: podctl --port DEVICE [--speed N] [--timeout MS] watch [--interval SECONDS] [--slaves LIST] [--pods LIST]\n"
-    "Asks the master for the sensor readings of slaves and pods every SECONDS (default 10; decimals\n"
-    "allowed) and writes them as CSV to standard output, the columns of log-to-csv: a header, then one\n"
+    "Asks the master for the sensor readings of slaves and pods every SECONDS (default 10, or the\n"
+    "shortest the line allows when that is longer; decimals allowed) and writes them as CSV to standard\n"
+    "output, the columns of log-to-csv: a header, then one\n"
     "row per reading, numbered by its round and stamped with this computer's time, its file column\n"
     "the device. Runs until interrupted (Ctrl+C), then ends with status 0 after the row it was writing.\n"
     "  --slaves LIST  the slaves to ask, as the windows count them: 1-6, separated by commas (1,3)\n"
@@ -245,14 +246,21 @@ watch_request parse_watch(const QStringList& rest) {
 
 constexpr std::chrono::seconds default_watch_interval{10};
 
-void check_watch_interval(std::chrono::milliseconds interval, std::span<const ardfunc::watched_unit> units,
-                          long long speed, std::chrono::milliseconds timeout) {
+// The interval asked for, refused when the line cannot serve it; without one, the
+// default, or the shortest the line allows when that is longer (twelve units
+// with a 1 s time-out need more than the default).
+std::chrono::milliseconds watch_interval(std::optional<std::chrono::milliseconds> asked,
+                                         std::span<const ardfunc::watched_unit> units, long long speed,
+                                         std::chrono::milliseconds timeout) {
     const auto shortest = ardfunc::shortest_watch_interval(units, speed, timeout);
+    if (!asked) return std::max<std::chrono::milliseconds>(default_watch_interval, shortest);
+    const std::chrono::milliseconds interval = *asked;
     if (interval < shortest) {
         throw usage_failure{"watch: --interval must be at least " + ardfunc::interval_seconds_text(shortest) +
                             " s for " + std::to_string(units.size()) + " unit(s) at " + std::to_string(speed) +
                             " Bd with a " + std::to_string(timeout.count()) + " ms time-out"};
     }
+    return interval;
 }
 
 // Rounds of sensor queries until Ctrl+C, each reading a CSV row flushed at once.
@@ -274,7 +282,10 @@ int watch(ardfunc::ser_com& port, const std::string& device, watch_request reque
     hand_over();
     const bool discover = request.units.empty();
     std::vector<ardfunc::watched_unit> units = discover ? ardfunc::every_watched_unit() : request.units;
-    const auto interval = request.interval.value_or(default_watch_interval);
+    // Units named on the command line were checked before the port opened; found
+    // ones are checked once the first round has found them.
+    std::chrono::milliseconds interval =
+        discover ? std::chrono::milliseconds(default_watch_interval) : watch_interval(request.interval, units, speed, timeout);
     long long round = 0;
     try {
         auto next_round = std::chrono::steady_clock::now();
@@ -301,7 +312,7 @@ int watch(ardfunc::ser_com& port, const std::string& device, watch_request reque
                 }
                 units = answered;
                 try {
-                    check_watch_interval(interval, units, speed, timeout);
+                    interval = watch_interval(request.interval, units, speed, timeout);
                 } catch (const usage_failure& f) {
                     io.err << "podctl: " << f.message << "\n";
                     return usage_error;
@@ -402,8 +413,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
             watch_request request = parse_watch(rest);
             read_line_options();
             if (!request.units.empty()) {
-                check_watch_interval(request.interval.value_or(default_watch_interval), request.units, speed,
-                                     std::chrono::milliseconds(timeout_ms));
+                watch_interval(request.interval, request.units, speed, std::chrono::milliseconds(timeout_ms));
             }
             watching = std::move(request);
         } else {

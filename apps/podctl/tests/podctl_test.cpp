@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <set>
+#include <thread>
 #include <sstream>
 
 #include "podctl/cli.hpp"
@@ -404,6 +405,36 @@ std::vector<std::string> csv_fields(const std::string& row) {
 }
 
 }  // namespace
+
+// Twelve units with a 1 s time-out need more than the default 10 s: without
+// --interval the watch takes the longer one and goes on, rather than refusing
+// after its first round.
+TEST(Podctl, WatchWithoutAnIntervalTakesWhatTheLineNeedsForEveryUnitFound) {
+    sim_process sim({"--master"});
+    int pipe_ends[2];
+    ASSERT_EQ(::pipe(pipe_ends), 0);
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        ::execl(PODCTL_PATH, PODCTL_PATH, "--port", sim.path().c_str(), "watch", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    std::FILE* p = ::fdopen(pipe_ends[0], "r");
+    std::size_t lines = 0;
+    for (int c; lines < 1 + 12 && (c = std::fgetc(p)) != EOF;) lines += c == '\n' ? 1 : 0;
+    ASSERT_EQ(lines, 1u + 12u) << "a header and a row for each of the twelve units";
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    int status = 0;
+    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "still watching after the first round";
+    ::kill(pid, SIGINT);
+    ::waitpid(pid, &status, 0);
+    std::fclose(p);
+    EXPECT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
 
 TEST(Podctl, WatchWritesRowsUntilInterruptedAndEndsCleanly) {
     sim_process sim({"--master", "--seed", "4"});
