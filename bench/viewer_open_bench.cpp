@@ -1,7 +1,10 @@
 // The history log reader's speed, and the viewer opening 50 logs of 256 records
 // (and one such log) against the same viewer opening one empty log: process
-// start until both charts are painted, median of interleaved runs.
-// usage: viewer-open-bench RUNS HISTORY_VIEWER   (run with HISTORY_VIEWER_REPORT_SHOWN=1)
+// start until both charts are painted, median of interleaved runs; and, when
+// valgrind is installed, the instructions of the same opens counted by callgrind,
+// which vary far less from run to run than times.
+// usage: viewer-open-bench RUNS HISTORY_VIEWER [LABEL=HISTORY_VIEWER...]   (run with HISTORY_VIEWER_REPORT_SHOWN=1)
+// A labelled viewer (before=OLD after=NEW) prints its figures with the label in front.
 #include <unistd.h>
 
 #include <chrono>
@@ -9,6 +12,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +27,55 @@ using bench::median;
 using bench::time_to_shown;
 using clock_type = std::chrono::steady_clock;
 
+namespace {
+
+// valgrind's path, if it is on PATH.
+std::optional<std::string> valgrind_path() {
+    const char* path = std::getenv("PATH");
+    std::istringstream folders(path != nullptr ? path : "");
+    for (std::string folder; std::getline(folders, folder, ':');) {
+        const std::string candidate = folder + "/valgrind";
+        if (!folder.empty() && ::access(candidate.c_str(), X_OK) == 0) return candidate;
+    }
+    return std::nullopt;
+}
+
+// Instructions the command runs until it says "shown", counted by callgrind.
+double instructions_until_shown(const std::string& valgrind, const std::filesystem::path& folder,
+                                const std::vector<std::string>& command) {
+    const std::string log = (folder / "callgrind.log").string();
+    std::vector<std::string> counted = {valgrind, "--tool=callgrind", "--callgrind-out-file=/dev/null", "--log-file=" + log};
+    counted.insert(counted.end(), command.begin(), command.end());
+    time_to_shown(counted);
+    std::ifstream in(log);
+    for (std::string line; std::getline(in, line);) {
+        // "==123== Collected : 382872191"
+        if (const auto at = line.find("Collected :"); at != std::string::npos) return std::atof(line.c_str() + at + 11);
+    }
+    std::fprintf(stderr, "callgrind counted nothing: see %s\n", log.c_str());
+    std::exit(1);
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: viewer-open-bench RUNS HISTORY_VIEWER\n");
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: viewer-open-bench RUNS HISTORY_VIEWER [LABEL=HISTORY_VIEWER...]\n");
         return 2;
     }
     const int runs = std::atoi(argv[1]);
-    const std::string viewer = argv[2];
+    struct viewer {
+        std::string label;  // "" or "before-"
+        std::string path;
+        std::vector<double> full, one, bare;
+    };
+    std::vector<viewer> viewers;
+    for (int i = 2; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const std::size_t equals = arg.find('=');
+        if (equals == std::string::npos) viewers.push_back({"", arg, {}, {}, {}});
+        else viewers.push_back({arg.substr(0, equals) + "-", arg.substr(equals + 1), {}, {}, {}});
+    }
     const auto folder = std::filesystem::temp_directory_path() / ("viewer-open-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
 
@@ -50,21 +97,36 @@ int main(int argc, char** argv) {
         for (const std::string& log : logs) records += static_cast<long long>(ardfunc::load_history_log(log).contents.entries.size());
         spent = clock_type::now() - start;
     } while (spent.count() < 0.5);
+    std::printf("log-reader-records-per-s: %.0f\n", static_cast<double>(records) / spent.count());
 
-    std::vector<std::string> all = {viewer};
-    all.insert(all.end(), logs.begin(), logs.end());
-    std::vector<double> full, one, bare;
+    const auto all_logs = [&](const viewer& v) {
+        std::vector<std::string> all = {v.path};
+        all.insert(all.end(), logs.begin(), logs.end());
+        return all;
+    };
     for (int i = 0; i < runs; ++i) {  // interleaved, so that all see the same machine
-        full.push_back(time_to_shown(all));
-        one.push_back(time_to_shown({viewer, logs.front()}));
-        bare.push_back(time_to_shown({viewer, empty}));
+        for (viewer& v : viewers) {
+            v.full.push_back(time_to_shown(all_logs(v)));
+            v.one.push_back(time_to_shown({v.path, logs.front()}));
+            v.bare.push_back(time_to_shown({v.path, empty}));
+        }
+    }
+    const std::optional<std::string> valgrind = valgrind_path();
+    for (const viewer& v : viewers) {
+        const char* l = v.label.c_str();
+        std::printf("%sviewer-open-12800-records-ms: %.1f\n", l, median(v.full));
+        std::printf("%sviewer-open-256-records-ms: %.1f\n", l, median(v.one));
+        std::printf("%sviewer-open-empty-log-ms: %.1f\n", l, median(v.bare));
+        std::printf("%sviewer-open-ratio: %.3f\n", l, median(v.full) / median(v.bare));
+        if (valgrind) {
+            const double full = instructions_until_shown(*valgrind, folder, all_logs(v));
+            const double bare = instructions_until_shown(*valgrind, folder, {v.path, empty});
+            std::printf("%sviewer-open-12800-records-instructions: %.0f\n", l, full);
+            std::printf("%sviewer-open-empty-log-instructions: %.0f\n", l, bare);
+            std::printf("%sviewer-open-instructions-ratio: %.3f\n", l, full / bare);
+        }
+        std::fflush(stdout);
     }
     std::filesystem::remove_all(folder);
-
-    std::printf("log-reader-records-per-s: %.0f\n", static_cast<double>(records) / spent.count());
-    std::printf("viewer-open-12800-records-ms: %.1f\n", median(full));
-    std::printf("viewer-open-256-records-ms: %.1f\n", median(one));
-    std::printf("viewer-open-empty-log-ms: %.1f\n", median(bare));
-    std::printf("viewer-open-ratio: %.3f\n", median(full) / median(bare));
     return 0;
 }

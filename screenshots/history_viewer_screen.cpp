@@ -1,4 +1,5 @@
-// Renders the history viewer on a simulated 256-record history to a PNG file, without a display.
+// Renders the history viewer on a simulated 256-record history (or as many
+// records as asked, to compare how dense lines look) to a PNG file, without a display.
 #include <QApplication>
 #include <QDir>
 #include <QTableView>
@@ -11,8 +12,8 @@
 #include "viewer/viewer_window.hpp"
 
 int main(int argc, char* argv[]) {
-    if (argc != 2 && argc != 4) {
-        fprintf(stderr, "usage: history-viewer-screenshot OUTPUT_PNG [WIDTH HEIGHT]\n");
+    if (argc != 2 && argc != 4 && argc != 5) {
+        fprintf(stderr, "usage: history-viewer-screenshot OUTPUT_PNG [WIDTH HEIGHT [RECORDS]]\n");
         return 2;
     }
     QApplication app(argc, argv);
@@ -23,11 +24,11 @@ int main(int argc, char* argv[]) {
     const QString log = folder.filePath("histoy log 11-06-2026 21-40.txt");
     {
         std::ofstream out(QFile::encodeName(log).toStdString(), std::ios::binary);
-        ardfunc::wirte_history_file(out, unit_sim::simulated_records(256, 1));
+        ardfunc::wirte_history_file(out, unit_sim::simulated_records(argc == 5 ? atoi(argv[4]) : 256, 1));
     }
     viewer::viewer_window window;
     // The README's picture, unless a size is asked for.
-    window.resize(argc == 4 ? atoi(argv[2]) : 1400, argc == 4 ? atoi(argv[3]) : 950);
+    window.resize(argc >= 4 ? atoi(argv[2]) : 1400, argc >= 4 ? atoi(argv[3]) : 950);
     window.open_logs({log});
     window.show();
     QApplication::processEvents();

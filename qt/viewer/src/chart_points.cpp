@@ -85,13 +85,18 @@ bool shows_markers(const series_points& series) {
     return !is_line(series.quantity->form) || series.group.points.size() <= few_points;
 }
 
+bool is_dense(const series_points& series) {
+    return is_line(series.quantity->form) && series.group.points.size() > dense_points;
+}
+
 void point_group::add(double x, double y, int record) {
     if (!std::isfinite(y)) return;
     points.push_back({x, y, record});
 }
 
 void point_group::sort_by_x() {
-    std::stable_sort(points.begin(), points.end(), [](const chart_point& a, const chart_point& b) { return a.x < b.x; });
+    const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
+    if (!std::is_sorted(points.begin(), points.end(), by_x)) std::stable_sort(points.begin(), points.end(), by_x);
 }
 
 void point_group::thin_to(int columns, double x_min, double x_max) {
@@ -113,6 +118,19 @@ void point_group::thin_to(int columns, double x_min, double x_max) {
         i = end;
     }
     points = std::move(kept);
+}
+
+std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, double x_low, double x_high, int columns) {
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), x_low, [](const chart_point& p, double x) { return p.x < x; });
+    const auto end = std::upper_bound(first, sorted.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
+    point_group inside{{first, end}};
+    inside.thin_to(std::max(columns, 1), x_low, x_high);
+    std::vector<chart_point> out;
+    out.reserve(inside.points.size() + 2);
+    if (first != sorted.begin()) out.push_back(*(first - 1));
+    out.insert(out.end(), inside.points.begin(), inside.points.end());
+    if (end != sorted.end()) out.push_back(*end);
+    return out;
 }
 
 namespace {
@@ -185,7 +203,7 @@ water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double 
     return out;
 }
 
-charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows, int line_columns) {
+charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows) {
     charted_points out;
     std::array<std::map<int, point_group>, charted_quantities.size()> groups;
     for (int i : rows) {
@@ -207,7 +225,6 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
         for (auto& [unit, group] : groups[q]) {
             if (group.points.empty()) continue;
             group.sort_by_x();
-            if (is_line(quantity.form)) group.thin_to(line_columns, out.x_min, out.x_max);
             out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : unit, std::move(group)});
         }
     }

@@ -8,6 +8,7 @@
 #include <QImage>
 #include <QLineSeries>
 #include <QMouseEvent>
+#include <QGraphicsItem>
 #include <QPainter>
 #include <QValueAxis>
 #include <QWheelEvent>
@@ -32,12 +33,8 @@ QColor pod_colour(int pod) { return pod_colours[static_cast<std::size_t>(pod) % 
 QColor slave_colour(QColor colour, int slave) { return colour.lighter(100 + 25 * (slave % 4)); }
 Qt::PenStyle slave_style(int slave) { return slave_styles[static_cast<std::size_t>(slave) % std::size(slave_styles)]; }
 
-// Dashes cost most of the drawing time of a long history, and a line that
-// dense shows no dashes anyway: dense lines are drawn solid and thinner.
-constexpr qsizetype dense_points = 300;
-
-QPen line_pen(QColor colour, Qt::PenStyle style, double width, qsizetype points) {
-    if (points > dense_points) {
+QPen line_pen(QColor colour, Qt::PenStyle style, double width, bool dense) {
+    if (dense) {
         style = Qt::SolidLine;
         width = std::min(width, 1.0);
     }
@@ -46,15 +43,18 @@ QPen line_pen(QColor colour, Qt::PenStyle style, double width, qsizetype points)
     return pen;
 }
 
-QPen line_pen(const charted_quantity& quantity, int unit, qsizetype points) {
+QPen line_pen(const series_points& drawn) {
+    const charted_quantity& quantity = *drawn.quantity;
+    const int unit = drawn.unit;
+    const bool dense = is_dense(drawn);
     switch (quantity.form) {
         case chart_form::slave_lines:
-            return line_pen(slave_colour(colour_of(quantity.colour), unit), slave_style(unit), quantity.size, points);
-        case chart_form::pod_lines: return line_pen(pod_colour(unit), Qt::SolidLine, quantity.size, points);
+            return line_pen(slave_colour(colour_of(quantity.colour), unit), slave_style(unit), quantity.size, dense);
+        case chart_form::pod_lines: return line_pen(pod_colour(unit), Qt::SolidLine, quantity.size, dense);
         case chart_form::faint_pod_lines: {
             QColor colour = pod_colour(unit).lighter(125);
             colour.setAlpha(170);
-            return line_pen(colour, Qt::DashLine, quantity.size, points);
+            return line_pen(colour, Qt::DashLine, quantity.size, dense);
         }
         case chart_form::pod_dots:
         case chart_form::pod_triangles:
@@ -63,11 +63,46 @@ QPen line_pen(const charted_quantity& quantity, int unit, qsizetype points) {
     return QPen(Qt::NoPen);
 }
 
-// Columns of a line's x span kept when thinning; about the plot's width in pixels.
-constexpr int line_columns = 400;
-
 // How far from a marker's centre the mouse still names its record, in pixels.
 constexpr double marker_reach = 9;
+// Qt Charts stacks its grid and axes at 3 and its series at 4: dense lines
+// go between, under the markers as when their series drew them.
+constexpr double dense_lines_z = 3.5;
+// How far from a dense line the mouse still names a record of it, in pixels.
+constexpr double line_reach = 3;
+
+// Where the values of a series stand in its chart, as its axes place them.
+struct plot_mapping {
+    QRectF plot;
+    double x_min = 0, x_max = 0, y_min = 0, y_max = 0;
+    QPointF at(double x, double y) const {
+        return {plot.left() + (x - x_min) / (x_max - x_min) * plot.width(),
+                plot.bottom() - (y - y_min) / (y_max - y_min) * plot.height()};
+    }
+    double x_of(double left) const { return x_min + (left - plot.left()) / plot.width() * (x_max - x_min); }
+};
+
+std::optional<plot_mapping> mapping_of(const QXYSeries& series) {
+    if (series.chart() == nullptr) return std::nullopt;
+    plot_mapping m{series.chart()->plotArea()};
+    for (QAbstractAxis* axis : const_cast<QXYSeries&>(series).attachedAxes()) {
+        const auto* values = qobject_cast<const QValueAxis*>(axis);
+        if (values == nullptr) continue;
+        (axis->orientation() == Qt::Horizontal ? m.x_min : m.y_min) = values->min();
+        (axis->orientation() == Qt::Horizontal ? m.x_max : m.y_max) = values->max();
+    }
+    if (!(m.plot.width() > 0 && m.plot.height() > 0 && m.x_max > m.x_min && m.y_max > m.y_min)) return std::nullopt;
+    return m;
+}
+
+// Distance in pixels from `p` to the segment from `a` to `b`.
+double distance_to_segment(QPointF p, QPointF a, QPointF b) {
+    const QPointF ab = b - a;
+    const double length2 = QPointF::dotProduct(ab, ab);
+    const double t = length2 > 0 ? std::clamp(QPointF::dotProduct(p - a, ab) / length2, 0.0, 1.0) : 0.0;
+    const QPointF off = p - (a + t * ab);
+    return std::hypot(off.x(), off.y());
+}
 
 // A series of markers only: its line is not drawn.
 QLineSeries* new_marker_series(QColor colour) {
@@ -171,7 +206,10 @@ protected:
             }
             case QEvent::MouseMove: {
                 const auto* mouse = static_cast<QMouseEvent*>(event);
-                if (!(mouse->buttons() & Qt::LeftButton) || !pressed_at_) return false;
+                if (!(mouse->buttons() & Qt::LeftButton) || !pressed_at_) {
+                    hover(view, mouse->position());
+                    return false;
+                }
                 const QPointF moved = mouse->position() - *pressed_at_;
                 if (!panning_ && std::abs(moved.x()) < QApplication::startDragDistance()) return false;
                 if (!panning_) view->viewport()->setCursor(Qt::ClosedHandCursor);
@@ -180,19 +218,73 @@ protected:
                 pressed_at_ = mouse->position();
                 return true;
             }
-            case QEvent::MouseButtonRelease:
+            case QEvent::MouseButtonRelease: {
+                const auto* mouse = static_cast<QMouseEvent*>(event);
                 if (std::exchange(panning_, false)) view->viewport()->unsetCursor();
+                else if (pressed_at_ && mouse->button() == Qt::LeftButton && charts_.on_click) {
+                    if (const int record = dense_record_at(view, mouse->position()); record >= 0) charts_.on_click(record);
+                }
                 pressed_at_.reset();
                 return false;
+            }
+            case QEvent::Leave: hover(view, std::nullopt); return false;
             case QEvent::MouseButtonDblClick: charts_.show_whole_span(); return false;
             default: return false;
         }
     }
 
 private:
+    int dense_record_at(QChartView* view, QPointF pos) const {
+        return charts_.dense_record_at(view->chart(), view->chart()->mapFromScene(view->mapToScene(pos.toPoint())));
+    }
+    // Dense lines have no hover of their own: their record is told on entering and leaving.
+    void hover(QChartView* view, std::optional<QPointF> pos) {
+        const int record = pos ? dense_record_at(view, *pos) : -1;
+        if (record == hovered_) return;
+        hovered_ = record;
+        if (charts_.on_hover) charts_.on_hover(record);
+    }
+
     history_charts& charts_;
     std::optional<QPointF> pressed_at_;
     bool panning_ = false;
+    int hovered_ = -1;  // the record of the dense line under the mouse
+};
+
+// Dense lines are drawn here rather than by their series: Qt Charts draws a
+// line a segment at a time, and strokes its whole path for the mouse each time
+// it lays it out. Here each line is one polyline of what the plot's pixel
+// columns show, thinned again whenever it is painted (so zooming in shows more),
+// and the mouse finds its records by binary search.
+class history_charts::dense_lines final : public QGraphicsItem {
+public:
+    dense_lines(const history_charts& charts, QChart* chart) : QGraphicsItem(chart), charts_(charts), chart_(chart) {
+        setAcceptedMouseButtons(Qt::NoButton);
+        setAcceptHoverEvents(false);
+    }
+    QRectF boundingRect() const override { return chart_->plotArea(); }
+    void plot_moved() { prepareGeometryChange(); }
+    void paint(QPainter* painter, const QStyleOptionGraphicsItem*, QWidget*) override {
+        painter->save();
+        painter->setClipRect(chart_->plotArea());
+        const double scale = painter->device() != nullptr ? painter->device()->devicePixelRatio() : 1.0;
+        QPolygonF line;
+        for (const drawn_series& drawn : charts_.series_) {
+            if (!drawn.dense || drawn.series->chart() != chart_ || !drawn.series->isVisible()) continue;
+            const auto m = mapping_of(*drawn.series);
+            if (!m) continue;
+            const int columns = static_cast<int>(std::ceil(m->plot.width() * scale));
+            line.clear();
+            for (const chart_point& p : points_to_draw(drawn.points, m->x_min, m->x_max, columns)) line.append(m->at(p.x, p.y));
+            painter->setPen(drawn.series->pen());
+            painter->drawPolyline(line);
+        }
+        painter->restore();
+    }
+
+private:
+    const history_charts& charts_;
+    QChart* chart_;
 };
 
 history_charts::history_charts(QChartView* air_view, QChartView* soil_view)
@@ -223,13 +315,11 @@ QChart* history_charts::new_chart(const QString& title) {
 
 void history_charts::add_series(QChart* chart, QXYSeries* series, const series_points& drawn, QPixmap swatch) {
     const chart_axis role = drawn.quantity->axis;
+    const bool dense = is_dense(drawn);
     QList<QPointF> points;
-    points.reserve(static_cast<qsizetype>(drawn.group.points.size()));
-    std::vector<int> records;
-    records.reserve(drawn.group.points.size());
+    if (!dense) points.reserve(static_cast<qsizetype>(drawn.group.points.size()));
     for (const chart_point& p : drawn.group.points) {
-        points.append(QPointF(p.x, p.y));
-        records.push_back(p.record);
+        if (!dense) points.append(QPointF(p.x, p.y));
         auto& [low, high] = y_ranges_.try_emplace(role, p.y, p.y).first->second;
         low = std::min(low, p.y);
         high = std::max(high, p.y);
@@ -254,7 +344,7 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, const series_p
     series->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
     series->attachAxis(y);
     const int index = static_cast<int>(series_.size());
-    series_.push_back({series, std::move(records), std::move(swatch)});
+    series_.push_back({series, drawn.group.points, std::move(swatch), dense});
     QObject::connect(series, &QXYSeries::hovered, series, [this, index](const QPointF& point, bool over) {
         if (on_hover) on_hover(over ? record_near(series_[static_cast<std::size_t>(index)], point) : -1);
     });
@@ -271,7 +361,7 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
         case chart_form::pod_lines:
         case chart_form::faint_pod_lines: {
             auto* series = new QLineSeries;
-            const QPen pen = line_pen(quantity, drawn.unit, count);
+            const QPen pen = line_pen(drawn);
             series->setPen(pen);
             QColor dot;
             if (shows_markers(drawn)) {
@@ -327,7 +417,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     rings_.clear();
     tick_room_ = 0;
 
-    const charted_points points = chart_points_of(shown.records, rows, line_columns);
+    const charted_points points = chart_points_of(shown.records, rows);
 
     // Built whole before the views get them: a chart on show lays itself out
     // again for every series and axis added.
@@ -365,6 +455,19 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         ring->attachAxis(chart == air ? air_x_ : soil_x_);
         ring->attachAxis(axis);
         rings_[role] = ring;
+    }
+
+    for (QChart* chart : {air, soil}) {
+        const bool any = std::any_of(series_.begin(), series_.end(), [chart](const drawn_series& d) { return d.dense && d.series->chart() == chart; });
+        if (!any) continue;
+        auto* lines = new dense_lines(*this, chart);
+        lines->setZValue(dense_lines_z);
+        QObject::connect(chart, &QChart::plotAreaChanged, chart, [lines] { lines->plot_moved(); });
+        for (const drawn_series& d : series_) {
+            if (!d.dense || d.series->chart() != chart) continue;
+            QObject::connect(d.series, &QAbstractSeries::visibleChanged, chart, [lines] { lines->update(); });
+        }
+        QObject::connect(static_cast<QValueAxis*>(chart == air ? air_x_ : soil_x_), &QValueAxis::rangeChanged, chart, [lines] { lines->update(); });
     }
 
     // One span for both charts, so that a moment stands at the same place in
@@ -526,23 +629,46 @@ QImage history_charts::picture(QSize size, const QString& title) {
 }
 
 int history_charts::record_near(const drawn_series& drawn, QPointF point) const {
-    const QXYSeries& s = *drawn.series;
-    const int n = static_cast<int>(s.count());
-    if (n == 0) return -1;
-    int low = 0, high = n;  // first point at or right of the mouse
-    while (low < high) {
-        const int mid = (low + high) / 2;
-        if (s.at(mid).x() < point.x()) low = mid + 1;
-        else high = mid;
-    }
-    int best = std::min(low, n - 1);
-    if (low > 0 && (low == n || point.x() - s.at(low - 1).x() < s.at(low).x() - point.x())) best = low - 1;
+    const std::vector<chart_point>& points = drawn.points;
+    if (points.empty()) return -1;
+    // The first point at or right of the mouse, and the nearer of it and the one before.
+    const auto right = std::lower_bound(points.begin(), points.end(), point.x(), [](const chart_point& p, double x) { return p.x < x; });
+    auto best = right == points.end() ? right - 1 : right;
+    if (right != points.begin() && (right == points.end() || point.x() - (right - 1)->x < right->x - point.x())) best = right - 1;
     // A marker series still reacts along its undrawn line: only a marker names a record.
+    const QXYSeries& s = *drawn.series;
     if (s.pen().style() == Qt::NoPen && s.chart() != nullptr) {
-        const QPointF off = s.chart()->mapToPosition(point, drawn.series) - s.chart()->mapToPosition(s.at(best), drawn.series);
+        const QPointF off = s.chart()->mapToPosition(point, drawn.series) - s.chart()->mapToPosition(QPointF(best->x, best->y), drawn.series);
         if (std::hypot(off.x(), off.y()) > marker_reach) return -1;
     }
-    return drawn.records[static_cast<std::size_t>(best)];
+    return best->record;
+}
+
+int history_charts::dense_record_at(const QChart* chart, QPointF at) const {
+    int record = -1;
+    double nearest = line_reach;
+    for (const drawn_series& drawn : series_) {
+        if (!drawn.dense || drawn.series->chart() != chart || !drawn.series->isVisible()) continue;
+        const auto m = mapping_of(*drawn.series);
+        if (!m || !m->plot.contains(at)) continue;
+        // The segments that reach within `line_reach` pixels of the mouse's x.
+        const auto by_x = [](const chart_point& p, double x) { return p.x < x; };
+        const auto& points = drawn.points;
+        auto first = std::lower_bound(points.begin(), points.end(), m->x_of(at.x() - line_reach), by_x);
+        auto last = std::lower_bound(first, points.end(), m->x_of(at.x() + line_reach), by_x);
+        if (first != points.begin()) --first;
+        if (last != points.end()) ++last;
+        for (auto p = first; p != last; ++p) {
+            const QPointF a = m->at(p->x, p->y);
+            const QPointF b = p + 1 != last ? m->at((p + 1)->x, (p + 1)->y) : a;
+            const double d = distance_to_segment(at, a, b);
+            if (d > nearest) continue;
+            nearest = d;
+            const bool nearer_a = p + 1 == last || QLineF(at, a).length() <= QLineF(at, b).length();
+            record = nearer_a ? p->record : (p + 1)->record;
+        }
+    }
+    return record;
 }
 
 void history_charts::highlight(int record) {

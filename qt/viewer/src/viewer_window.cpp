@@ -347,12 +347,14 @@ void viewer_window::closeEvent(QCloseEvent* event) {
 }
 
 void viewer_window::fill_unit_filter() {
+    // A few units among many records: each is looked up among those found, kept in order.
     std::vector<unit_ref> units;
     for (const viewer_record& r : shown_.records) {
-        if (const auto unit = unit_of(*r.entry)) units.push_back(*unit);
+        const auto unit = unit_of(*r.entry);
+        if (!unit) continue;
+        const auto at = std::lower_bound(units.begin(), units.end(), *unit);
+        if (at == units.end() || *at != *unit) units.insert(at, *unit);
     }
-    std::sort(units.begin(), units.end());
-    units.erase(std::unique(units.begin(), units.end()), units.end());
     filling_ = true;
     unit_filter_->clear();
     unit_filter_->addItem("All slaves and pods", -1);

@@ -74,6 +74,41 @@ INSTANTIATE_TEST_SUITE_P(
         thinning_case{"AColumnOfEqualValuesKeepsItsFirst", {2, 2, 2, 2, 2, 2, 2}, 2, 0, 6, {0, 3, 6}}),
     [](const testing::TestParamInfo<thinning_case>& info) { return info.param.name; });
 
+struct drawing_case {
+    const char* name;
+    friend void PrintTo(const drawing_case& c, std::ostream* out) { *out << c.name; }
+    std::vector<double> ys;  // at x = 0, 1, 2 ...; record = 10 * x
+    double x_low, x_high;
+    int columns;
+    std::vector<int> drawn;  // the x of each point drawn
+};
+
+class PointsToDraw : public testing::TestWithParam<drawing_case> {};
+
+TEST_P(PointsToDraw, AreThoseOfTheSpanThinnedToItsPixelsAndOneBeyondEachEdge) {
+    const drawing_case& c = GetParam();
+    point_group g;
+    for (std::size_t i = 0; i < c.ys.size(); ++i) g.add(double(i), c.ys[i], 10 * int(i));
+    std::vector<chart_point> expected;
+    for (int x : c.drawn) expected.push_back({double(x), c.ys[std::size_t(x)], 10 * x});
+    EXPECT_EQ(viewer::points_to_draw(g.points, c.x_low, c.x_high, c.columns), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartPoints, PointsToDraw,
+    testing::Values(
+        drawing_case{"NoPointsDrawNothing", {}, 0, 10, 100, {}},
+        drawing_case{"AWidePlotDrawsEveryPoint", {5, 1, 9, 3, 4, 7}, 0, 5, 100, {0, 1, 2, 3, 4, 5}},
+        // Columns of width 5: lowest then highest in the first, highest then lowest in the second.
+        drawing_case{"ANarrowPlotKeepsTheLowestAndHighestOfEachColumn", {5, 1, 9, 3, 4, 7, 8, 2, 6, 3}, 0, 10, 2, {1, 2, 6, 7}},
+        // Zoomed to 3..5.5 over one pixel: 2 and 6 lead the line to the edges.
+        drawing_case{"AZoomedSpanKeepsTheNeighboursBeyondItsEdges", {5, 1, 9, 3, 4, 7, 8, 2}, 3, 5.5, 1, {2, 3, 5, 6}},
+        drawing_case{"ASpanBeforeEveryPointDrawsTheLineFromTheFirst", {5, 1, 9}, -10, -5, 100, {0}},
+        drawing_case{"ASpanAfterEveryPointDrawsTheLineToTheLast", {5, 1, 9}, 5, 10, 100, {2}},
+        drawing_case{"ASpanBetweenTwoPointsDrawsTheLineJoiningThem", {5, 1, 9, 3}, 1.2, 1.8, 100, {1, 2}},
+        drawing_case{"NoColumnsCountAsOne", {5, 1, 9, 3, 6}, 0, 5, 0, {1, 2}}),
+    [](const testing::TestParamInfo<drawing_case>& info) { return info.param.name; });
+
 constexpr long long minute = 60'000, hour = 60 * minute, day = 24 * hour;
 // 1 June 2026 00:00 UTC, in ms since the epoch.
 constexpr long long june_1 = 1'780'272'000'000;
@@ -200,7 +235,6 @@ struct series_case {
     friend void PrintTo(const series_case& c, std::ostream* out) { *out << c.name; }
     std::vector<at> records;
     std::vector<int> rows;  // all when empty
-    int columns;
     std::vector<named_series> series;
     double x_min, x_max;
 };
@@ -217,7 +251,7 @@ TEST_P(SeriesOfRecords, FollowTheTableOfChartedQuantities) {
         std::iota(rows.begin(), rows.end(), 0);
     }
 
-    const viewer::charted_points got = viewer::chart_points_of(records, rows, c.columns);
+    const viewer::charted_points got = viewer::chart_points_of(records, rows);
     std::vector<named_series> named;
     for (const viewer::series_points& s : got.series) {
         named.push_back({viewer::series_name(s), s.group.points});
@@ -233,7 +267,6 @@ INSTANTIATE_TEST_SUITE_P(
         series_case{"ASlavesSensorsMakeALinePerSlaveForEachQuantity",
                     {{1, slave_sensors(1, 20.5, 40, 200)}, {2, slave_sensors(0, 21, 41, 210)}, {3, slave_sensors(1, 22, 42, 220)}},
                     {},
-                    400,
                     {{"Slave 1 air temperature (°C)", {{2, 21, 1}}},
                      {"Slave 2 air temperature (°C)", {{1, 20.5, 0}, {3, 22, 2}}},
                      {"Slave 1 air humidity (%)", {{2, 41, 1}}},
@@ -245,7 +278,6 @@ INSTANTIATE_TEST_SUITE_P(
         series_case{"APodsSensorsMakeItsMoistureLineBeforeItsTemperatureLine",
                     {{5, pod_sensors(2, 18.5, 700)}, {4, pod_sensors(2, 18, 710)}},
                     {},
-                    400,
                     {{"Pod 3 soil moisture", {{4, 710, 1}, {5, 700, 0}}},
                      {"Pod 3 soil temperature (°C)", {{4, 18, 1}, {5, 18.5, 0}}}},
                     4,
@@ -255,7 +287,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {5, pod_event(history_event::watered, 1, 100)},
                      {4, pod_event(history_event::watered, 2, 200)}},
                     {},
-                    400,
                     {{"Pod 2 waterings (mL)", {{5, 100, 1}}},
                      {"Pod 3 waterings (mL)", {{4, 200, 2}}},
                      {"Pod 4 waterings (mL)", {{5, 300, 0}}}},
@@ -268,7 +299,6 @@ INSTANTIATE_TEST_SUITE_P(
                      {1, pod_event(history_event::watering_failed, 1)},
                      {3, pod_event(history_event::watering_failed, 2)}},
                     {},
-                    400,
                     {{"Lockouts", {{2, 0, 1}}},
                      {"Pod 2 failed waterings", {{1, 2, 2}}},
                      {"Pod 3 failed waterings", {{1, 3, 0}, {3, 3, 3}}}},
@@ -279,27 +309,23 @@ INSTANTIATE_TEST_SUITE_P(
                      {5, pod_event(history_event::watered, 0, 150)},
                      {9, pod_event(history_event::unknown, 0)}},
                     {},
-                    400,
                     {{"Pod 1 waterings (mL)", {{5, 150, 1}}}},
                     5,
                     5},
         series_case{"OnlyTheRowsGivenAreCharted",
                     {{1, lockout()}, {2, pod_event(history_event::watered, 0, 150)}, {3, lockout()}},
                     {2, 1},
-                    400,
                     {{"Pod 1 waterings (mL)", {{2, 150, 1}}}, {"Lockouts", {{3, 0, 2}}}},
                     2,
                     3},
-        // Two columns over the span 0 to 20 of every record: the line keeps the
-        // lowest and highest of each, the markers all.
-        series_case{"LinesAreThinnedOverTheWholeSpanAndMarkersNot",
+        // A line keeps every point: it is thinned when drawn, to the width it is drawn at.
+        series_case{"LinesAndMarkersKeepEveryPoint",
                     {{0, pod_sensors(0, 15, 500)}, {1, pod_sensors(0, 14, 400)}, {2, pod_sensors(0, 16, 600)},
                      {11, pod_sensors(0, 14.5, 450)}, {12, pod_sensors(0, 15.5, 550)}, {13, pod_sensors(0, 15, 500)},
                      {20, lockout()}, {20, lockout()}, {20, lockout()}, {20, lockout()}, {20, lockout()}},
                     {},
-                    2,
-                    {{"Pod 1 soil moisture", {{1, 400, 1}, {2, 600, 2}, {11, 450, 3}, {12, 550, 4}}},
-                     {"Pod 1 soil temperature (°C)", {{1, 14, 1}, {2, 16, 2}, {11, 14.5, 3}, {12, 15.5, 4}}},
+                    {{"Pod 1 soil moisture", {{0, 500, 0}, {1, 400, 1}, {2, 600, 2}, {11, 450, 3}, {12, 550, 4}, {13, 500, 5}}},
+                     {"Pod 1 soil temperature (°C)", {{0, 15, 0}, {1, 14, 1}, {2, 16, 2}, {11, 14.5, 3}, {12, 15.5, 4}, {13, 15, 5}}},
                      {"Lockouts", {{20, 0, 6}, {20, 0, 7}, {20, 0, 8}, {20, 0, 9}, {20, 0, 10}}}},
                     0,
                     20}),

@@ -269,14 +269,41 @@ TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
                 "  SENSORS OF SLAVE 1: LIGHT: 0 LUX, AIR TEMPERATURE: 21.5 C, AIR HUMIDITY: 40.25 %.\r\n";
     }
     viewer_window w;
+    w.resize(900, 700);
+    w.show();
     w.open_logs({write_log(folder, "dark.txt", text)});
-    auto air = drawn(w, "air chart");
-    ASSERT_EQ(air.size(), 3u);
-    for (const auto& [name, ys] : air) {
-        EXPECT_GE(ys.size(), 400u) << name;  // a point in each column of the thinned line
-        EXPECT_EQ(ys.front(), ys.back()) << name;
+    QApplication::processEvents();
+    // Dense lines keep every point; the charts draw them, thinned to the plot's pixels.
+    std::map<std::string, std::vector<viewer::chart_point>> air;
+    for (const auto& drawn : w.charts().series()) {
+        if (drawn.series->chart() == w.findChild<QChartView*>("air chart")->chart()) air[drawn.series->name().toStdString()] = drawn.points;
     }
-    EXPECT_EQ(air["Slave 2 light (lux)"].front(), 0);
+    ASSERT_EQ(air.size(), 3u);
+    for (const auto& [name, points] : air) {
+        EXPECT_EQ(points.size(), 1000u) << name;
+        EXPECT_TRUE(w.charts().series()[0].dense) << name;
+    }
+    EXPECT_EQ(air["Slave 2 light (lux)"].front().y, 0);
+
+    // Painted from its first point to its last: a line's colour in every pixel column between.
+    auto* view = w.findChild<QChartView*>("air chart");
+    QXYSeries* temperature = w.charts().series()[0].series;
+    ASSERT_EQ(temperature->name(), "Slave 2 air temperature (°C)");
+    const auto on_view = [&](double x) {
+        return view->mapFromScene(view->chart()->mapToScene(view->chart()->mapToPosition(QPointF(x, 21.5), temperature)));
+    };
+    const QPoint first = on_view(air["Slave 2 air temperature (°C)"].front().x);
+    const QPoint last = on_view(air["Slave 2 air temperature (°C)"].back().x);
+    const QImage image = view->grab().toImage();
+    ASSERT_LT(first.x() + 100, last.x());
+    for (int x = first.x() + 1; x < last.x(); ++x) {
+        bool coloured = false;
+        for (int y = first.y() - 2; y <= first.y() + 2; ++y) {
+            const QColor c = image.pixelColor(x, y);
+            coloured = coloured || std::max({c.red(), c.green(), c.blue()}) - std::min({c.red(), c.green(), c.blue()}) > 40;
+        }
+        ASSERT_TRUE(coloured) << "no line at x = " << x << " (" << first.x() << " to " << last.x() << ")";
+    }
 }
 
 TEST(HistoryViewer, AnAxisWhoseReadingsAreAllNoNumberIsDrawnEmpty) {

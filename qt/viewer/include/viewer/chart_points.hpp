@@ -74,13 +74,20 @@ struct point_group {
 
     // A nan or inf reading has no place on a chart: it is left out.
     void add(double x, double y, int record);
-    // Logs shown one after another need not run forward in time; equal x keep their order.
+    // Logs shown one after another need not run forward in time; equal x keep
+    // their order. Points already in order, as most are, are left as they are.
     void sort_by_x();
     // Keeps the lowest and highest point of each of `columns` slices of the x
     // span: what a line of that many pixels can show, at a fraction of the
     // drawing time for long histories. Sorted points only.
     void thin_to(int columns, double x_min, double x_max);
 };
+
+// What a line through `sorted` (sorted by x) draws on a plot `columns` pixels
+// wide that shows x from `x_low` to `x_high`: the points inside, thinned to
+// the lowest and highest of each pixel column, and the nearest point beyond
+// each edge, so that the line runs on to the edge.
+std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, double x_low, double x_high, int columns);
 
 // Ticks of the time axis inside [x_min, x_max], at whole minutes, hours or
 // days in local time, at most `max_count` (and at least one step apart).
@@ -113,6 +120,10 @@ water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double 
 // Up to this many points, a line shows a marker at each: a line of one
 // point draws nothing, and a few points joined tell little.
 inline constexpr std::size_t few_points = 24;
+// Beyond this many points a line is dense: it is drawn solid and thin (dashes
+// cost most of the drawing time, and a line that dense shows none anyway),
+// and thinned to the plot's pixel columns each time it is painted.
+inline constexpr std::size_t dense_points = 300;
 
 struct series_points {
     const charted_quantity* quantity;
@@ -122,6 +133,7 @@ struct series_points {
 // "Pod 1 soil moisture" for pod 0 of the log.
 std::string series_name(const series_points& series);
 bool shows_markers(const series_points& series);  // each point, not only a line
+bool is_dense(const series_points& series);
 
 struct charted_points {
     std::vector<series_points> series;  // in the order of charted_quantities, then of units
@@ -130,9 +142,9 @@ struct charted_points {
 };
 
 // The series of the given records (indices into `records`): a series for each
-// slave or pod that has the event, sorted by x, lines thinned to
-// `line_columns` over the whole span; one series of stars, sorted by x, left
-// out when it has no point.
-charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows, int line_columns);
+// slave or pod that has the event, sorted by x, every point kept (dense lines
+// are thinned when drawn, to the width they are drawn at); one series of
+// stars, sorted by x, left out when it has no point.
+charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows);
 
 }  // namespace viewer

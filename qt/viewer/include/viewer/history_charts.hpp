@@ -28,9 +28,12 @@ public:
     void draw(const history_on_show& shown, const std::vector<int>& rows);
 
     struct drawn_series {
+        // Its name, pen, axes and visibility. A dense line's points are not
+        // handed to it: the charts draw those themselves (see is_dense).
         QXYSeries* series = nullptr;
-        std::vector<int> records;  // the record of each point, in point order
-        QPixmap swatch;            // its line or marker, for a legend
+        std::vector<chart_point> points;  // in x order, each with its record
+        QPixmap swatch;                   // its line or marker, for a legend
+        bool dense = false;
     };
     const std::vector<drawn_series>& series() const { return series_; }
 
@@ -60,6 +63,7 @@ public:
 
 private:
     class mouse_handler;
+    class dense_lines;
     QChart* new_chart(const QString& title);
     using point_configurations = QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>>;
     void add_series(QChart* chart, QXYSeries* series, const series_points& drawn, QPixmap swatch);
@@ -70,6 +74,9 @@ private:
     // Tick labels for the width of the plots, axis titles for their height.
     void fit_labels();
     int record_near(const drawn_series& drawn, QPointF point) const;
+    // The record of a point of a dense line of `chart` that passes within a
+    // few pixels of `at` (in the chart's coordinates), or -1.
+    int dense_record_at(const QChart* chart, QPointF at) const;
 
     QChartView* air_view_;
     QChartView* soil_view_;

@@ -44,6 +44,7 @@ public:
     QString picture_title() const;
 
     const history_on_show& on_show() const { return shown_; }
+    const history_charts& charts() const { return *charts_; }
 
     // How one log is read; tests put a slow reader here.
     using log_reader = std::function<ardfunc::loaded_log(const std::filesystem::path&)>;
