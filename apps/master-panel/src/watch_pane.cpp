@@ -216,23 +216,26 @@ void watch_pane::round_ended(const std::vector<ardfunc::sensor_reading>& reading
     std::vector<ardfunc::history_entry> rows;
     std::vector<double> xs;
     for (const auto& r : shown_.records) xs.push_back(r.x);
+    const auto x = static_cast<double>(now.toMSecsSinceEpoch());
     for (const ardfunc::sensor_reading& r : readings) {
-        // A bad reply leaves its point out: a gap in that unit's line, and a count.
+        // A bad reply is a gap in that unit's lines, and a count.
         if (!r.entry) {
             ++bad_replies_;
+            const auto kind = r.unit.event == ardfunc::history_event::slave_sensors ? viewer::unit_ref::slave : viewer::unit_ref::pod;
+            shown_.missing.push_back({x, {kind, r.unit.number}});
             continue;
         }
         rows.push_back(ardfunc::stamped_reading(*r.entry, rounds_, static_cast<std::time_t>(now.toSecsSinceEpoch())));
         entries.push_back(rows.back());
-        xs.push_back(static_cast<double>(now.toMSecsSinceEpoch()));
+        xs.push_back(x);
     }
     // The last hours only.
-    const double oldest = static_cast<double>(now.toMSecsSinceEpoch()) -
-                          static_cast<double>(std::chrono::milliseconds(watch_kept).count());
+    const double oldest = x - static_cast<double>(std::chrono::milliseconds(watch_kept).count());
     std::size_t dropped = 0;
     while (dropped < xs.size() && xs[dropped] < oldest) ++dropped;
     entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(dropped));
     xs.erase(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(dropped));
+    std::erase_if(shown_.missing, [oldest](const viewer::missing_reading& m) { return m.x < oldest; });
     shown_.records.clear();
     for (std::size_t i = 0; i < entries.size(); ++i) shown_.records.push_back({0, &entries[i], xs[i]});
     if (recording_.isOpen()) record(rows);

@@ -2,11 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QChartView>
 #include <QCheckBox>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QApplication>
 #include <QComboBox>
+#include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -622,6 +624,32 @@ TEST_F(WatchTest, SilentRepliesAreGapsAndACountNeverABox) {
         QString("%1 bad or missing replies").arg(pane.bad_replies())));
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
     EXPECT_TRUE(window_->connected());
+}
+
+// A unit that is silent for one round: each of its lines is broken there,
+// the points before the silence in one piece, those after in another.
+TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
+    auto& pane = watching({});
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 1));
+    sim_->pause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.bad_replies() >= 2; }, 20000));
+    sim_->resume();
+    ASSERT_TRUE(rounds(pane, 2));
+    pane.stop();
+    EXPECT_EQ(pane.bad_replies(), 2);
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    // Three air lines and two soil lines, each drawn in two pieces.
+    ASSERT_EQ(pane.charts().series().size(), 5u);
+    for (const auto& drawn : pane.charts().series()) {
+        EXPECT_EQ(viewer::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.series->name().toStdString();
+    }
+    const auto lines_in = [&](const char* view) {
+        const auto series = find<QChartView>(view)->chart()->series();
+        return std::count_if(series.begin(), series.end(), [](QAbstractSeries* s) { return s->type() == QAbstractSeries::SeriesTypeLine; });
+    };
+    EXPECT_EQ(lines_in("watch_air_chart"), 6);
+    EXPECT_EQ(lines_in("watch_soil_chart"), 4);
 }
 
 TEST_F(WatchTest, AnIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {

@@ -133,6 +133,22 @@ std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, 
     return out;
 }
 
+std::vector<std::span<const chart_point>> line_runs(std::span<const chart_point> sorted, const std::vector<double>& gaps) {
+    std::vector<std::span<const chart_point>> runs;
+    std::size_t start = 0;
+    auto gap = gaps.begin();
+    for (std::size_t i = 1; i < sorted.size(); ++i) {
+        while (gap != gaps.end() && *gap <= sorted[i - 1].x) ++gap;
+        if (gap == gaps.end()) break;
+        if (*gap < sorted[i].x) {
+            runs.push_back(sorted.subspan(start, i - start));
+            start = i;
+        }
+    }
+    if (start < sorted.size()) runs.push_back(sorted.subspan(start));
+    return runs;
+}
+
 namespace {
 
 // Whole multiples of `step` counted from `offset`, floored: also right before the epoch.
@@ -203,9 +219,19 @@ water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double 
     return out;
 }
 
-charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows) {
+charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
+                               const std::vector<missing_reading>& missing) {
     charted_points out;
     std::array<std::map<int, point_group>, charted_quantities.size()> groups;
+    for (const missing_reading& m : missing) {
+        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+            const chart_form form = charted_quantities[q].form;
+            if (!is_line(form) || (form == chart_form::slave_lines) != (m.unit.kind == unit_ref::slave)) continue;
+            groups[q][m.unit.number].gaps.push_back(m.x);
+        }
+        out.x_min = std::min(out.x_min, m.x);
+        out.x_max = std::max(out.x_max, m.x);
+    }
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
         const history_entry& e = *r.entry;
@@ -225,6 +251,7 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
         for (auto& [unit, group] : groups[q]) {
             if (group.points.empty()) continue;
             group.sort_by_x();
+            std::sort(group.gaps.begin(), group.gaps.end());
             out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : unit, std::move(group)});
         }
     }

@@ -274,10 +274,13 @@ public:
             const auto m = mapping_of(*drawn.series);
             if (!m) continue;
             const int columns = static_cast<int>(std::ceil(m->plot.width() * scale));
-            line.clear();
-            for (const chart_point& p : points_to_draw(drawn.points, m->x_min, m->x_max, columns)) line.append(m->at(p.x, p.y));
             painter->setPen(drawn.series->pen());
-            painter->drawPolyline(line);
+            const std::vector<chart_point> points = points_to_draw(drawn.points, m->x_min, m->x_max, columns);
+            for (const auto run : line_runs(points, drawn.gaps)) {
+                line.clear();
+                for (const chart_point& p : run) line.append(m->at(p.x, p.y));
+                painter->drawPolyline(line);
+            }
         }
         painter->restore();
     }
@@ -343,14 +346,42 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, const series_p
     }
     series->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
     series->attachAxis(y);
-    const int index = static_cast<int>(series_.size());
-    series_.push_back({series, drawn.group.points, std::move(swatch), dense});
+    series_.push_back({series, drawn.group.points, drawn.group.gaps, std::move(swatch), dense});
+    connect_mouse(series, series_.size() - 1);
+}
+
+void history_charts::connect_mouse(QXYSeries* series, std::size_t index) {
     QObject::connect(series, &QXYSeries::hovered, series, [this, index](const QPointF& point, bool over) {
-        if (on_hover) on_hover(over ? record_near(series_[static_cast<std::size_t>(index)], point) : -1);
+        if (on_hover) on_hover(over ? record_near(series_[index], point) : -1);
     });
     QObject::connect(series, &QXYSeries::clicked, series, [this, index](const QPointF& point) {
-        if (on_click) on_click(record_near(series_[static_cast<std::size_t>(index)], point));
+        if (on_click) on_click(record_near(series_[index], point));
     });
+}
+
+// Qt Charts joins every point of a series: a broken line is its first run,
+// and a series for each further run that shows and hides with it.
+void history_charts::break_at_gaps(QLineSeries* line) {
+    const std::size_t index = series_.size() - 1;
+    const auto runs = line_runs(series_[index].points, series_[index].gaps);
+    if (runs.size() < 2) return;
+    const auto points_of = [](std::span<const chart_point> run) {
+        QList<QPointF> points;
+        for (const chart_point& p : run) points.append(QPointF(p.x, p.y));
+        return points;
+    };
+    line->replace(points_of(runs[0]));
+    for (std::size_t k = 1; k < runs.size(); ++k) {
+        auto* piece = new QLineSeries;
+        piece->setPen(line->pen());
+        piece->setPointsVisible(line->pointsVisible());
+        piece->setMarkerSize(line->markerSize());
+        piece->replace(points_of(runs[k]));
+        line->chart()->addSeries(piece);
+        for (QAbstractAxis* axis : line->attachedAxes()) piece->attachAxis(axis);
+        QObject::connect(line, &QAbstractSeries::visibleChanged, piece, [line, piece] { piece->setVisible(line->isVisible()); });
+        connect_mouse(piece, index);
+    }
 }
 
 void history_charts::add_quantity_series(QChart* chart, const series_points& drawn) {
@@ -370,6 +401,7 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
                 dot = pen.color();
             }
             add_series(chart, series, drawn, swatch_of(pen, dot, {}));
+            if (!is_dense(drawn)) break_at_gaps(series);
             break;
         }
         // Markers are points painted by a line series without its line: a scatter
@@ -417,7 +449,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     rings_.clear();
     tick_room_ = 0;
 
-    const charted_points points = chart_points_of(shown.records, rows);
+    const charted_points points = chart_points_of(shown.records, rows, shown.missing);
 
     // Built whole before the views get them: a chart on show lays itself out
     // again for every series and axis added.

@@ -109,6 +109,41 @@ INSTANTIATE_TEST_SUITE_P(
         drawing_case{"NoColumnsCountAsOne", {5, 1, 9, 3, 6}, 0, 5, 0, {1, 2}}),
     [](const testing::TestParamInfo<drawing_case>& info) { return info.param.name; });
 
+struct runs_case {
+    const char* name;
+    friend void PrintTo(const runs_case& c, std::ostream* out) { *out << c.name; }
+    int count;                           // points at x = 0, 1, 2 ...
+    std::vector<double> gaps;
+    std::vector<std::vector<int>> runs;  // the x of each run's points
+};
+
+class LineRuns : public testing::TestWithParam<runs_case> {};
+
+TEST_P(LineRuns, BreakWhereAGapLiesBetweenTwoPoints) {
+    const runs_case& c = GetParam();
+    std::vector<chart_point> points;
+    for (int x = 0; x < c.count; ++x) points.push_back({double(x), 5, x});
+    std::vector<std::vector<int>> got;
+    for (const auto run : viewer::line_runs(points, c.gaps)) {
+        got.emplace_back();
+        for (const chart_point& p : run) got.back().push_back(int(p.x));
+    }
+    EXPECT_EQ(got, c.runs);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartPoints, LineRuns,
+    testing::Values(runs_case{"NoPointsNoRun", 0, {1.5}, {}},
+                    runs_case{"NoGapsOneRun", 4, {}, {{0, 1, 2, 3}}},
+                    runs_case{"AGapBetweenTwoPointsBreaksTheLineThere", 5, {1.5}, {{0, 1}, {2, 3, 4}}},
+                    // A reading missing before the first or after the last leaves no line to break.
+                    runs_case{"GapsBeyondTheEndsBreakNothing", 3, {-1, 2.5, 7}, {{0, 1, 2}}},
+                    // Only a gap strictly between two points breaks the line.
+                    runs_case{"AGapAtAPointBreaksNothing", 3, {1}, {{0, 1, 2}}},
+                    runs_case{"SeveralGapsBetweenTwoPointsBreakItOnce", 4, {0.2, 0.5, 0.7, 2.5}, {{0}, {1, 2}, {3}}},
+                    runs_case{"EachPointBetweenGapsIsARunOfItsOwn", 3, {0.5, 1.5}, {{0}, {1}, {2}}}),
+    [](const testing::TestParamInfo<runs_case>& info) { return info.param.name; });
+
 constexpr long long minute = 60'000, hour = 60 * minute, day = 24 * hour;
 // 1 June 2026 00:00 UTC, in ms since the epoch.
 constexpr long long june_1 = 1'780'272'000'000;
@@ -330,6 +365,31 @@ INSTANTIATE_TEST_SUITE_P(
                     0,
                     20}),
     [](const testing::TestParamInfo<series_case>& info) { return info.param.name; });
+
+// A slave's missing reading breaks its three air lines, a pod's its two soil
+// lines; other units' lines and the markers have none, and each widens the span.
+TEST(ChartPoints, AMissingReadingIsAGapInItsUnitsLines) {
+    const std::vector<history_entry> entries = {slave_sensors(0, 20, 40, 200), pod_sensors(1, 15, 500),
+                                                pod_event(history_event::watered, 1, 100), slave_sensors(0, 21, 41, 210),
+                                                pod_sensors(1, 16, 510)};
+    const double xs[] = {10, 10, 12, 30, 30};
+    std::vector<viewer::viewer_record> records;
+    for (std::size_t i = 0; i < entries.size(); ++i) records.push_back({0, &entries[i], xs[i]});
+    using viewer::unit_ref;
+    const std::vector<viewer::missing_reading> missing = {
+        {20, {unit_ref::slave, 0}}, {25, {unit_ref::pod, 1}}, {15, {unit_ref::pod, 1}}, {40, {unit_ref::slave, 2}}};
+    const viewer::charted_points got = viewer::chart_points_of(records, {0, 1, 2, 3, 4}, missing);
+    std::vector<std::pair<std::string, std::vector<double>>> gaps;
+    for (const viewer::series_points& s : got.series) gaps.emplace_back(viewer::series_name(s), s.group.gaps);
+    EXPECT_EQ(gaps, (decltype(gaps){{"Slave 1 air temperature (°C)", {20}},
+                                    {"Slave 1 air humidity (%)", {20}},
+                                    {"Slave 1 light (lux)", {20}},
+                                    {"Pod 2 soil moisture", {15, 25}},
+                                    {"Pod 2 soil temperature (°C)", {15, 25}},
+                                    {"Pod 2 waterings (mL)", {}}}));
+    EXPECT_EQ(got.x_min, 10);
+    EXPECT_EQ(got.x_max, 40);
+}
 
 // A line of a few points shows each, so that one point is seen at all;
 // markers are always shown.

@@ -42,6 +42,10 @@ public:
 
     const std::string& path() const { return path_; }
 
+    // Holds the simulator still, as a unit that stops answering, and lets it go on.
+    void pause() { ::kill(pid_, SIGSTOP); }
+    void resume() { ::kill(pid_, SIGCONT); }
+
     // Stops the simulator and returns everything it logged after the path.
     std::string stop() {
         if (pid_ > 0) {

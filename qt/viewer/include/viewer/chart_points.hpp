@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,7 +14,8 @@
 
 namespace viewer {
 
-struct viewer_record;  // viewer/history_records.hpp
+struct viewer_record;     // viewer/history_records.hpp
+struct missing_reading;  // viewer/history_records.hpp
 
 enum class chart_id { air, soil };
 
@@ -71,6 +73,9 @@ struct chart_point {
 // The points of one series.
 struct point_group {
     std::vector<chart_point> points;
+    // The x of each reading of the line's unit that was asked for and did
+    // not come, in order: the line breaks there.
+    std::vector<double> gaps = {};
 
     // A nan or inf reading has no place on a chart: it is left out.
     void add(double x, double y, int record);
@@ -88,6 +93,10 @@ struct point_group {
 // the lowest and highest of each pixel column, and the nearest point beyond
 // each edge, so that the line runs on to the edge.
 std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, double x_low, double x_high, int columns);
+
+// The runs of `sorted` (sorted by x) that a line joins: it breaks between
+// two points when a gap (sorted) lies strictly between them.
+std::vector<std::span<const chart_point>> line_runs(std::span<const chart_point> sorted, const std::vector<double>& gaps);
 
 // Ticks of the time axis inside [x_min, x_max], at whole minutes, hours or
 // days in local time, at most `max_count` (and at least one step apart).
@@ -144,7 +153,9 @@ struct charted_points {
 // The series of the given records (indices into `records`): a series for each
 // slave or pod that has the event, sorted by x, every point kept (dense lines
 // are thinned when drawn, to the width they are drawn at); one series of
-// stars, sorted by x, left out when it has no point.
-charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows);
+// stars, sorted by x, left out when it has no point. Each of `missing` is a
+// gap in its unit's lines, and widens the span as a record does.
+charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
+                               const std::vector<missing_reading>& missing = {});
 
 }  // namespace viewer

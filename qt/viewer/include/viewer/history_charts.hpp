@@ -4,6 +4,7 @@
 
 #include <QChartView>
 #include <QImage>
+#include <QLineSeries>
 #include <QPixmap>
 #include <QScatterSeries>
 #include <QXYSeries>
@@ -32,6 +33,7 @@ public:
         // handed to it: the charts draw those themselves (see is_dense).
         QXYSeries* series = nullptr;
         std::vector<chart_point> points;  // in x order, each with its record
+        std::vector<double> gaps;         // where its line breaks (see line_runs)
         QPixmap swatch;                   // its line or marker, for a legend
         bool dense = false;
     };
@@ -67,6 +69,10 @@ private:
     QChart* new_chart(const QString& title);
     using point_configurations = QHash<int, QHash<QXYSeries::PointConfiguration, QVariant>>;
     void add_series(QChart* chart, QXYSeries* series, const series_points& drawn, QPixmap swatch);
+    // Hover and click on `series` name the records of series_[index].
+    void connect_mouse(QXYSeries* series, std::size_t index);
+    // The last series added, a line drawn by Qt Charts, broken at its gaps.
+    void break_at_gaps(QLineSeries* line);
     // The series of one quantity's points, drawn as the table says.
     void add_quantity_series(QChart* chart, const series_points& drawn);
     void set_y_ranges();

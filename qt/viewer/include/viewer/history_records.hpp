@@ -26,7 +26,13 @@ struct unit_ref {
     friend auto operator<=>(const unit_ref&, const unit_ref&) = default;
 };
 std::optional<unit_ref> unit_of(const ardfunc::history_entry& e);
-QString unit_text(const unit_ref& unit);  // as the windows count: "slave 1" for slave 0 of the log
+QString unit_text(const unit_ref& unit);
+
+// A reading that was asked for and did not come: a gap in its unit's lines.
+struct missing_reading {
+    double x = 0;  // as a record's
+    unit_ref unit;
+};  // as the windows count: "slave 1" for slave 0 of the log
 
 QString event_text(ardfunc::history_event event);  // the library's name of the event, "watered" ...
 
@@ -40,6 +46,7 @@ struct history_on_show {
     std::vector<ardfunc::loaded_log> logs;  // in file-name order
     std::vector<viewer_record> records;
     bool dated = false;  // x is time
+    std::vector<missing_reading> missing;
 };
 
 // Orders the logs by file name and lists their records; `logs` keeps the
