@@ -23,6 +23,8 @@ namespace {
 
 constexpr auto default_interval = "10";
 constexpr std::chrono::minutes sync_every{1};
+// The charts span the readings, at least this much: rounds come seconds apart.
+constexpr std::chrono::seconds shortest_span{10};
 
 bool sync_to_disk(QFile& file) {
 #ifdef _WIN32
@@ -86,6 +88,7 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     column->addWidget(air_view, 1);
     column->addWidget(soil_view, 1);
     charts_ = std::make_unique<viewer::history_charts>(air_view, soil_view);
+    charts_->set_shortest_time_span(static_cast<double>(std::chrono::milliseconds(shortest_span).count()));
     shown_.logs.push_back({"watch", {}, {}});
     shown_.dated = true;
     setWidget(body);
@@ -277,7 +280,14 @@ void watch_pane::stop_recording(const QString& why) {
 void watch_pane::redraw() {
     std::vector<int> rows(shown_.records.size());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+    const auto shown = charts_->shown_span(), whole = charts_->whole_span();
     charts_->draw(shown_, rows);
+    // A view the user zoomed or panned stays; one that reached the newest
+    // readings moves on with them.
+    if (shown != whole) {
+        const double by = shown.high >= whole.high ? charts_->whole_span().high - whole.high : 0;
+        charts_->show_span({shown.low + by, shown.high + by});
+    }
 }
 
 void watch_pane::show_status() {

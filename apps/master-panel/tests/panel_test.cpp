@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -650,6 +651,35 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     };
     EXPECT_EQ(lines_in("watch_air_chart"), 6);
     EXPECT_EQ(lines_in("watch_soil_chart"), 4);
+}
+
+// Rounds a fraction of a second apart span a few seconds, not the viewer's
+// minutes; a view zoomed by the wheel stays while rounds come.
+TEST_F(WatchTest, TheChartsSpanTheReadingsAndAZoomedViewStays) {
+    auto& pane = watching({});
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 3));
+    const auto& charts = pane.charts();
+    const auto readings_span = [&] {
+        const auto& points = charts.series().front().points;
+        return points.back().x - points.front().x;
+    };
+    EXPECT_DOUBLE_EQ(charts.whole_span().high - charts.whole_span().low, 10'000 + readings_span());
+    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+
+    QWidget* plot = find<QChartView>("watch_air_chart")->viewport();
+    const QPointF centre(plot->width() / 2.0, plot->height() / 2.0);
+    QWheelEvent wheel(centre, plot->mapToGlobal(centre), {}, {0, 240}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(plot, &wheel);
+    const auto zoomed = charts.shown_span();
+    ASSERT_LT(zoomed.high - zoomed.low, charts.whole_span().high - charts.whole_span().low);
+    ASSERT_TRUE(rounds(pane, 1));
+    EXPECT_EQ(charts.shown_span(), zoomed);
+    QTest::mouseDClick(plot, Qt::LeftButton, {}, centre.toPoint());
+    ASSERT_TRUE(rounds(pane, 1));
+    pane.stop();
+    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    EXPECT_DOUBLE_EQ(charts.whole_span().high - charts.whole_span().low, 10'000 + readings_span());
 }
 
 TEST_F(WatchTest, AnIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {

@@ -160,11 +160,16 @@ long long floor_to(long long t, long long step, long long offset) {
 
 }  // namespace
 
-std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count) {
-    constexpr long long minute = 60'000, hour = 60 * minute, day = 24 * hour;
-    constexpr long long steps[] = {minute,  2 * minute, 5 * minute, 10 * minute, 15 * minute, 30 * minute, hour,
-                                   2 * hour, 3 * hour,  6 * hour,   12 * hour,   day,         2 * day,     7 * day,
-                                   14 * day, 28 * day,  56 * day,   112 * day,   364 * day};
+std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count,
+                                       long long finest_step_ms) {
+    constexpr long long second = 1000, minute = 60 * second, hour = 60 * minute, day = 24 * hour;
+    constexpr long long all_steps[] = {second,     2 * second,  5 * second,  10 * second, 15 * second, 30 * second,
+                                       minute,     2 * minute,  5 * minute,  10 * minute, 15 * minute, 30 * minute,
+                                       hour,       2 * hour,    3 * hour,    6 * hour,    12 * hour,   day,
+                                       2 * day,    7 * day,     14 * day,    28 * day,    56 * day,    112 * day,
+                                       364 * day};
+    const auto steps = std::span(all_steps).subspan(static_cast<std::size_t>(
+        std::lower_bound(std::begin(all_steps), std::end(all_steps) - 1, finest_step_ms) - std::begin(all_steps)));
     if (!(x_min <= x_max)) return {};
     max_count = std::max(max_count, 1);
     const auto low = static_cast<long long>(std::ceil(x_min)), high = static_cast<long long>(std::floor(x_max));
@@ -185,10 +190,10 @@ std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc
     std::vector<time_tick> ticks;
     for (long long k = 0; k < count; ++k) {
         const long long at = first + k * step;
-        std::string_view format = "hh:mm";
+        std::string_view format = step < minute ? "hh:mm:ss" : "hh:mm";
         if (step >= 112 * day) format = "d MMM yyyy";
         else if (step >= day || floor_to(at, day, offset) == at) format = "d MMM";
-        else if (k == 0) format = "d MMM hh:mm";
+        else if (k == 0) format = step < minute ? "d MMM hh:mm:ss" : "d MMM hh:mm";
         ticks.push_back({at, format});
     }
     return ticks;

@@ -163,11 +163,18 @@ QPixmap swatch_of(const QPen& line, QColor dot_colour, const QImage& marker) {
     return pixmap;
 }
 
-// Zoom and pan need at least this span: a few minutes, a few records.
-constexpr double shortest_time_span = 10 * 60'000.0, shortest_record_span = 4;
+// Zoom and pan need at least this span of records.
+constexpr double shortest_record_span = 4;
 
-// Room for one tick label of the time axis: its widest, "30 May", and a gap.
-int tick_label_room(const QFont& font) { return QFontMetrics(font).horizontalAdvance("30 May") + 28; }
+// Room for one tick label of the time axis: its widest, "30 May" (or a time
+// with seconds), and a gap.
+int tick_label_room(const QFont& font, bool seconds) {
+    const QFontMetrics metrics(font);
+    return std::max(metrics.horizontalAdvance("30 May"), seconds ? metrics.horizontalAdvance("00:00:00") : 0) + 28;
+}
+
+// Ticks no closer than a tenth of the shortest span: minutes for the logs of days.
+long long finest_tick_step(double shortest_time_span) { return static_cast<long long>(shortest_time_span / 10); }
 
 }  // namespace
 
@@ -505,7 +512,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     // One span for both charts, so that a moment stands at the same place in
     // each; a little wider than the points, so that no marker is cut at its edge.
     if (points.x_min <= points.x_max) {
-        const double margin = dated_ ? std::max((points.x_max - points.x_min) * 0.02, shortest_time_span / 2)
+        const double margin = dated_ ? std::max((points.x_max - points.x_min) * 0.02, shortest_time_span_ / 2)
                                      : std::max((points.x_max - points.x_min) * 0.02, 0.5);
         whole_span_ = {points.x_min - margin, points.x_max + margin};
     } else {
@@ -551,7 +558,7 @@ void history_charts::set_y_ranges() {
 }
 
 void history_charts::zoom(double factor, double centre) {
-    const double shortest = dated_ ? shortest_time_span : shortest_record_span;
+    const double shortest = dated_ ? shortest_time_span_ : shortest_record_span;
     const double whole = whole_span_.high - whole_span_.low;
     const double width = std::clamp((shown_span_.high - shown_span_.low) * factor, std::min(shortest, whole), whole);
     centre = std::clamp(centre, shown_span_.low, shown_span_.high);
@@ -587,7 +594,8 @@ void history_charts::fit_labels() {
     }
     // Before the first layout: as wide as the view.
     if (width == 0) width = std::max(air_view_->width() - 200, 200);
-    const int room = std::max(1, static_cast<int>(width / tick_label_room(air_x_->labelsFont())));
+    const long long finest_step = finest_tick_step(shortest_time_span_);
+    const int room = std::max(1, static_cast<int>(width / tick_label_room(air_x_->labelsFont(), finest_step < 60'000)));
     if (room != tick_room_) {
         tick_room_ = room;
         for (QAbstractAxis* x : {air_x_, soil_x_}) {
@@ -601,7 +609,7 @@ void history_charts::fit_labels() {
             for (const QString& label : time->categoriesLabels()) time->remove(label);
             time->setStartValue(shown_span_.low);
             const auto offset = qint64(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(shown_span_.low)).offsetFromUtc()) * 1000;
-            const std::vector<time_tick> ticks = nice_time_ticks(shown_span_.low, shown_span_.high, offset, room);
+            const std::vector<time_tick> ticks = nice_time_ticks(shown_span_.low, shown_span_.high, offset, room, finest_step);
             for (std::size_t k = 0; k < ticks.size(); ++k) {
                 const std::string_view format = ticks[k].format;
                 const QString label = QDateTime::fromMSecsSinceEpoch(ticks[k].at)

@@ -155,16 +155,19 @@ struct ticks_case {
     long long x_min, x_max, utc_offset;
     int max_count;
     std::vector<time_tick> ticks;
+    long long finest_step = 60'000;
 };
 
 class TimeTicks : public testing::TestWithParam<ticks_case> {};
 
 TEST_P(TimeTicks, FallOnWholeLocalTimesInsideTheSpanAsManyAsThereIsRoomFor) {
     const ticks_case& c = GetParam();
-    EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset, c.max_count), c.ticks);
+    EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset, c.max_count, c.finest_step), c.ticks);
 }
 
 constexpr std::string_view date_and_time = "d MMM hh:mm", date = "d MMM", time_of_day = "hh:mm";
+constexpr std::string_view date_and_seconds = "d MMM hh:mm:ss", seconds = "hh:mm:ss";
+constexpr long long second = 1000;
 
 INSTANTIATE_TEST_SUITE_P(
     ChartPoints, TimeTicks,
@@ -180,6 +183,18 @@ INSTANTIATE_TEST_SUITE_P(
                    {{june(10, 0, 0), date}, {june(11, 0, 0), date}, {june(12, 0, 0), date}}},
         ticks_case{"MinutesWhenZoomedIn", june(9, 10, 3), june(9, 10, 31), 0, 4,
                    {{june(9, 10, 10), date_and_time}, {june(9, 10, 20), time_of_day}, {june(9, 10, 30), time_of_day}}},
+        // Half minutes would fit eight labels, but steps are whole minutes at least.
+        ticks_case{"NoFinerThanTheFinestStep", june(9, 10, 3), june(9, 10, 6), 0, 8,
+                   {{june(9, 10, 3), date_and_time}, {june(9, 10, 4), time_of_day}, {june(9, 10, 5), time_of_day},
+                    {june(9, 10, 6), time_of_day}}},
+        ticks_case{"HalfMinutesWhereSecondsAreAllowed", june(9, 10, 3), june(9, 10, 5), 0, 8,
+                   {{june(9, 10, 3), date_and_seconds}, {june(9, 10, 3) + 30 * second, seconds}, {june(9, 10, 4), seconds},
+                    {june(9, 10, 4) + 30 * second, seconds}, {june(9, 10, 5), seconds}},
+                   second},
+        ticks_case{"SecondsOverAFewSeconds", june(9, 10, 3) + 2 * second, june(9, 10, 3) + 47 * second, 0, 4,
+                   {{june(9, 10, 3) + 10 * second, date_and_seconds}, {june(9, 10, 3) + 20 * second, seconds},
+                    {june(9, 10, 3) + 30 * second, seconds}, {june(9, 10, 3) + 40 * second, seconds}},
+                   second},
         ticks_case{"ACenturyTakesEveryFewWidestStepsWithTheYear", 0, 100 * 364 * day, 0, 5,
                    {{0, "d MMM yyyy"},
                     {21 * 364 * day, "d MMM yyyy"},

@@ -98,17 +98,19 @@ std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, 
 // two points when a gap (sorted) lies strictly between them.
 std::vector<std::span<const chart_point>> line_runs(std::span<const chart_point> sorted, const std::vector<double>& gaps);
 
-// Ticks of the time axis inside [x_min, x_max], at whole minutes, hours or
-// days in local time, at most `max_count` (and at least one step apart).
-// Times are ms since the epoch; `utc_offset_ms` is local time's offset at
-// x_min. A tick at midnight is labelled by its date, the first tick by date
-// and time, the others by the time of day; steps of days by date only.
+// Ticks of the time axis inside [x_min, x_max], at whole seconds, minutes,
+// hours or days in local time, at most `max_count` (and at least one step
+// apart), steps no finer than `finest_step_ms`. Times are ms since the epoch;
+// `utc_offset_ms` is local time's offset at x_min. A tick at midnight is
+// labelled by its date, the first tick by date and time, the others by the
+// time of day (with seconds for steps of seconds); steps of days by date only.
 struct time_tick {
     long long at;
     std::string_view format;  // of its label, as QDateTime writes it
     friend bool operator==(const time_tick&, const time_tick&) = default;
 };
-std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count);
+std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count,
+                                       long long finest_step_ms = 60'000);
 
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into at most `max_count` steps.
 double nice_step(double span, int max_count);

@@ -50,11 +50,18 @@ public:
     span shown_span() const { return shown_span_; }
     span whole_span() const { return whole_span_; }
     // Narrows (factor < 1) or widens the span about `centre`; never beyond
-    // the whole span, nor narrower than a few minutes or records.
+    // the whole span, nor narrower than the shortest time span or a few records.
     void zoom(double factor, double centre);
     // Moves the span by `by`, within the whole span.
     void pan(double by);
     void show_whole_span();
+    // Shows `s`, moved and cut to lie within the whole span.
+    void show_span(span s);
+    // The narrowest time span zoomed to; the points' span is widened by half
+    // of it, so that a lone point shows that much around it. Logs of days
+    // want minutes; a live watch's readings come seconds apart. Takes effect
+    // at the next draw.
+    void set_shortest_time_span(double ms) { shortest_time_span_ = ms; }
 
     // Both charts at `size` in pixels, under `title`, without the selection's rings.
     QImage picture(QSize size, const QString& title);
@@ -76,7 +83,6 @@ private:
     // The series of one quantity's points, drawn as the table says.
     void add_quantity_series(QChart* chart, const series_points& drawn);
     void set_y_ranges();
-    void show_span(span s);
     // Tick labels for the width of the plots, axis titles for their height.
     void fit_labels();
     int record_near(const drawn_series& drawn, QPointF point) const;
@@ -98,6 +104,7 @@ private:
     QAbstractAxis* air_x_ = nullptr;
     QAbstractAxis* soil_x_ = nullptr;
     span whole_span_, shown_span_;
+    double shortest_time_span_ = 10 * 60'000.0;
     int tick_room_ = 0;  // the most tick labels the plots' width had room for
 };
 
