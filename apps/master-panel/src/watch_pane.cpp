@@ -85,8 +85,17 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     soil_view->setObjectName("watch_soil_chart");
     air_view->setMinimumHeight(180);
     soil_view->setMinimumHeight(180);
-    column->addWidget(air_view, 1);
-    column->addWidget(soil_view, 1);
+    legend_ = new viewer::series_list;
+    legend_->setObjectName("watch_series_list");
+    legend_->setMaximumWidth(230);
+    legend_->setUniformItemSizes(true);
+    auto* charts_beside_legend = new QHBoxLayout;
+    auto* chart_column = new QVBoxLayout;
+    chart_column->addWidget(air_view, 1);
+    chart_column->addWidget(soil_view, 1);
+    charts_beside_legend->addWidget(legend_);
+    charts_beside_legend->addLayout(chart_column, 1);
+    column->addLayout(charts_beside_legend, 1);
     charts_ = std::make_unique<viewer::history_charts>(air_view, soil_view);
     charts_->set_shortest_time_span(static_cast<double>(std::chrono::milliseconds(shortest_span).count()));
     shown_.logs.push_back({"watch", {}, {}});
@@ -288,6 +297,7 @@ void watch_pane::redraw() {
         const double by = shown.high >= whole.high ? charts_->whole_span().high - whole.high : 0;
         charts_->show_span({shown.low + by, shown.high + by});
     }
+    legend_->fill(*charts_);
 }
 
 void watch_pane::show_status() {

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -680,6 +681,29 @@ TEST_F(WatchTest, TheChartsSpanTheReadingsAndAZoomedViewStays) {
     pane.stop();
     EXPECT_EQ(charts.shown_span(), charts.whole_span());
     EXPECT_DOUBLE_EQ(charts.whole_span().high - charts.whole_span().low, 10'000 + readings_span());
+}
+
+// The legend is the viewer's list of series with their swatches; a line
+// unticked there stays hidden while rounds come.
+TEST_F(WatchTest, TheLegendNamesEachLineAndAnUntickedOneStaysHidden) {
+    auto& pane = watching({});
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 1));
+    auto* legend = find<QListWidget>("watch_series_list");
+    QStringList names;
+    for (int i = 0; i < legend->count(); ++i) {
+        names << legend->item(i)->text();
+        EXPECT_FALSE(legend->item(i)->icon().isNull());
+    }
+    EXPECT_EQ(names, (QStringList{"Slave 1 air temperature (°C)", "Slave 1 air humidity (%)", "Slave 1 light (lux)",
+                                  "Pod 1 soil moisture", "Pod 1 soil temperature (°C)"}));
+    legend->item(2)->setCheckState(Qt::Unchecked);
+    EXPECT_FALSE(pane.charts().series()[2].series->isVisible());
+    ASSERT_TRUE(rounds(pane, 1));
+    pane.stop();
+    EXPECT_EQ(legend->item(2)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(pane.charts().series()[2].series->isVisible());
+    EXPECT_TRUE(pane.charts().series()[1].series->isVisible());
 }
 
 TEST_F(WatchTest, AnIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {

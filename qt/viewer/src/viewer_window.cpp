@@ -74,7 +74,7 @@ viewer_window::viewer_window(QWidget* parent)
       table_(new QTableView),
       event_filter_(new QComboBox),
       unit_filter_(new QComboBox),
-      series_list_(new QListWidget),
+      series_list_(new series_list),
       summary_(new QLabel),
       chart_pane_(new QWidget),
       progress_(this, [this](QProgressDialog& dialog) { paint_reading(dialog); }, [this] { cancel_reading(); }) {
@@ -108,15 +108,6 @@ viewer_window::viewer_window(QWidget* parent)
     chart_layout->addWidget(chart_split);
 
     series_list_->setObjectName("series list");
-    series_list_->setToolTip("Tick the series to draw");
-    QObject::connect(series_list_, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
-        if (filling_) return;
-        const int i = series_list_->row(item);
-        const bool drawn = item->checkState() == Qt::Checked;
-        charts_->series()[static_cast<std::size_t>(i)].series->setVisible(drawn);
-        hidden_series_.removeAll(item->text());
-        if (!drawn) hidden_series_ << item->text();
-    });
     auto* top = new QSplitter(Qt::Horizontal);
     top->addWidget(series_list_);
     top->addWidget(chart_pane_);
@@ -379,21 +370,7 @@ void viewer_window::apply_filter() {
     }
     model_.show(&shown_, rows);
     charts_->draw(shown_, rows);
-    fill_series_list();
-}
-
-void viewer_window::fill_series_list() {
-    filling_ = true;
-    series_list_->clear();
-    for (const auto& drawn : charts_->series()) {
-        auto* item = new QListWidgetItem(drawn.series->name(), series_list_);
-        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        const bool hidden = hidden_series_.contains(drawn.series->name());
-        item->setCheckState(hidden ? Qt::Unchecked : Qt::Checked);
-        item->setIcon(drawn.swatch);
-        drawn.series->setVisible(!hidden);
-    }
-    filling_ = false;
+    series_list_->fill(*charts_);
 }
 
 void viewer_window::select_record(int record) {

@@ -23,6 +23,7 @@
 #include "desktop/action_runner.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/history_records.hpp"
+#include "viewer/series_list.hpp"
 
 namespace master_panel {
 
@@ -82,6 +83,7 @@ private:
     QPushButton* start_ = nullptr;
     QTimer* timer_ = nullptr;
     std::unique_ptr<viewer::history_charts> charts_;
+    viewer::series_list* legend_ = nullptr;
     viewer::history_on_show shown_;
     std::vector<ardfunc::watched_unit> units_;
     int rounds_ = 0;

@@ -18,6 +18,7 @@
 #include "progress/delayed_progress.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/record_table_model.hpp"
+#include "viewer/series_list.hpp"
 
 namespace viewer {
 
@@ -67,7 +68,6 @@ private:
     void fill_recent_menu();
     void apply_filter();
     void fill_unit_filter();
-    void fill_series_list();
     void select_record(int record);
     void choose_logs();
     void choose_csv();
@@ -78,12 +78,11 @@ private:
     QTableView* table_;
     QComboBox* event_filter_;
     QComboBox* unit_filter_;
-    QListWidget* series_list_;
+    series_list* series_list_;
     QLabel* summary_;
     QWidget* chart_pane_;
     QMenu* recent_menu_ = nullptr;
     std::unique_ptr<history_charts> charts_;
-    QStringList hidden_series_;  // unticked by the user, by name, kept across filters
     bool filling_ = false;
     log_reader read_log_ = ardfunc::load_history_log;
     std::shared_ptr<log_reading> reading_;  // while logs are read

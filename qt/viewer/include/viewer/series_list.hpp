@@ -1,0 +1,26 @@
+// The charts' legend: a ticked line per series drawn, with its swatch;
+// unticking one hides its series.
+#pragma once
+
+#include <QListWidget>
+#include <QStringList>
+
+#include "viewer/history_charts.hpp"
+
+namespace viewer {
+
+class series_list final : public QListWidget {
+public:
+    explicit series_list(QWidget* parent = nullptr);
+
+    // Lists the series `charts` drew last (call it after each draw). Those
+    // the user unticked stay unticked, by name, and hidden.
+    void fill(const history_charts& charts);
+
+private:
+    const history_charts* charts_ = nullptr;
+    QStringList hidden_;
+    bool filling_ = false;
+};
+
+}  // namespace viewer

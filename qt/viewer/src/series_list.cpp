@@ -1,0 +1,37 @@
+// The charts' legend, whose ticks show and hide the series.
+#include "viewer/series_list.hpp"
+
+#include <QScrollBar>
+
+namespace viewer {
+
+series_list::series_list(QWidget* parent) : QListWidget(parent) {
+    setToolTip("Tick the series to draw");
+    QObject::connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (filling_ || charts_ == nullptr) return;
+        const bool drawn = item->checkState() == Qt::Checked;
+        charts_->series()[static_cast<std::size_t>(row(item))].series->setVisible(drawn);
+        hidden_.removeAll(item->text());
+        if (!drawn) hidden_ << item->text();
+    });
+}
+
+void series_list::fill(const history_charts& charts) {
+    charts_ = &charts;
+    filling_ = true;
+    // A list filled again as readings come stays where the user scrolled it.
+    const int scrolled = verticalScrollBar()->value();
+    clear();
+    for (const auto& drawn : charts.series()) {
+        auto* item = new QListWidgetItem(drawn.series->name(), this);
+        item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
+        const bool hidden = hidden_.contains(drawn.series->name());
+        item->setCheckState(hidden ? Qt::Unchecked : Qt::Checked);
+        item->setIcon(drawn.swatch);
+        drawn.series->setVisible(!hidden);
+    }
+    verticalScrollBar()->setValue(scrolled);
+    filling_ = false;
+}
+
+}  // namespace viewer
