@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <ctime>
+#include <string_view>
 
 #include "ardfunc/protocol.hpp"
 #include "desktop/message_presenter.hpp"
@@ -32,6 +33,17 @@ bool sync_to_disk(QFile& file) {
 #else
     return ::fsync(file.handle()) == 0;
 #endif
+}
+
+// A write cut short (by a disk that just filled) gives no reason; writing
+// the rest then fails with the system's, which errorString() tells.
+bool write_all(QFile& file, std::string_view text) {
+    while (!text.empty()) {
+        const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
+        if (written <= 0) return false;
+        text.remove_prefix(static_cast<std::size_t>(written));
+    }
+    return true;
 }
 
 }  // namespace
@@ -163,7 +175,8 @@ bool watch_pane::start() {
         if (path.isEmpty()) path = QFileDialog::getSaveFileName(this, "Record to CSV", "watch.csv", "CSV (*.csv)");
         if (path.isEmpty()) return false;
         recording_.setFileName(path);
-        if (!recording_.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+        // Unbuffered: each round's rows go to the system as they are written.
+        if (!recording_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
             desktop::show_box(this, ardfunc::box_kind::error, "Error",
                               QString("Could not record to %1: %2.").arg(path, recording_.errorString()));
             return false;
@@ -260,10 +273,7 @@ void watch_pane::record(const std::vector<ardfunc::history_entry>& rows) {
     csv_->hand_over();
     const std::string text = csv_text_.str();
     csv_text_.str({});
-    const bool written = recording_.write(text.data(), static_cast<qint64>(text.size())) ==
-                             static_cast<qint64>(text.size()) &&
-                         recording_.flush();
-    if (!written) {
+    if (!write_all(recording_, text)) {
         stop_recording(recording_.errorString());
         return;
     }

@@ -706,6 +706,32 @@ TEST_F(WatchTest, TheLegendNamesEachLineAndAnUntickedOneStaysHidden) {
     EXPECT_TRUE(pane.charts().series()[1].series->isVisible());
 }
 
+TEST_F(WatchTest, AFullDiskStopsTheRecordingWithOneBoxKeepsWhatWasWrittenAndWatchingGoesOn) {
+    auto& pane = watching({});
+    const auto csv = logs_.path() / "watch.csv";
+    const QString path = QString::fromStdString(csv.string());
+    pane.record_to(path);
+    find<QCheckBox>("watch_record")->setChecked(true);
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 1));
+    const std::string before = test_support::read_file(csv);
+    {
+        // Room for a few bytes of the next round's rows.
+        test_support::file_size_limit full_disk(before.size() + 10);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
+    }
+    ASSERT_TRUE(rounds(pane, 2));
+    EXPECT_TRUE(pane.watching());
+    pane.stop();
+    EXPECT_EQ(boxes_.titles_and_texts(),
+              (shown{{"Error", "Recording to " + path +
+                                   " stopped: File too large. What was recorded before is kept; watching goes on."}}));
+    const std::string kept = test_support::read_file(csv);
+    EXPECT_EQ(kept.size(), before.size() + 10);
+    EXPECT_TRUE(kept.starts_with(before));
+    EXPECT_FALSE(window_->statusBar()->currentMessage().contains("recording"));
+}
+
 TEST_F(WatchTest, AnIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {
     for (const QString typed : {"0.3", "0", "soon"}) {
         auto& pane = watching({}, typed);
