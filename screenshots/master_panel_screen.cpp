@@ -2,6 +2,7 @@
 // or its Watch pane after a few fast rounds, to a PNG file without a display.
 #include <QApplication>
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
@@ -16,8 +17,9 @@
 
 namespace {
 
-// Two slaves and four pods, watched every 0.4 s (a 50 ms time-out at 115200 Bd)
-// for a dozen rounds.
+// Two slaves and four pods, watched at the shortest interval (a 50 ms
+// time-out at 115200 Bd) for 40 rounds: the simulated day runs an hour per
+// real minute, so the readings move.
 int watch_picture(const char* output, const char* device) {
     master_panel::master_panel_window window(std::chrono::milliseconds(50));
     window.show();
@@ -28,11 +30,12 @@ int watch_picture(const char* output, const char* device) {
     for (const char* name : {"watch_slave2", "watch_pod2", "watch_pod3", "watch_pod4"}) {
         pane.findChild<QCheckBox*>(name)->setChecked(true);
     }
-    pane.findChild<QLineEdit*>("watch_interval")->setText("0.4");
-    window.resize(1400, 900);
-    window.resizeDocks({&pane}, {900}, Qt::Horizontal);
+    const QString shortest = pane.findChild<QLabel*>("watch_shortest")->text().section(' ', 3, 3);
+    pane.findChild<QLineEdit*>("watch_interval")->setText(shortest);
+    window.resize(1600, 1000);
+    window.resizeDocks({&pane}, {560}, Qt::Vertical);
     if (!pane.start()) return 1;
-    if (!QTest::qWaitFor([&] { return pane.rounds() >= 12; }, 60000)) return 1;
+    if (!QTest::qWaitFor([&] { return pane.rounds() >= 40; }, 120000)) return 1;
     pane.stop();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
     return window.grab().save(output) ? 0 : 1;

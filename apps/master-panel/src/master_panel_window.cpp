@@ -34,7 +34,9 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     watch_ = new watch_pane(
         actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); },
         [this](const QString& news) { statusBar()->showMessage(news); }, this);
-    addDockWidget(Qt::RightDockWidgetArea, watch_);
+    // Below the panel, a tab beside Traffic: the pods' grid keeps its width.
+    addDockWidget(Qt::BottomDockWidgetArea, watch_);
+    tabifyDockWidget(traffic_, watch_);
     watch_->hide();
     QAction* show_watch = watch_->toggleViewAction();
     show_watch->setText("&Watch");

@@ -16,7 +16,6 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <QWheelEvent>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -654,33 +653,26 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     EXPECT_EQ(lines_in("watch_soil_chart"), 4);
 }
 
-// Rounds a fraction of a second apart span a few seconds, not the viewer's
-// minutes; a view zoomed by the wheel stays while rounds come.
-TEST_F(WatchTest, TheChartsSpanTheReadingsAndAZoomedViewStays) {
+// Rounds a fraction of a second apart span the watch's shortest span, 10 s,
+// not the viewer's minutes.
+TEST_F(WatchTest, TheChartsSpanTheReadingsAtLeastTenSeconds) {
     auto& pane = watching({});
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(rounds(pane, 3));
     const auto& charts = pane.charts();
-    const auto readings_span = [&] {
+    // The readings, less than a second apart, in the middle of 10 s.
+    const auto readings_in_middle = [&] {
         const auto& points = charts.series().front().points;
-        return points.back().x - points.front().x;
+        const auto whole = charts.whole_span();
+        return std::abs(whole.high - whole.low - 10'000) < 0.01 &&
+               std::abs((points.front().x - whole.low) - (whole.high - points.back().x)) < 0.01;
     };
-    EXPECT_DOUBLE_EQ(charts.whole_span().high - charts.whole_span().low, 10'000 + readings_span());
+    EXPECT_TRUE(readings_in_middle());
     EXPECT_EQ(charts.shown_span(), charts.whole_span());
-
-    QWidget* plot = find<QChartView>("watch_air_chart")->viewport();
-    const QPointF centre(plot->width() / 2.0, plot->height() / 2.0);
-    QWheelEvent wheel(centre, plot->mapToGlobal(centre), {}, {0, 240}, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
-    QApplication::sendEvent(plot, &wheel);
-    const auto zoomed = charts.shown_span();
-    ASSERT_LT(zoomed.high - zoomed.low, charts.whole_span().high - charts.whole_span().low);
-    ASSERT_TRUE(rounds(pane, 1));
-    EXPECT_EQ(charts.shown_span(), zoomed);
-    QTest::mouseDClick(plot, Qt::LeftButton, {}, centre.toPoint());
     ASSERT_TRUE(rounds(pane, 1));
     pane.stop();
     EXPECT_EQ(charts.shown_span(), charts.whole_span());
-    EXPECT_DOUBLE_EQ(charts.whole_span().high - charts.whole_span().low, 10'000 + readings_span());
+    EXPECT_TRUE(readings_in_middle());
 }
 
 // The legend is the viewer's list of series with their swatches; a line

@@ -512,8 +512,8 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     // One span for both charts, so that a moment stands at the same place in
     // each; a little wider than the points, so that no marker is cut at its edge.
     if (points.x_min <= points.x_max) {
-        const double margin = dated_ ? std::max((points.x_max - points.x_min) * 0.02, shortest_time_span_ / 2)
-                                     : std::max((points.x_max - points.x_min) * 0.02, 0.5);
+        const double width = points.x_max - points.x_min;
+        const double margin = dated_ ? std::max(width * 0.02, (shortest_time_span_ - width) / 2) : std::max(width * 0.02, 0.5);
         whole_span_ = {points.x_min - margin, points.x_max + margin};
     } else {
         whole_span_ = dated_ ? span{0, 86'400'000} : span{0, 1};

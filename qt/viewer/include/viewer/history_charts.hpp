@@ -57,8 +57,8 @@ public:
     void show_whole_span();
     // Shows `s`, moved and cut to lie within the whole span.
     void show_span(span s);
-    // The narrowest time span zoomed to; the points' span is widened by half
-    // of it, so that a lone point shows that much around it. Logs of days
+    // The narrowest time span zoomed to; the whole span is at least that
+    // wide, so that a lone point shows that much around it. Logs of days
     // want minutes; a live watch's readings come seconds apart. Takes effect
     // at the next draw.
     void set_shortest_time_span(double ms) { shortest_time_span_ = ms; }
