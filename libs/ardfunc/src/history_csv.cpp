@@ -2,13 +2,17 @@
 #include "ardfunc/history_csv.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <string_view>
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/protocol.hpp"
 #include "digits.hpp"
+#include "history_log_lines.hpp"
 
 namespace ardfunc {
 
@@ -41,6 +45,33 @@ std::string csv_field(std::string_view text) {
 char* text(char* at, std::string_view t) { return std::copy(t.begin(), t.end(), at); }
 [[gnu::always_inline]] inline char* number(char* at, long long v) { return digits::write_number(at, v); }
 char* real(char* at, double v) { return write_history_float(at, v); }
+// A plain line's number or float: its text is the cell's. Copied at a fixed
+// size, which is quicker; the bytes past the text are written over next.
+[[gnu::always_inline]] inline char* number(char* at, std::string_view plain_text) {
+    std::memcpy(at, plain_text.data(), log_lines::plain_text_room);
+    return at + plain_text.size();
+}
+[[gnu::always_inline]] inline char* real(char* at, std::string_view plain_text) { return number(at, plain_text); }
+
+// ",EVENT,TYPE": the event and type cells of each event; unknown leaves its
+// type to the entry.
+struct event_cells_text {
+    std::array<char, 32> text;
+    std::size_t size;
+};
+const std::array<event_cells_text, 6> event_cells = [] {
+    std::array<event_cells_text, 6> cells{};
+    for (std::size_t i = 0; i < cells.size(); ++i) {
+        const auto event = static_cast<history_event>(i);
+        char* at = cells[i].text.data();
+        *at++ = ',';
+        at = text(at, history_event_name(event));
+        *at++ = ',';
+        if (const auto code = history_event_type(event)) at = number(at, *code);
+        cells[i].size = static_cast<std::size_t>(at - cells[i].text.data());
+    }
+    return cells;
+}();
 
 // The slave, slave shown, pod and pod shown cells, each after its comma, empty where null.
 [[gnu::always_inline]] inline char* slave_and_pod_cells(char* at, const int* slave, const int* pod) {
@@ -53,26 +84,10 @@ char* real(char* at, double v) { return write_history_float(at, v); }
     return at;
 }
 
-}  // namespace
-
-history_csv_writer::history_csv_writer(std::ostream& out) : out_(out), buffer_(piece + longest_row_cells) {
-    used_ = static_cast<std::size_t>(text(buffer_.data(), header) - buffer_.data());
-}
-
-history_csv_writer::~history_csv_writer() { hand_over(); }
-
-void history_csv_writer::start_log(const std::filesystem::path& path) {
-    file_cell_ = csv_field(path.string());
-    // After every row the buffer holds less than a piece, so a row always fits.
-    if (buffer_.size() < piece + file_cell_.size() + longest_row_cells) {
-        buffer_.resize(piece + file_cell_.size() + longest_row_cells);
-    }
-}
-
-void history_csv_writer::write_row(const history_entry& e) {
-    if (!out_) return;
-    char* at = buffer_.data() + used_;
-    at = text(at, file_cell_);
+// A row's cells after the file's: `e` is a history_entry, or a plain line
+// whose number and floats are their text.
+template <typename Entry>
+[[gnu::always_inline]] inline char* row_cells(char* at, const Entry& e) {
     *at++ = ',';
     at = number(at, e.number);
     for (int t : e.stamp) {
@@ -81,11 +96,9 @@ void history_csv_writer::write_row(const history_entry& e) {
     }
     *at++ = ',';
     if (const auto when = stamp_as_date(e.stamp)) at = write_iso_date_time(at, *when);
-    *at++ = ',';
-    at = text(at, history_event_name(e.event));
-    *at++ = ',';
-    if (const auto code = history_event_type(e.event)) at = number(at, *code);
-    if (e.event == history_event::unknown && e.unknown_type) at = number(at, *e.unknown_type);
+    const event_cells_text& event = event_cells[static_cast<std::size_t>(e.event)];
+    std::memcpy(at, event.text.data(), event.text.size());
+    at += event.size;
     // Each cell from slave to data follows its comma and is empty unless the event has it.
     const auto slave_and_pod = [&at](const int* slave, const int* pod) { at = slave_and_pod_cells(at, slave, pod); };
     const auto empty_cells = [&at](int count) { at = std::fill_n(at, count, ','); };
@@ -128,23 +141,95 @@ void history_csv_writer::write_row(const history_entry& e) {
             empty_cells(2);
             break;
         case history_event::unknown:
-            slave_and_pod(nullptr, nullptr);
-            empty_cells(7);
-            *at++ = ',';
-            if (e.unknown_data) {
-                bool first = true;
-                for (int b : *e.unknown_data) {
-                    if (!first) *at++ = ' ';
-                    first = false;
-                    at = number(at, b);
+            if constexpr (requires { e.unknown_data; }) {
+                if (e.unknown_type) at = number(at, *e.unknown_type);
+                slave_and_pod(nullptr, nullptr);
+                empty_cells(7);
+                *at++ = ',';
+                if (e.unknown_data) {
+                    bool first = true;
+                    for (int b : *e.unknown_data) {
+                        if (!first) *at++ = ' ';
+                        first = false;
+                        at = number(at, b);
+                    }
                 }
             }
             break;
     }
     *at++ = '\r';
     *at++ = '\n';
-    used_ = static_cast<std::size_t>(at - buffer_.data());
+    return at;
+}
+
+}  // namespace
+
+history_csv_writer::history_csv_writer(std::ostream& out) : out_(out), buffer_(piece + longest_row_cells) {
+    used_ = static_cast<std::size_t>(text(buffer_.data(), header) - buffer_.data());
+}
+
+history_csv_writer::~history_csv_writer() { hand_over(); }
+
+void history_csv_writer::start_log(const std::filesystem::path& path) {
+    file_cell_ = csv_field(path.string());
+    // After every row the buffer holds less than a piece, so a row always fits.
+    if (buffer_.size() < piece + file_cell_.size() + longest_row_cells) {
+        buffer_.resize(piece + file_cell_.size() + longest_row_cells);
+    }
+}
+
+void history_csv_writer::write_row(const history_entry& e) {
+    if (!out_) return;
+    char* at = text(buffer_.data() + used_, file_cell_);
+    used_ = static_cast<std::size_t>(row_cells(at, e) - buffer_.data());
     if (used_ >= piece) hand_over();
+}
+
+// The rows of a log in pieces: each plain line's written straight from its
+// text, each other entry's by write_row.
+class history_csv_writer::log_rows {
+public:
+    static constexpr std::size_t room = log_lines::plain_line_room;
+    explicit log_rows(history_csv_writer& csv) : csv_(csv) {}
+
+    [[gnu::always_inline]] const char* operator()(const char* at) {
+        log_lines::plain_log_line line;
+        const char* next = log_lines::read_plain_line(at, line);
+        if (next == nullptr) return nullptr;
+        ++count;
+        if (csv_.out_) {
+            char* row = text(csv_.buffer_.data() + csv_.used_, csv_.file_cell_);
+            csv_.used_ = static_cast<std::size_t>(row_cells(row, line) - csv_.buffer_.data());
+            if (csv_.used_ >= piece) csv_.hand_over();
+        }
+        return next;
+    }
+    bool operator()(const history_entry& e) {
+        ++count;
+        csv_.write_row(e);
+        return !stopped();
+    }
+    bool stopped() const { return !csv_.out_; }
+
+    std::size_t count = 0;
+
+private:
+    history_csv_writer& csv_;
+};
+
+log_rows_written history_csv_writer::write_log_text(const log_text_source& read) {
+    log_rows_written written;
+    log_rows rows(*this);
+    log_lines::read_entries_in_pieces(read, rows, rows, written.unreadable_lines);
+    written.rows = rows.count;
+    return written;
+}
+
+log_rows_written history_csv_writer::write_log_file(const std::filesystem::path& path) {
+    start_log(path);
+    log_rows rows(*this);
+    log_file_reading read = log_lines::read_log_file_in_pieces(path, rows, rows);
+    return {std::move(read.open_error), std::move(read.unreadable_lines), rows.count};
 }
 
 void history_csv_writer::write_log(const loaded_log& log) {
@@ -153,7 +238,11 @@ void history_csv_writer::write_log(const loaded_log& log) {
 }
 
 void history_csv_writer::hand_over() {
-    if (used_ != 0 && out_) out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+    if (used_ != 0 && out_) {
+        errno = 0;
+        out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        if (!out_) write_error_ = errno;
+    }
     used_ = 0;
 }
 
