@@ -5,6 +5,7 @@
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
 
@@ -84,10 +85,42 @@ const std::array<event_cells_text, 6> event_cells = [] {
     return at;
 }
 
+// The date-time cell of each stamp, written whole.
+struct date_cells {
+    char* operator()(char* at, const std::array<int, 5>& stamp) {
+        if (const auto when = stamp_as_date(stamp)) at = write_iso_date_time(at, *when);
+        return at;
+    }
+};
+
+// The same for the stamps of plain lines, each number at most 255. Rows come
+// in the log's order, and most share their day and hour with the row before:
+// their cell is that row's, its last two characters, the minute, written anew.
+class plain_date_cells {
+public:
+    [[gnu::always_inline]] char* operator()(char* at, const std::array<int, 5>& stamp) {
+        const auto when = stamp_as_date(stamp);
+        if (!when) return at;
+        const auto hour = static_cast<std::uint32_t>(stamp[0] | stamp[1] << 8 | stamp[2] << 16) |
+                          static_cast<std::uint32_t>(stamp[3]) << 24;
+        if (hour != hour_ || size_ == 0) {
+            hour_ = hour;
+            size_ = static_cast<std::size_t>(write_iso_date_time(text_.data(), *when) - text_.data()) - 2;
+        }
+        std::memcpy(at, text_.data(), 16);
+        return digits::write_two_digits(at + size_, when->minute);
+    }
+
+private:
+    std::uint32_t hour_ = 0;
+    std::size_t size_ = 0;  // 0 until a cell is kept
+    std::array<char, iso_date_time_room> text_;
+};
+
 // A row's cells after the file's: `e` is a history_entry, or a plain line
 // whose number and floats are their text.
-template <typename Entry>
-[[gnu::always_inline]] inline char* row_cells(char* at, const Entry& e) {
+template <typename Entry, typename Dates>
+[[gnu::always_inline]] inline char* row_cells(char* at, const Entry& e, Dates& dates) {
     *at++ = ',';
     at = number(at, e.number);
     for (int t : e.stamp) {
@@ -95,33 +128,32 @@ template <typename Entry>
         at = number(at, t);
     }
     *at++ = ',';
-    if (const auto when = stamp_as_date(e.stamp)) at = write_iso_date_time(at, *when);
+    at = dates(at, e.stamp);
     const event_cells_text& event = event_cells[static_cast<std::size_t>(e.event)];
     std::memcpy(at, event.text.data(), event.text.size());
     at += event.size;
     // Each cell from slave to data follows its comma and is empty unless the event has it.
-    const auto slave_and_pod = [&at](const int* slave, const int* pod) { at = slave_and_pod_cells(at, slave, pod); };
     const auto empty_cells = [&at](int count) { at = std::fill_n(at, count, ','); };
     switch (e.event) {
         case history_event::lockout:
-            slave_and_pod(nullptr, nullptr);
+            at = slave_and_pod_cells(at, nullptr, nullptr);
             *at++ = ',';
             at = number(at, e.lockout);
             empty_cells(7);
             break;
         case history_event::watered:
-            slave_and_pod(nullptr, &e.pod);
+            at = slave_and_pod_cells(at, nullptr, &e.pod);
             empty_cells(6);
             *at++ = ',';
             at = number(at, e.water_ml);
             empty_cells(1);
             break;
         case history_event::watering_failed:
-            slave_and_pod(nullptr, &e.pod);
+            at = slave_and_pod_cells(at, nullptr, &e.pod);
             empty_cells(8);
             break;
         case history_event::slave_sensors:
-            slave_and_pod(&e.slave, nullptr);
+            at = slave_and_pod_cells(at, &e.slave, nullptr);
             empty_cells(1);
             *at++ = ',';
             at = number(at, e.light_lux);
@@ -132,7 +164,7 @@ template <typename Entry>
             empty_cells(4);
             break;
         case history_event::pod_sensors:
-            slave_and_pod(nullptr, &e.pod);
+            at = slave_and_pod_cells(at, nullptr, &e.pod);
             empty_cells(4);
             *at++ = ',';
             at = real(at, e.soil_temperature_c);
@@ -143,7 +175,7 @@ template <typename Entry>
         case history_event::unknown:
             if constexpr (requires { e.unknown_data; }) {
                 if (e.unknown_type) at = number(at, *e.unknown_type);
-                slave_and_pod(nullptr, nullptr);
+                at = slave_and_pod_cells(at, nullptr, nullptr);
                 empty_cells(7);
                 *at++ = ',';
                 if (e.unknown_data) {
@@ -181,7 +213,8 @@ void history_csv_writer::start_log(const std::filesystem::path& path) {
 void history_csv_writer::write_row(const history_entry& e) {
     if (!out_) return;
     char* at = text(buffer_.data() + used_, file_cell_);
-    used_ = static_cast<std::size_t>(row_cells(at, e) - buffer_.data());
+    date_cells dates;
+    used_ = static_cast<std::size_t>(row_cells(at, e, dates) - buffer_.data());
     if (used_ >= piece) hand_over();
 }
 
@@ -197,24 +230,29 @@ public:
         const char* next = log_lines::read_plain_line(at, line);
         if (next == nullptr) return nullptr;
         ++count;
-        if (csv_.out_) {
-            char* row = text(csv_.buffer_.data() + csv_.used_, csv_.file_cell_);
-            csv_.used_ = static_cast<std::size_t>(row_cells(row, line) - csv_.buffer_.data());
-            if (csv_.used_ >= piece) csv_.hand_over();
+        // The stream is looked at only when handed a piece: that is when it can fail.
+        char* row = text(csv_.buffer_.data() + csv_.used_, csv_.file_cell_);
+        csv_.used_ = static_cast<std::size_t>(row_cells(row, line, dates_) - csv_.buffer_.data());
+        if (csv_.used_ >= piece) {
+            csv_.hand_over();
+            stopped_ = !csv_.out_;
         }
         return next;
     }
     bool operator()(const history_entry& e) {
         ++count;
         csv_.write_row(e);
-        return !stopped();
+        stopped_ = !csv_.out_;
+        return !stopped_;
     }
-    bool stopped() const { return !csv_.out_; }
+    bool stopped() const { return stopped_; }
 
     std::size_t count = 0;
 
 private:
     history_csv_writer& csv_;
+    bool stopped_ = !csv_.out_;
+    plain_date_cells dates_;
 };
 
 log_rows_written history_csv_writer::write_log_text(const log_text_source& read) {
