@@ -122,10 +122,20 @@ private:
 template <typename Entry, typename Dates>
 [[gnu::always_inline]] inline char* row_cells(char* at, const Entry& e, Dates& dates) {
     *at++ = ',';
-    at = number(at, e.number);
-    for (int t : e.stamp) {
-        *at++ = ',';
-        at = number(at, t);
+    if constexpr (requires { e.number_and_stamp; }) {
+        // The line's text with a comma for each separator: written at a fixed
+        // size, a few vector instructions, the bytes past it written over next.
+        unsigned char cells[log_lines::plain_text_room];
+        std::memcpy(cells, e.number_and_stamp.data(), sizeof cells);
+        for (unsigned char& ch : cells) ch = static_cast<unsigned char>(ch - '0') < 10 ? ch : ',';
+        std::memcpy(at, cells, sizeof cells);
+        at += e.number_and_stamp.size();
+    } else {
+        at = number(at, e.number);
+        for (int t : e.stamp) {
+            *at++ = ',';
+            at = number(at, t);
+        }
     }
     *at++ = ',';
     at = dates(at, e.stamp);

@@ -229,22 +229,27 @@ bool take_line(std::string_view line, std::size_t line_number, Visit& visit, std
 // A line as today's writer gives it (wirte_history_file): one entry of a
 // known event, its numbers without leading zeros, its floats as
 // write_history_float prints them below a billion, LF or CR LF at its end.
-// Its number and floats are kept as their text, which is what the CSV writes
-// for them; the other numbers are read. Only the fields of its event are set.
+// Its number, stamp and floats are kept as their text, which is what the CSV
+// writes for them; the stamp is read too, and the other numbers are read.
+// Only the fields of its event are set.
 struct plain_log_line {
-    std::string_view number;
+    // The line's first text: its number and the five stamp numbers, each after
+    // one separator ("N t0-t1-t2 t3:t4").
+    std::string_view number_and_stamp;
     std::array<int, 5> stamp;
     history_event event;
     int lockout, pod, slave, water_ml, light_lux, soil_moisture;
     std::string_view air_temperature_c, air_humidity_percent, soil_temperature_c;
 };
 
-// Bytes that can be read from the start of a plain_log_line's texts: they lie
-// in the line, and read_plain_line is given this much past the longest one.
-inline constexpr std::size_t plain_text_room = 32;
+// Bytes that can be read from the start of a plain_log_line's texts, at most
+// 38 long: they lie in the line, and read_plain_line is given this much past
+// the start of the last one.
+inline constexpr std::size_t plain_text_room = 48;
 // The longest plain line, 144 bytes (an 18-digit number, stamp numbers of
-// three digits, a slave's sensors with floats of 13 characters), its texts'
-// room after it, and some to spare: read_plain_line never looks further.
+// three digits, a slave's sensors with floats of 13 characters, the last
+// beginning at 126), its texts' room, and some to spare: read_plain_line
+// never looks further.
 inline constexpr std::size_t plain_line_room = 256;
 
 [[gnu::always_inline]] inline bool is_digit(char ch) { return static_cast<unsigned>(ch - '0') < 10; }
@@ -301,7 +306,6 @@ inline const char* read_plain_line(const char* at, plain_log_line& l) {
     namespace text = protocol::texts::log_sentences;
     const char* p = plain_digits(at, std::numeric_limits<long long>::digits10);
     if (p == nullptr || *p != ' ') return nullptr;
-    l.number = std::string_view(at, static_cast<std::size_t>(p - at));
     ++p;
     constexpr char stamp_ends[5] = {'-', '-', ' ', ':', ' '};
     for (std::size_t i = 0; i < l.stamp.size(); ++i) {
@@ -309,6 +313,7 @@ inline const char* read_plain_line(const char* at, plain_log_line& l) {
         if (p == nullptr || *p != stamp_ends[i]) return nullptr;
         ++p;
     }
+    l.number_and_stamp = std::string_view(at, static_cast<std::size_t>(p - 1 - at));
     // Each reader leaves p at nullptr when it fails, and the && stops there.
     const auto literal = [&p](std::string_view s) {
         if (!same_text(p, s)) return false;
