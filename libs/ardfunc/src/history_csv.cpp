@@ -236,7 +236,7 @@ public:
     explicit log_rows(history_csv_writer& csv) : csv_(csv) {}
 
     [[gnu::always_inline]] const char* operator()(const char* at) {
-        log_lines::plain_log_line line;
+        log_lines::plain_log_line& line = line_;
         const char* next = log_lines::read_plain_line(at, line);
         if (next == nullptr) return nullptr;
         ++count;
@@ -262,6 +262,7 @@ public:
 private:
     history_csv_writer& csv_;
     bool stopped_ = !csv_.out_;
+    log_lines::plain_log_line line_;
     plain_date_cells dates_;
 };
 

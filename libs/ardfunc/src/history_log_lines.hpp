@@ -7,6 +7,7 @@
 #include <array>
 #include <charconv>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -232,10 +233,32 @@ bool take_line(std::string_view line, std::size_t line_number, Visit& visit, std
 // Its number, stamp and floats are kept as their text, which is what the CSV
 // writes for them; the stamp is read too, and the other numbers are read.
 // Only the fields of its event are set.
+// One is kept for all the lines of a log: most lines share their day and hour
+// with the line before, and the text of those stamp numbers is not read again.
 struct plain_log_line {
     // The line's first text: its number and the five stamp numbers, each after
     // one separator ("N t0-t1-t2 t3:t4").
     std::string_view number_and_stamp;
+    // "t0-t1-t2 t3:" as the last line read had it, 16 bytes at most.
+    struct stamp_start {
+        std::array<char, 16> text{};
+        std::size_t size = 0;  // 0: none yet
+        std::uint64_t masks[2] = {0, 0};  // of the bytes of text that count
+
+        [[gnu::always_inline]] bool same_at(const char* at) const {
+            std::uint64_t here[2], kept[2];
+            std::memcpy(here, at, sizeof here);
+            std::memcpy(kept, text.data(), sizeof kept);
+            return size != 0 && (((here[0] ^ kept[0]) & masks[0]) | ((here[1] ^ kept[1]) & masks[1])) == 0;
+        }
+        void keep(const char* at, std::size_t length) {
+            std::memcpy(text.data(), at, text.size());
+            size = length;
+            unsigned char bytes[16] = {};
+            std::fill_n(bytes, length, 0xFF);
+            std::memcpy(masks, bytes, sizeof masks);
+        }
+    } day_and_hour;
     std::array<int, 5> stamp;
     history_event event;
     int lockout, pod, slave, water_ml, light_lux, soil_moisture;
@@ -307,12 +330,24 @@ inline const char* read_plain_line(const char* at, plain_log_line& l) {
     const char* p = plain_digits(at, std::numeric_limits<long long>::digits10);
     if (p == nullptr || *p != ' ') return nullptr;
     ++p;
-    constexpr char stamp_ends[5] = {'-', '-', ' ', ':', ' '};
-    for (std::size_t i = 0; i < l.stamp.size(); ++i) {
-        p = plain_whole(p, 255, l.stamp[i]);
-        if (p == nullptr || *p != stamp_ends[i]) return nullptr;
-        ++p;
+    if (l.day_and_hour.same_at(p)) {
+        p += l.day_and_hour.size;
+    } else {
+        // Kept only once all four read, with the text they were read from.
+        const char* const day_and_hour = p;
+        constexpr char stamp_ends[4] = {'-', '-', ' ', ':'};
+        std::array<int, 4> start;
+        for (std::size_t i = 0; i < start.size(); ++i) {
+            p = plain_whole(p, 255, start[i]);
+            if (p == nullptr || *p != stamp_ends[i]) return nullptr;
+            ++p;
+        }
+        std::copy(start.begin(), start.end(), l.stamp.begin());
+        l.day_and_hour.keep(day_and_hour, static_cast<std::size_t>(p - day_and_hour));
     }
+    p = plain_whole(p, 255, l.stamp[4]);
+    if (p == nullptr || *p != ' ') return nullptr;
+    ++p;
     l.number_and_stamp = std::string_view(at, static_cast<std::size_t>(p - 1 - at));
     // Each reader leaves p at nullptr when it fails, and the && stops there.
     const auto literal = [&p](std::string_view s) {
