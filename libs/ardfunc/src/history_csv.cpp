@@ -213,16 +213,29 @@ history_csv_writer::history_csv_writer(std::ostream& out) : out_(out), buffer_(p
 history_csv_writer::~history_csv_writer() { hand_over(); }
 
 void history_csv_writer::start_log(const std::filesystem::path& path) {
-    file_cell_ = csv_field(path.string());
+    const std::string cell = csv_field(path.string());
+    // Followed by room for file_cell_block - 1 bytes more: see file_cell.
+    file_cell_.assign(cell.size() + file_cell_block - 1, '\0');
+    std::copy(cell.begin(), cell.end(), file_cell_.begin());
+    file_cell_size_ = cell.size();
     // After every row the buffer holds less than a piece, so a row always fits.
     if (buffer_.size() < piece + file_cell_.size() + longest_row_cells) {
         buffer_.resize(piece + file_cell_.size() + longest_row_cells);
     }
 }
 
+// Copied in blocks of a fixed size, which is quicker than a copy of the
+// cell's own: the bytes past it are written over next.
+char* history_csv_writer::file_cell(char* at) const {
+    for (std::size_t copied = 0; copied < file_cell_size_; copied += file_cell_block) {
+        std::memcpy(at + copied, file_cell_.data() + copied, file_cell_block);
+    }
+    return at + file_cell_size_;
+}
+
 void history_csv_writer::write_row(const history_entry& e) {
     if (!out_) return;
-    char* at = text(buffer_.data() + used_, file_cell_);
+    char* at = file_cell(buffer_.data() + used_);
     date_cells dates;
     used_ = static_cast<std::size_t>(row_cells(at, e, dates) - buffer_.data());
     if (used_ >= piece) hand_over();
@@ -241,7 +254,7 @@ public:
         if (next == nullptr) return nullptr;
         ++count;
         // The stream is looked at only when handed a piece: that is when it can fail.
-        char* row = text(csv_.buffer_.data() + csv_.used_, csv_.file_cell_);
+        char* row = csv_.file_cell(csv_.buffer_.data() + csv_.used_);
         csv_.used_ = static_cast<std::size_t>(row_cells(row, line, dates_) - csv_.buffer_.data());
         if (csv_.used_ >= piece) {
             csv_.hand_over();

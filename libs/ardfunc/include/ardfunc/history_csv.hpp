@@ -65,8 +65,13 @@ public:
 private:
     class log_rows;
 
+    static constexpr std::size_t file_cell_block = 16;
+    // The file cell at `at`: its end.
+    char* file_cell(char* at) const;
+
     std::ostream& out_;
-    std::string file_cell_;
+    std::vector<char> file_cell_;  // the cell of the rows' file, and room after it
+    std::size_t file_cell_size_ = 0;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
     int write_error_ = 0;
