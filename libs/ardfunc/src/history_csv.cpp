@@ -46,13 +46,12 @@ std::string csv_field(std::string_view text) {
 char* text(char* at, std::string_view t) { return std::copy(t.begin(), t.end(), at); }
 [[gnu::always_inline]] inline char* number(char* at, long long v) { return digits::write_number(at, v); }
 char* real(char* at, double v) { return write_history_float(at, v); }
-// A plain line's number or float: its text is the cell's. Copied at a fixed
-// size, which is quicker; the bytes past the text are written over next.
-[[gnu::always_inline]] inline char* number(char* at, std::string_view plain_text) {
+// A plain line's float: its text is the cell's. Copied at a fixed size, which
+// is quicker; the bytes past the text are written over next.
+[[gnu::always_inline]] inline char* real(char* at, std::string_view plain_text) {
     std::memcpy(at, plain_text.data(), log_lines::plain_text_room);
     return at + plain_text.size();
 }
-[[gnu::always_inline]] inline char* real(char* at, std::string_view plain_text) { return number(at, plain_text); }
 
 // ",EVENT,TYPE": the event and type cells of each event; unknown leaves its
 // type to the entry.
@@ -60,8 +59,9 @@ struct event_cells_text {
     std::array<char, 32> text;
     std::size_t size;
 };
-const std::array<event_cells_text, 6> event_cells = [] {
-    std::array<event_cells_text, 6> cells{};
+constexpr std::size_t event_count = static_cast<std::size_t>(history_event::unknown) + 1;
+const std::array<event_cells_text, event_count> event_cells = [] {
+    std::array<event_cells_text, event_count> cells{};
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const auto event = static_cast<history_event>(i);
         char* at = cells[i].text.data();
@@ -118,7 +118,7 @@ private:
 };
 
 // A row's cells after the file's: `e` is a history_entry, or a plain line
-// whose number and floats are their text.
+// whose number, stamp and floats are their text.
 template <typename Entry, typename Dates>
 [[gnu::always_inline]] inline char* row_cells(char* at, const Entry& e, Dates& dates) {
     *at++ = ',';
@@ -249,13 +249,12 @@ public:
     explicit log_rows(history_csv_writer& csv) : csv_(csv) {}
 
     [[gnu::always_inline]] const char* operator()(const char* at) {
-        log_lines::plain_log_line& line = line_;
-        const char* next = log_lines::read_plain_line(at, line);
+        const char* next = log_lines::read_plain_line(at, line_);
         if (next == nullptr) return nullptr;
         ++count;
         // The stream is looked at only when handed a piece: that is when it can fail.
         char* row = csv_.file_cell(csv_.buffer_.data() + csv_.used_);
-        csv_.used_ = static_cast<std::size_t>(row_cells(row, line, dates_) - csv_.buffer_.data());
+        csv_.used_ = static_cast<std::size_t>(row_cells(row, line_, dates_) - csv_.buffer_.data());
         if (csv_.used_ >= piece) {
             csv_.hand_over();
             stopped_ = !csv_.out_;

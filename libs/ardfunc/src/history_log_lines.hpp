@@ -231,15 +231,16 @@ bool take_line(std::string_view line, std::size_t line_number, Visit& visit, std
 // known event, its numbers without leading zeros, its floats as
 // write_history_float prints them below a billion, LF or CR LF at its end.
 // Its number, stamp and floats are kept as their text, which is what the CSV
-// writes for them; the stamp is read too, and the other numbers are read.
-// Only the fields of its event are set.
-// One is kept for all the lines of a log: most lines share their day and hour
-// with the line before, and the text of those stamp numbers is not read again.
+// writes for them; the stamp and the other numbers are read as well. Only
+// the fields of its event are set. One is kept for all the lines of a log:
+// most lines share their day and hour with the line before, and then those
+// stamp numbers are not read again.
 struct plain_log_line {
     // The line's first text: its number and the five stamp numbers, each after
     // one separator ("N t0-t1-t2 t3:t4").
     std::string_view number_and_stamp;
-    // "t0-t1-t2 t3:" as the last line read had it, 16 bytes at most.
+    // "t0-t1-t2 t3:" as the last line read had it, 16 bytes at most, and
+    // stamp[0] to stamp[3] as read from it.
     struct stamp_start {
         std::array<char, 16> text{};
         std::size_t size = 0;  // 0: none yet
@@ -412,8 +413,9 @@ struct no_plain_lines {
 // moved to the front, before the next piece. A line that outgrows the longest
 // a log holds is not kept: its bytes are only looked at for a line end and
 // for whether they are all blank, which is all that decides its fate.
-// Where at least Plain::room bytes are left, `plain` is offered each line
-// first (see no_plain_lines); the lines it takes are not read here.
+// Where at least Plain::room bytes are left, each line is offered first to
+// `plain`, which returns past the line when it took it, or nullptr; the lines
+// it takes are not read here, and once it says stopped() reading stops.
 template <typename Read, typename Visit, typename Plain>
 void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<std::size_t>& unread) {
     // A kept line and its CR, and a piece after it.

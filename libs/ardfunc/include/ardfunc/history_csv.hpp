@@ -51,8 +51,9 @@ public:
     // The rows of a log's text as it comes, after start_log: the rows of the
     // entries for_each_history_entry_in_pieces reads, in one buffer of the
     // same size whatever the text's. Lines as today's writer gives them are
-    // written straight from their text, without an entry in between. Reading
-    // stops once the stream has failed.
+    // written straight from their text, without an entry in between. Once the
+    // stream has failed, reading stops when that is found, at the latest when
+    // the next piece is handed over.
     log_rows_written write_log_text(const log_text_source& read);
     // start_log(path), then the rows of the file at `path`, opened and refused
     // as load_history_log does and read as write_log_text reads.
