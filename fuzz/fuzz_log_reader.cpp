@@ -53,5 +53,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::size_t rows = 0;
     for (std::size_t at = csv.str().find("\r\n"); at != std::string::npos; at = csv.str().find("\r\n", at + 2)) ++rows;
     FUZZ_CHECK(rows == got.entries.size() + 1);
+
+    // Its CSV written as it is read, lines as the writer gives them straight
+    // from their text, is the CSV of its entries.
+    at = 0;
+    std::ostringstream streamed;
+    ardfunc::log_rows_written written;
+    {
+        ardfunc::history_csv_writer writer(streamed);
+        writer.start_log(logs[0].path);
+        written = writer.write_log_text(read);
+    }
+    FUZZ_CHECK(streamed.str() == csv.str());
+    FUZZ_CHECK(written.unreadable_lines == got.unreadable_lines);
+    FUZZ_CHECK(written.rows == got.entries.size());
     return 0;
 }

@@ -129,17 +129,8 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
         const std::filesystem::path path(std::u8string(name.begin(), name.end()));
-        csv.start_log(path);
-        bool any_entry = false;
-        const ardfunc::log_file_reading file =
-            ardfunc::for_each_history_entry_in_file(path, [&](const ardfunc::history_entry& e) {
-                any_entry = true;
-                errno = 0;
-                csv.write_row(e);
-                if (io.out) return true;
-                write_error = errno;
-                return false;
-            });
+        const ardfunc::log_rows_written file = csv.write_log_file(path);
+        if (!io.out) write_error = csv.write_error();
         if (!file.open_error.empty()) {
             io.err << "podctl: " << file.open_error << "\n";
             all_read = false;
@@ -151,7 +142,7 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
             io.err << "podctl: " << name << ": lines not read:";
             for (std::size_t line : unreadable) io.err << " " << line;
             io.err << "\n";
-            if (!any_entry) all_read = false;
+            if (file.rows == 0) all_read = false;
         }
     }
     if (io.out) {

@@ -1,10 +1,14 @@
 // History logs as CSV.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <random>
 #include <sstream>
 
 #include "ardfunc/history_csv.hpp"
+#include "ardfunc/history_file.hpp"
 #include "example_log.hpp"
+#include "test_support/temp_folder.hpp"
 
 using namespace ardfunc;
 using test_logs::example_log;
@@ -118,5 +122,100 @@ TEST(HistoryCsv, NumbersOfEveryLengthAreWrittenAsTheyAre) {
         EXPECT_EQ(out.str().substr(out.str().find("\r\n") + 2),
                   "log.txt," + n + ",0,0,0,0,0,,watered,1,,," + pod + "," + pod_shown + ",,,,,,," +
                       std::to_string(e.water_ml) + ",\r\n");
+    }
+}
+
+TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
+    // Lines as today's writer gives them are written from their text; the
+    // others, each one step from such a line, from the entries they read as.
+    std::string text =
+        "1 1-2-26 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "2 1-2-26 4:50  LOCKOUT ISSUED: 3.\n"
+        "3 1-2-26 45:5  LOCKOUT ISSUED: 3.\r\n"
+        "4 1-2-26 4:5  WATERED POD 0 WITH 65535 mL OF WATER.\r\n"
+        "5 1-2-26 4:5  SENSORS OF POD 3: SOIL TEMPERATURE: -0.0 C, SOIL MOIST: 0.\r\n"
+        "6 31-2-26 4:5  SENSORS OF SLAVE 255: LIGHT: 255 LUX, AIR TEMPERATURE: 99999999.99 C, AIR HUMIDITY: 0.5 %.\r\n"
+        "999999999999999999 255-255-255 255:255  WATERING OF POD 255 HAS FAILED.\r\n"
+        "007 1-2-26 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "8 01-2-26 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "9 1-2-26 4:05  LOCKOUT ISSUED: 03.\r\n"
+        "10 1-2-256 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "11 1-2-26 4:5  LOCKOUT ISSUED: 256.\r\n"
+        "12 1-2-26 4:5  WATERED POD 0 WITH 65536 mL OF WATER.\r\n"
+        "1000000000000000000 1-2-26 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "14 1-2-26 4:5  SENSORS OF POD 3: SOIL TEMPERATURE: 21.50 C, SOIL MOIST: 0.\r\n"
+        "15 1-2-26 4:5  SENSORS OF POD 3: SOIL TEMPERATURE: 007.5 C, SOIL MOIST: 0.\r\n"
+        "16 1-2-26 4:5  SENSORS OF POD 3: SOIL TEMPERATURE: 5 C, SOIL MOIST: 0.\r\n"
+        "17 1-2-26 4:5  SENSORS OF POD 3: SOIL TEMPERATURE: -0 C, SOIL MOIST: 0.\r\n"
+        "18 1-2-26 4:5  SENSORS OF POD 3: SOIL TEMPERATURE: 1e+16 C, SOIL MOIST: 0.\r\n"
+        "19 1-2-26 4:5  SENSORS OF SLAVE 0: LIGHT: 1 LUX, AIR TEMPERATURE: nan C, AIR HUMIDITY: -inf %.\r\n"
+        "20 1-2-26 4:5  SENSORS OF SLAVE 0: LIGHT: 1 LUX, AIR TEMPERATURE: 1234567890.5 C, AIR HUMIDITY: 1.25 %.\r\n"
+        "21 1-2-26 4:5  LOCKOUT ISSUED: 3. \r\n"
+        "22 1-2-26 4:5  LOCKOUT ISSUED: 3.\r\r\n"
+        "23 1-2-26 4:5 24 1-2-26 4:6  LOCKOUT ISSUED: 3.\r\n"
+        "25 1-2-26 4:5  UNKNOWN EVENT 9, DATA: 1 2 3 4 5 6 7 8 9 10.\r\n"
+        "26 1-2-2 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "27 1-2-26 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "28 9-9-256 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "29 1-2-26 4:5  LOCKOUT ISSUED: 3.\r\n"
+        "\r\n  \r\nhello\r\n"
+        "30 1-2-26 4:5  LOCKOUT ISSUED: 3.";
+    std::ostringstream written(std::ios::binary);
+    std::mt19937 random(7);
+    std::vector<history_record> records(3000);
+    for (auto& r : records) {
+        for (auto& b : r) b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 6 : random());
+    }
+    wirte_history_file(written, records);
+    text = written.str() + text + "\r\n" + written.str() + text;
+
+    std::vector<loaded_log> logs(1);
+    logs[0].path = "log.txt";
+    logs[0].contents = read_history_log(text);
+    std::ostringstream whole;
+    write_history_csv(whole, logs);
+    for (const std::size_t largest : {std::size_t{1}, std::size_t{7}, std::size_t{300}, std::size_t{1} << 20}) {
+        SCOPED_TRACE(largest);
+        std::size_t at = 0;
+        const auto read = [&](char* into, std::size_t room) {
+            const std::size_t cut = std::uniform_int_distribution<std::size_t>(1, largest)(random);
+            const std::size_t size = std::min({cut, room, text.size() - at});
+            std::copy_n(text.data() + at, size, into);
+            at += size;
+            return size;
+        };
+        std::ostringstream streamed;
+        log_rows_written got;
+        {
+            history_csv_writer csv(streamed);
+            csv.start_log("log.txt");
+            got = csv.write_log_text(read);
+        }
+        EXPECT_EQ(streamed.str(), whole.str());
+        EXPECT_EQ(got.unreadable_lines, logs[0].contents.unreadable_lines);
+        EXPECT_EQ(got.rows, logs[0].contents.entries.size());
+        EXPECT_EQ(got.open_error, "");
+    }
+}
+
+TEST(HistoryCsv, LogFilesAreOpenedAndRefusedAsTheyAreLoaded) {
+    test_support::temp_folder folder;
+    const auto path = folder.path() / "histoy log 01-02-2026 10-00.txt";
+    std::ofstream(path, std::ios::binary) << example_log << "hello\r\n" << example_log;
+    for (const auto& file : {path, folder.path() / "nope.txt", folder.path()}) {
+        SCOPED_TRACE(file.string());
+        const loaded_log loaded = load_history_log(file);
+        std::ostringstream whole;
+        write_history_csv(whole, {loaded});
+        std::ostringstream streamed;
+        log_rows_written got;
+        {
+            history_csv_writer csv(streamed);
+            got = csv.write_log_file(file);
+        }
+        EXPECT_EQ(streamed.str(), whole.str());
+        EXPECT_EQ(got.open_error, loaded.open_error);
+        EXPECT_EQ(got.unreadable_lines, loaded.contents.unreadable_lines);
+        EXPECT_EQ(got.rows, loaded.contents.entries.size());
     }
 }

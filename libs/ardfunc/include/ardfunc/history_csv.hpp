@@ -24,6 +24,13 @@ namespace ardfunc {
 // are written as they are.
 void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs);
 
+// What writing one log's rows found.
+struct log_rows_written {
+    std::string open_error;                     // as load_history_log gives it; empty when read
+    std::vector<std::size_t> unreadable_lines;  // as read_history_log names them
+    std::size_t rows = 0;                       // one for each entry read
+};
+
 // The same CSV written as the logs come, one entry at a time: the header when
 // made, then the rows of each log after its start_log. Rows are built in one
 // buffer that is handed to the stream whenever it holds 64 KiB, and by
@@ -41,14 +48,34 @@ public:
     void write_row(const history_entry& entry);
     // Every row of `log`, after its start_log.
     void write_log(const loaded_log& log);
+    // The rows of a log's text as it comes, after start_log: the rows of the
+    // entries for_each_history_entry_in_pieces reads, in one buffer of the
+    // same size whatever the text's. Lines as today's writer gives them are
+    // written straight from their text, without an entry in between. Once the
+    // stream has failed, reading stops when that is found, at the latest when
+    // the next piece is handed over.
+    log_rows_written write_log_text(const log_text_source& read);
+    // start_log(path), then the rows of the file at `path`, opened and refused
+    // as load_history_log does and read as write_log_text reads.
+    log_rows_written write_log_file(const std::filesystem::path& path);
     // Hands what the buffer holds to the stream.
     void hand_over();
+    // errno as the write that failed the stream left it (0 when it set none, or none failed).
+    int write_error() const { return write_error_; }
 
 private:
+    class log_rows;
+
+    static constexpr std::size_t file_cell_block = 16;
+    // The file cell at `at`: its end.
+    char* file_cell(char* at) const;
+
     std::ostream& out_;
-    std::string file_cell_;
+    std::vector<char> file_cell_;  // the cell of the rows' file, and room after it
+    std::size_t file_cell_size_ = 0;
     std::vector<char> buffer_;
     std::size_t used_ = 0;
+    int write_error_ = 0;
 };
 
 }  // namespace ardfunc
