@@ -1,5 +1,6 @@
 // Prints `name: value` figures of the window against podctl: a fast dump, a
 // dump at the line rate of 9600 baud, Cancel, and the CPU of waiting.
+#include <QAbstractButton>
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
@@ -51,7 +52,11 @@ protected:
             if (auto* box = qobject_cast<QMessageBox*>(watched)) {
                 last_shown = clock_type::now();
                 ++shown;
-                QTimer::singleShot(0, box, [box] { box->done(QMessageBox::Ok); });
+                // A question (clear asks before it erases) is answered Yes, anything else OK.
+                QTimer::singleShot(0, box, [box] {
+                    if (QAbstractButton* yes = box->button(QMessageBox::Yes)) return yes->click();
+                    box->done(QMessageBox::Ok);
+                });
             }
         }
         return false;
