@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <csignal>
 #include <unistd.h>
+#ifndef _WIN32  // the watch is stopped as a process: POSIX only
+#include <sys/wait.h>
+#endif
 
 #include <QStringList>
 #include <cstdio>
