@@ -406,6 +406,30 @@ std::vector<std::string> csv_fields(const std::string& row) {
     return fields;
 }
 
+// podctl started with `args` (its path first), its standard output readable here.
+struct started_podctl {
+    pid_t pid = -1;
+    std::FILE* out = nullptr;
+};
+
+started_podctl start_podctl(std::vector<std::string> args) {
+    int pipe_ends[2];
+    if (::pipe(pipe_ends) != 0) return {};
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::dup2(pipe_ends[1], STDOUT_FILENO);
+        ::close(pipe_ends[0]);
+        ::close(pipe_ends[1]);
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(PODCTL_PATH, argv.data());
+        ::_exit(127);
+    }
+    ::close(pipe_ends[1]);
+    return {pid, ::fdopen(pipe_ends[0], "r")};
+}
+
 }  // namespace
 
 // Twelve units with a 1 s time-out need more than the default 10 s: without
@@ -413,18 +437,8 @@ std::vector<std::string> csv_fields(const std::string& row) {
 // after its first round.
 TEST(Podctl, WatchWithoutAnIntervalTakesWhatTheLineNeedsForEveryUnitFound) {
     sim_process sim({"--master"});
-    int pipe_ends[2];
-    ASSERT_EQ(::pipe(pipe_ends), 0);
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
-        ::execl(PODCTL_PATH, PODCTL_PATH, "--port", sim.path().c_str(), "watch", static_cast<char*>(nullptr));
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    std::FILE* p = ::fdopen(pipe_ends[0], "r");
+    const auto [pid, p] = start_podctl({PODCTL_PATH, "--port", sim.path(), "watch"});
+    ASSERT_NE(p, nullptr);
     std::size_t lines = 0;
     for (int c; lines < 1 + 12 && (c = std::fgetc(p)) != EOF;) lines += c == '\n' ? 1 : 0;
     ASSERT_EQ(lines, 1u + 12u) << "a header and a row for each of the twelve units";
@@ -453,21 +467,8 @@ TEST(Podctl, WatchWritesRowsUntilInterruptedAndEndsCleanly) {
         for (const QString& a : QString::fromStdString(r.units).split(' ', Qt::SkipEmptyParts)) {
             args.push_back(a.toStdString());
         }
-        int pipe_ends[2];
-        ASSERT_EQ(::pipe(pipe_ends), 0);
-        const pid_t pid = ::fork();
-        if (pid == 0) {
-            ::dup2(pipe_ends[1], STDOUT_FILENO);
-            ::close(pipe_ends[0]);
-            ::close(pipe_ends[1]);
-            std::vector<char*> argv;
-            for (std::string& a : args) argv.push_back(a.data());
-            argv.push_back(nullptr);
-            ::execv(PODCTL_PATH, argv.data());
-            ::_exit(127);
-        }
-        ::close(pipe_ends[1]);
-        std::FILE* p = ::fdopen(pipe_ends[0], "r");
+        const auto [pid, p] = start_podctl(args);
+        ASSERT_NE(p, nullptr);
         std::string out;
         std::size_t lines = 0;
         for (int c; lines < 1 + 3 * r.per_round && (c = std::fgetc(p)) != EOF;) {
