@@ -380,6 +380,10 @@ void viewer_window::apply_filter() {
     model_.show(&shown_, rows);
     charts_->draw(shown_, rows);
     fill_series_list();
+    // Laid out now: left to their first paint, they would find their scroll
+    // bars changed there and be painted a second time.
+    table_->doItemsLayout();
+    series_list_->doItemsLayout();
 }
 
 void viewer_window::fill_series_list() {
