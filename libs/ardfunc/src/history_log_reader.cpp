@@ -127,9 +127,14 @@ log_file_reading for_each_history_entry_in_file(const std::filesystem::path& pat
 loaded_log load_history_log(const std::filesystem::path& path) {
     loaded_log log;
     log.path = path;
-    log_file_text file = read_history_log_file(path);
-    log.open_error = std::move(file.open_error);
-    if (log.open_error.empty()) log.contents = read_history_log(file.text);
+    // In pieces, straight into the list: no copy of the whole text first.
+    std::vector<history_entry>& entries = log.contents.entries;
+    log_file_reading reading = for_each_history_entry_in_file(path, [&entries](const history_entry& e) {
+        entries.push_back(e);
+        return true;
+    });
+    log.open_error = std::move(reading.open_error);
+    log.contents.unreadable_lines = std::move(reading.unreadable_lines);
     return log;
 }
 

@@ -528,6 +528,9 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     soil_view_->setChart(soil);
     delete old_air;
     delete old_soil;
+    // Laying the charts out fitted their tick labels and axis titles to the
+    // plots, which asks for another layout: done now, not after the first paint.
+    for (QChart* chart : {air, soil}) chart->layout()->activate();
 }
 
 void history_charts::set_y_ranges() {

@@ -371,6 +371,10 @@ void viewer_window::apply_filter() {
     model_.show(&shown_, rows);
     charts_->draw(shown_, rows);
     series_list_->fill(*charts_);
+    // Laid out now: left to their first paint, they would find their scroll
+    // bars changed there and be painted a second time.
+    table_->doItemsLayout();
+    series_list_->doItemsLayout();
 }
 
 void viewer_window::select_record(int record) {
