@@ -43,7 +43,7 @@ struct unit_clock {
         minute %= 60;
         while (hour >= 24) {
             hour -= 24;
-            if (++day > ardfunc::days_in_month(2000 + year, month)) {
+            if (++day > ardfunc::days_in_month(ardfunc::unit_year_zero + year, month)) {
                 day = 1;
                 if (++month > 12) {
                     month = 1;

@@ -555,7 +555,9 @@ TEST(HistoryViewer, EveryPointIsDrawnInsideItsAxesAndTheListIsTheLegend) {
                         << xy->name().toStdString() << ": " << v << " outside " << values->min() << " to " << values->max();
                 }
             }
-            if (xy->count() == 1 && !xy->name().isEmpty()) EXPECT_TRUE(xy->pointsVisible()) << xy->name().toStdString();
+            if (xy->count() == 1 && !xy->name().isEmpty()) {
+                EXPECT_TRUE(xy->pointsVisible()) << xy->name().toStdString();
+            }
         }
     }
     EXPECT_EQ(points, 6);  // the soil moisture and temperature of one record, the others' markers
