@@ -9,6 +9,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QStatusTipEvent>
+#include <QStyle>
 #include <QVBoxLayout>
 #include <memory>
 
@@ -28,6 +29,10 @@ namespace {
 QPushButton* button(const QString& text, const QString& name, QWidget* parent) {
     auto* b = new QPushButton(text, parent);
     b->setObjectName(name);
+    // Styles give a button a floor of some 80 px; a narrow window may take a
+    // short button down to its text, so that the panel fits without scrolling sideways.
+    const int margin = b->style()->pixelMetric(QStyle::PM_ButtonMargin, nullptr, b);
+    b->setMinimumWidth(b->fontMetrics().horizontalAdvance(QString(text).remove('&')) + 2 * margin + 8);
     return b;
 }
 
@@ -224,12 +229,16 @@ QWidget* panel_screen::pods_group() {
     auto* group = new QGroupBox("P&ods", this);
     group->setObjectName("pods_group");
     auto* grid = new QGridLayout(group);
-    const QStringList headings = {"",  "Cooldown time", "", "Water per shot", "", "Minimum soil moisture", "", "",
-                                  "Slave"};
-    for (int c = 0; c < headings.size(); ++c) {
-        auto* heading = new QLabel("<b>" + headings[c] + "</b>", group);
-        grid->addWidget(heading, 0, c);
+    // Each heading stands over its field and that field's Set button, so that
+    // the longest heading widens two columns, not one.
+    const struct {
+        const char* text;
+        int column, span;
+    } headings[] = {{"Cooldown time", 1, 2}, {"Water per shot", 3, 2}, {"Minimum soil moisture", 5, 2}, {"Slave", 8, 1}};
+    for (const auto& h : headings) {
+        grid->addWidget(new QLabel(QString("<b>%1</b>").arg(h.text), group), 0, h.column, 1, h.span);
     }
+    const int columns = 9;
     for (int pod = 0; pod < pod_count; ++pod) {
         const int row = pod + 1;
         const QString name = QString("pod%1_").arg(pod + 1);
@@ -268,7 +277,7 @@ QWidget* panel_screen::pods_group() {
     auto* assign = button("Ass&ign pods to slaves", "assign_pods", group);
     assign->setToolTip("Sends the Slave column for all six pods at once");
     grid->addWidget(assign, pod_count + 1, 8);
-    grid->setColumnStretch(static_cast<int>(headings.size()), 1);
+    grid->setColumnStretch(columns, 1);
     connect(assign, &QPushButton::clicked, this, [this] { assign_pods(); });
     return group;
 }

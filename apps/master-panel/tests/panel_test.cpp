@@ -4,6 +4,7 @@
 #include <QAction>
 #include <QChartView>
 #include <QCheckBox>
+#include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
 #include <QApplication>
@@ -495,6 +496,18 @@ TEST_F(PanelTest, TrafficFollowsNewLinesOnlyWhileScrolledToTheBottom) {
     bar->setValue(bar->maximum());
     add(5);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+TEST_F(PanelTest, ThePanelFitsAnEightHundredPixelWindowWithoutScrollingSideways) {
+    connect_to({});
+    window_->resize(800, 600);
+    QApplication::processEvents();
+    auto* area = qobject_cast<QScrollArea*>(window_->centralWidget());
+    ASSERT_NE(area, nullptr);
+    EXPECT_EQ(area->horizontalScrollBar()->maximum(), 0);
+    // Every pod row's last control is inside the window, not past its edge.
+    const QWidget* slave = find<QWidget>("pod1_slave");
+    EXPECT_LE(slave->mapTo(window_.get(), QPoint(slave->width(), 0)).x(), window_->width());
 }
 
 TEST_F(PanelTest, TrafficPaneTellsTheStaleBytesDiscardedBeforeARequest) {
