@@ -1,6 +1,7 @@
 // The About box of the window programs.
 #include "desktop/about.hpp"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
@@ -16,6 +17,10 @@ namespace {
 QString anchor_of(const QString& heading) { return heading.toLower().replace(' ', '-'); }
 
 QString readme_path() {
+    // Installed beside the programs' folder (the Windows installer, a prefix of
+    // one's own), or in the system's shared data.
+    const QString beside = QCoreApplication::applicationDirPath() + "/../share/doc/plant-watering-tools/README.md";
+    if (QFileInfo::exists(beside)) return QFileInfo(beside).canonicalFilePath();
     const QString installed =
         QStandardPaths::locate(QStandardPaths::GenericDataLocation, "doc/plant-watering-tools/README.md");
     if (!installed.isEmpty()) return installed;
