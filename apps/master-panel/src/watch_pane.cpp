@@ -49,9 +49,9 @@ bool write_all(QFile& file, std::string_view text) {
 }  // namespace
 
 watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
-                       std::function<void(const QString&)> status, QWidget* parent)
+                       std::function<void(const QString&)> status, local_clock now, QWidget* parent)
     : QDockWidget("Watch", parent), actions_(actions), trace_(std::move(trace)), status_(std::move(status)),
-      timer_(new QTimer(this)) {
+      now_(std::move(now)), timer_(new QTimer(this)) {
     setObjectName("watch_pane");
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -236,7 +236,7 @@ void watch_pane::poll() {
 void watch_pane::round_ended(const std::vector<ardfunc::sensor_reading>& readings) {
     if (!watching()) return;
     ++rounds_;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = now_();
     auto& entries = shown_.logs.front().contents.entries;
     std::vector<ardfunc::history_entry> rows;
     std::vector<double> xs;
