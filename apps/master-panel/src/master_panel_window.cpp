@@ -33,7 +33,7 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     view->addAction(show_traffic);
     watch_ = new watch_pane(
         actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); },
-        [this](const QString& news) { statusBar()->showMessage(news); }, this);
+        [this](const QString& news) { statusBar()->showMessage(news); }, now_, this);
     // Below the panel, a tab beside Traffic: the pods' grid keeps its width.
     addDockWidget(Qt::BottomDockWidgetArea, watch_);
     tabifyDockWidget(traffic_, watch_);

@@ -49,9 +49,9 @@ bool write_all(QFile& file, std::string_view text) {
 }  // namespace
 
 watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
-                       std::function<void(const QString&)> status, QWidget* parent)
+                       std::function<void(const QString&)> status, local_clock now, QWidget* parent)
     : QDockWidget("Watch", parent), actions_(actions), trace_(std::move(trace)), status_(std::move(status)),
-      timer_(new QTimer(this)) {
+      now_(std::move(now)), timer_(new QTimer(this)) {
     setObjectName("watch_pane");
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
@@ -236,7 +236,7 @@ void watch_pane::poll() {
 void watch_pane::round_ended(const std::vector<ardfunc::sensor_reading>& readings) {
     if (!watching()) return;
     ++rounds_;
-    const QDateTime now = QDateTime::currentDateTime();
+    const QDateTime now = now_();
     auto& entries = shown_.logs.front().contents.entries;
     std::vector<ardfunc::history_entry> rows;
     std::vector<double> xs;
@@ -299,15 +299,9 @@ void watch_pane::stop_recording(const QString& why) {
 void watch_pane::redraw() {
     std::vector<int> rows(shown_.records.size());
     for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
-    const auto shown = charts_->shown_span(), whole = charts_->whole_span();
-    charts_->draw(shown_, rows);
-    // A view the user zoomed or panned stays; one that reached the newest
-    // readings moves on with them.
-    if (shown != whole) {
-        const double by = shown.high >= whole.high ? charts_->whole_span().high - whole.high : 0;
-        charts_->show_span({shown.low + by, shown.high + by});
-    }
-    legend_->fill(*charts_);
+    // The series take the new points in place, and a view the user zoomed or
+    // panned stays where it is until a double-click shows all again.
+    if (charts_->update(shown_, rows)) legend_->fill(*charts_);
 }
 
 void watch_pane::show_status() {

@@ -9,6 +9,9 @@
 #include <QStatusBar>
 #include <QApplication>
 #include <QComboBox>
+#include <QElapsedTimer>
+#include <QValueAxis>
+#include <QWheelEvent>
 #include <algorithm>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +33,12 @@
 #include "test_support/file_size_limit.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
+
+namespace viewer {
+
+void PrintTo(const history_charts::span& s, std::ostream* out) { *out << std::fixed << "[" << s.low << ", " << s.high << "]"; }
+
+}  // namespace viewer
 
 using master_panel::master_panel_window;
 using test_support::temp_folder;
@@ -59,7 +68,7 @@ protected:
     master_panel_window& connect_to(std::vector<std::string> args) {
         args.insert(args.begin(), "--master");
         sim_ = std::make_unique<sim_process>(args);
-        window_ = std::make_unique<master_panel_window>(std::chrono::milliseconds(150), [this] { return now_; },
+        window_ = std::make_unique<master_panel_window>(std::chrono::milliseconds(150), [this] { return clock_(); },
                                                         logs_.path());
         window_->show();
         window_->findChild<QLineEdit*>("com_entry_port")->setText(QString::fromStdString(sim_->path()));
@@ -92,6 +101,7 @@ protected:
 
     temp_folder logs_;  // where the window writes its logs
     QDateTime now_ = fixed_now;
+    std::function<QDateTime()> clock_ = [this] { return now_; };  // the window's
     std::unique_ptr<sim_process> sim_;
     std::unique_ptr<master_panel_window> window_;
     box_closer boxes_;
@@ -579,6 +589,11 @@ TEST_F(PanelTest, ConnectScreenAsSlaveConfigHasIt) {
 // 9600 Bd for slave 1 and pod 1 is 2 × 150 ms and 35 bytes on the wire: 0.4 s.
 class WatchTest : public PanelTest {
 protected:
+    // The window's clock runs from the fixed time: rounds come a fraction of a second apart.
+    WatchTest() {
+        running_.start();
+        clock_ = [this] { return now_.addMSecs(running_.elapsed()); };
+    }
     master_panel::watch_pane& watching(std::vector<std::string> sim_args, const QString& interval = "0.4") {
         connect_to(std::move(sim_args));
         find<QAction>("view_watch")->trigger();
@@ -591,6 +606,16 @@ protected:
         const int until = pane.rounds() + count;
         return QTest::qWaitFor([&] { return pane.rounds() >= until; }, 20000);
     }
+    // The same, the clock moved on 10 s after each round: as far apart as the
+    // default interval puts them, wider than the charts' shortest span.
+    bool ten_second_rounds(master_panel::watch_pane& pane, int count) {
+        for (int i = 0; i < count; ++i) {
+            if (!rounds(pane, 1)) return false;
+            now_ = now_.addSecs(10);
+        }
+        return true;
+    }
+    QElapsedTimer running_;
 };
 
 TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
@@ -709,6 +734,67 @@ TEST_F(WatchTest, TheLegendNamesEachLineAndAnUntickedOneStaysHidden) {
     EXPECT_EQ(legend->item(2)->checkState(), Qt::Unchecked);
     EXPECT_FALSE(pane.charts().series()[2].series->isVisible());
     EXPECT_TRUE(pane.charts().series()[1].series->isVisible());
+}
+
+// The wheel zooms and a drag pans a live chart as in the viewer; while the
+// span is not the whole, rounds leave it where the user put it (new readings
+// arrive off to its right), both charts alike; a double-click shows all again,
+// and the span follows the readings from then on. An unticked line stays hidden.
+TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
+    auto& pane = watching({});
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(ten_second_rounds(pane, 8));
+    const auto& charts = pane.charts();
+    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    auto* legend = find<QListWidget>("watch_series_list");
+    legend->item(0)->setCheckState(Qt::Unchecked);
+
+    auto* view = find<QChartView>("watch_air_chart");
+    QWidget* viewport = view->viewport();
+    const auto time_axis = [&](const char* chart) {
+        const auto* x = static_cast<QValueAxis*>(find<QChartView>(chart)->chart()->axes(Qt::Horizontal).front());
+        return viewer::history_charts::span{x->min(), x->max()};
+    };
+    const auto newest = [&] { return charts.series().front().points.back().x; };
+    const QPointF centre = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea().center()));
+    QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
+                      Qt::NoScrollPhase, false);
+    QApplication::sendEvent(viewport, &wheel);
+    const auto zoomed = charts.shown_span();
+    ASSERT_NE(zoomed, charts.whole_span());
+    ASSERT_TRUE(ten_second_rounds(pane, 2));
+    EXPECT_EQ(charts.shown_span(), zoomed);
+    EXPECT_EQ(time_axis("watch_air_chart"), zoomed);
+    EXPECT_EQ(time_axis("watch_soil_chart"), zoomed);
+    EXPECT_GT(newest(), zoomed.high);
+
+    // Dragged left until the newest readings: it stays there too, and what
+    // comes next arrives beyond its right edge.
+    const QPointF left = centre - QPointF(view->chart()->plotArea().width() / 4, 0);
+    for (int i = 0; i < 10; ++i) {
+        QTest::mousePress(viewport, Qt::LeftButton, {}, centre.toPoint());
+        QTest::mouseMove(viewport, left.toPoint());
+        QTest::mouseRelease(viewport, Qt::LeftButton, {}, left.toPoint());
+    }
+    const auto panned = charts.shown_span();
+    EXPECT_EQ(panned.high, charts.whole_span().high);
+    EXPECT_GT(panned.low, zoomed.low);
+    ASSERT_TRUE(ten_second_rounds(pane, 2));
+    EXPECT_EQ(charts.shown_span(), panned);
+    EXPECT_EQ(time_axis("watch_soil_chart"), panned);
+    EXPECT_GT(newest(), panned.high);
+
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre.toPoint());
+    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    ASSERT_TRUE(ten_second_rounds(pane, 2));
+    pane.stop();
+    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    EXPECT_EQ(time_axis("watch_air_chart"), charts.whole_span());
+    EXPECT_LT(newest(), charts.whole_span().high);
+    EXPECT_GT(newest(), panned.high + 20'000);
+    EXPECT_EQ(legend->item(0)->checkState(), Qt::Unchecked);
+    EXPECT_FALSE(charts.series()[0].series->isVisible());
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 
 TEST_F(WatchTest, AFullDiskStopsTheRecordingWithOneBoxKeepsWhatWasWrittenAndWatchingGoesOn) {

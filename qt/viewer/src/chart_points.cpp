@@ -31,10 +31,6 @@ constexpr std::array<axis_look, 7> axes = {{
     {chart_axis::events, chart_id::soil, nullptr, nullptr, axis_look::right, {}},
 }};
 
-bool is_line(chart_form form) {
-    return form == chart_form::slave_lines || form == chart_form::pod_lines || form == chart_form::faint_pod_lines;
-}
-
 // The group a point joins before its series is made: its slave or pod; one
 // group for stars, which keep the records' order.
 int group_of(chart_form form, const history_entry& e) {
@@ -52,6 +48,10 @@ int group_of(chart_form form, const history_entry& e) {
 }  // namespace
 
 const axis_look& look_of(chart_axis axis) { return axes[static_cast<std::size_t>(axis)]; }
+
+bool is_line(chart_form form) {
+    return form == chart_form::slave_lines || form == chart_form::pod_lines || form == chart_form::faint_pod_lines;
+}
 
 double event_lane(const history_entry& e) { return e.event == history_event::lockout ? 0 : e.pod + 1; }
 

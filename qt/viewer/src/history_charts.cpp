@@ -63,6 +63,9 @@ QPen line_pen(const series_points& drawn) {
     return QPen(Qt::NoPen);
 }
 
+// A line's markers, and the dot of a point that stands alone: wider than the line.
+double line_marker_size(const QPen& line) { return std::max(7.0, 3.5 * line.widthF()); }
+
 // How far from a marker's centre the mouse still names its record, in pixels.
 constexpr double marker_reach = 9;
 // Qt Charts stacks its grid and axes at 3 and its series at 4: dense lines
@@ -284,6 +287,14 @@ public:
             painter->setPen(drawn.series->pen());
             const std::vector<chart_point> points = points_to_draw(drawn.points, m->x_min, m->x_max, columns);
             for (const auto run : line_runs(points, drawn.gaps)) {
+                if (run.size() == 1) {  // a line of one point draws nothing: a dot
+                    const double radius = line_marker_size(drawn.series->pen()) / 2;
+                    painter->setPen(Qt::NoPen);
+                    painter->setBrush(drawn.series->pen().color());
+                    painter->drawEllipse(m->at(run[0].x, run[0].y), radius, radius);
+                    painter->setPen(drawn.series->pen());
+                    continue;
+                }
                 line.clear();
                 for (const chart_point& p : run) line.append(m->at(p.x, p.y));
                 painter->drawPolyline(line);
@@ -330,10 +341,8 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, const series_p
     if (!dense) points.reserve(static_cast<qsizetype>(drawn.group.points.size()));
     for (const chart_point& p : drawn.group.points) {
         if (!dense) points.append(QPointF(p.x, p.y));
-        auto& [low, high] = y_ranges_.try_emplace(role, p.y, p.y).first->second;
-        low = std::min(low, p.y);
-        high = std::max(high, p.y);
     }
+    widen_y_range(role, drawn.group.points);
     series->setName(QString::fromStdString(series_name(drawn)));
     series->replace(points);
     chart->addSeries(series);
@@ -354,7 +363,23 @@ void history_charts::add_series(QChart* chart, QXYSeries* series, const series_p
     series->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
     series->attachAxis(y);
     series_.push_back({series, drawn.group.points, drawn.group.gaps, std::move(swatch), dense});
+    looks_.push_back(look_of_series(drawn));
+    pieces_.emplace_back();
     connect_mouse(series, series_.size() - 1);
+}
+
+void history_charts::widen_y_range(chart_axis role, const std::vector<chart_point>& points) {
+    for (const chart_point& p : points) {
+        auto& [low, high] = y_ranges_.try_emplace(role, p.y, p.y).first->second;
+        low = std::min(low, p.y);
+        high = std::max(high, p.y);
+    }
+}
+
+history_charts::series_look history_charts::look_of_series(const series_points& drawn) {
+    // Pod dots label their amounts while there are few enough to read.
+    const bool labelled = drawn.quantity->form == chart_form::pod_dots && drawn.group.points.size() <= 20;
+    return {drawn.quantity, drawn.unit, shows_markers(drawn), is_dense(drawn), labelled};
 }
 
 void history_charts::connect_mouse(QXYSeries* series, std::size_t index) {
@@ -367,10 +392,17 @@ void history_charts::connect_mouse(QXYSeries* series, std::size_t index) {
 }
 
 // Qt Charts joins every point of a series: a broken line is its first run,
-// and a series for each further run that shows and hides with it.
-void history_charts::break_at_gaps(QLineSeries* line) {
-    const std::size_t index = series_.size() - 1;
+// and a series for each further run that shows and hides with it. A run of
+// one point would draw nothing: its marker shows it.
+void history_charts::break_at_gaps(std::size_t index) {
+    auto* line = static_cast<QLineSeries*>(series_[index].series);
+    for (QLineSeries* piece : std::exchange(pieces_[index], {})) {
+        line->chart()->removeSeries(piece);
+        delete piece;
+    }
     const auto runs = line_runs(series_[index].points, series_[index].gaps);
+    const bool markers = looks_[index].markers;
+    line->setPointsVisible(markers || (!runs.empty() && runs[0].size() == 1));
     if (runs.size() < 2) return;
     const auto points_of = [](std::span<const chart_point> run) {
         QList<QPointF> points;
@@ -381,19 +413,20 @@ void history_charts::break_at_gaps(QLineSeries* line) {
     for (std::size_t k = 1; k < runs.size(); ++k) {
         auto* piece = new QLineSeries;
         piece->setPen(line->pen());
-        piece->setPointsVisible(line->pointsVisible());
+        piece->setPointsVisible(markers || runs[k].size() == 1);
         piece->setMarkerSize(line->markerSize());
         piece->replace(points_of(runs[k]));
+        piece->setVisible(line->isVisible());
         line->chart()->addSeries(piece);
         for (QAbstractAxis* axis : line->attachedAxes()) piece->attachAxis(axis);
         QObject::connect(line, &QAbstractSeries::visibleChanged, piece, [line, piece] { piece->setVisible(line->isVisible()); });
         connect_mouse(piece, index);
+        pieces_[index].push_back(piece);
     }
 }
 
 void history_charts::add_quantity_series(QChart* chart, const series_points& drawn) {
     const charted_quantity& quantity = *drawn.quantity;
-    const auto count = static_cast<qsizetype>(drawn.group.points.size());
     switch (quantity.form) {
         case chart_form::slave_lines:
         case chart_form::pod_lines:
@@ -401,14 +434,11 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
             auto* series = new QLineSeries;
             const QPen pen = line_pen(drawn);
             series->setPen(pen);
-            QColor dot;
-            if (shows_markers(drawn)) {
-                series->setPointsVisible(true);
-                series->setMarkerSize(std::max(7.0, 3.5 * pen.widthF()));
-                dot = pen.color();
-            }
+            series->setMarkerSize(line_marker_size(pen));
+            const QColor dot = shows_markers(drawn) ? pen.color() : QColor();
+            series->setPointsVisible(dot.isValid());
             add_series(chart, series, drawn, swatch_of(pen, dot, {}));
-            if (!is_dense(drawn)) break_at_gaps(series);
+            if (!is_dense(drawn)) break_at_gaps(series_.size() - 1);
             break;
         }
         // Markers are points painted by a line series without its line: a scatter
@@ -420,7 +450,7 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
             series->setMarkerSize(quantity.size);
             // Labels tell the amounts while there are few enough to read.
             series->setPointLabelsFormat("@yPoint");
-            const bool labelled = count <= 20;
+            const bool labelled = look_of_series(drawn).labelled;
             series->setPointLabelsVisible(labelled);
             // The undrawn line's width sets how far above a point its label stands;
             // it is stroked all the same (for the mouse), so only as wide as labels need.
@@ -451,6 +481,9 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     shown_ = &shown;
     dated_ = shown.dated;
     series_.clear();
+    looks_.clear();
+    pieces_.clear();
+    dense_lines_.clear();
     y_axes_.clear();
     y_ranges_.clear();
     rings_.clear();
@@ -499,7 +532,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     for (QChart* chart : {air, soil}) {
         const bool any = std::any_of(series_.begin(), series_.end(), [chart](const drawn_series& d) { return d.dense && d.series->chart() == chart; });
         if (!any) continue;
-        auto* lines = new dense_lines(*this, chart);
+        auto* lines = dense_lines_[chart] = new dense_lines(*this, chart);
         lines->setZValue(dense_lines_z);
         QObject::connect(chart, &QChart::plotAreaChanged, chart, [lines] { lines->plot_moved(); });
         for (const drawn_series& d : series_) {
@@ -509,15 +542,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         QObject::connect(static_cast<QValueAxis*>(chart == air ? air_x_ : soil_x_), &QValueAxis::rangeChanged, chart, [lines] { lines->update(); });
     }
 
-    // One span for both charts, so that a moment stands at the same place in
-    // each; a little wider than the points, so that no marker is cut at its edge.
-    if (points.x_min <= points.x_max) {
-        const double width = points.x_max - points.x_min;
-        const double margin = dated_ ? std::max(width * 0.02, (shortest_time_span_ - width) / 2) : std::max(width * 0.02, 0.5);
-        whole_span_ = {points.x_min - margin, points.x_max + margin};
-    } else {
-        whole_span_ = dated_ ? span{0, 86'400'000} : span{0, 1};
-    }
+    set_whole_span(points);
     show_span(whole_span_);
 
     if (air->series().isEmpty()) air->setTitle("Air, per slave: nothing to draw");
@@ -533,6 +558,55 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     for (QChart* chart : {air, soil}) chart->layout()->activate();
 }
 
+bool history_charts::update(const history_on_show& shown, const std::vector<int>& rows) {
+    const span shown_before = shown_span_;
+    const bool following = shown_span_ == whole_span_;
+    charted_points points = chart_points_of(shown.records, rows, shown.missing);
+    const bool same_looks = air_chart_ != nullptr && shown.dated == dated_ && points.series.size() == looks_.size() &&
+                            std::equal(points.series.begin(), points.series.end(), looks_.begin(),
+                                       [](const series_points& s, const series_look& look) { return look_of_series(s) == look; });
+    if (!same_looks) {
+        draw(shown, rows);
+        if (!following) show_span(shown_before);
+        return true;
+    }
+    shown_ = &shown;
+    for (auto& [role, ring] : rings_) ring->clear();  // its record's number may have changed
+    y_ranges_.clear();
+    for (std::size_t i = 0; i < series_.size(); ++i) {
+        drawn_series& drawn = series_[i];
+        drawn.points = std::move(points.series[i].group.points);
+        drawn.gaps = std::move(points.series[i].group.gaps);
+        widen_y_range(looks_[i].quantity->axis, drawn.points);
+        if (drawn.dense) continue;  // drawn by dense_lines, from `points`
+        QList<QPointF> xy;
+        xy.reserve(static_cast<qsizetype>(drawn.points.size()));
+        for (const chart_point& p : drawn.points) xy.append(QPointF(p.x, p.y));
+        drawn.series->replace(xy);
+        if (is_line(looks_[i].quantity->form)) break_at_gaps(i);
+    }
+    set_y_ranges();
+    set_whole_span(points);
+    show_span(following ? whole_span_ : shown_before);
+    for (auto& [chart, lines] : dense_lines_) lines->update();
+    // Laid out now, as when drawn: the axes' new labels would otherwise be
+    // laid out after the next paint, and painted again.
+    for (QChart* chart : {air_chart_, soil_chart_}) chart->layout()->activate();
+    return false;
+}
+
+void history_charts::set_whole_span(const charted_points& points) {
+    // One span for both charts, so that a moment stands at the same place in
+    // each; a little wider than the points, so that no marker is cut at its edge.
+    if (points.x_min <= points.x_max) {
+        const double width = points.x_max - points.x_min;
+        const double margin = dated_ ? std::max(width * 0.02, (shortest_time_span_ - width) / 2) : std::max(width * 0.02, 0.5);
+        whole_span_ = {points.x_min - margin, points.x_max + margin};
+    } else {
+        whole_span_ = dated_ ? span{0, 86'400'000} : span{0, 1};
+    }
+}
+
 void history_charts::set_y_ranges() {
     const auto range_of = [this](chart_axis role) {
         const auto it = y_ranges_.find(role);
@@ -542,20 +616,29 @@ void history_charts::set_y_ranges() {
                                                      range_of(chart_axis::events).second);
     for (auto& [role, axis] : y_axes_) {
         auto* values = static_cast<QValueAxis*>(axis);
+        // Set only when they change: an axis on show lays itself out, labels
+        // and all, at each change, and charts updated in place keep their axes.
         if (role == chart_axis::water) {
             auto* amounts = static_cast<QCategoryAxis*>(axis);
+            if (amounts->min() == water.water.low && amounts->max() == water.water.high && amounts->count() > 0) continue;
             amounts->setLabelsPosition(QCategoryAxis::AxisLabelsPositionOnValue);
             amounts->setRange(water.water.low, water.water.high);
             amounts->setStartValue(water.water.low);
+            for (const QString& label : amounts->categoriesLabels()) amounts->remove(label);
             const double step = nice_step(water.water.high, 4);
             for (double at = 0; at <= water.water.high; at += step) amounts->append(QString::number(at), at);
         } else if (role == chart_axis::events) {
             values->setRange(water.lanes.low, water.lanes.high);
         } else if (const auto [low, high] = range_of(role); !std::isnan(low)) {
             const double margin = std::max((high - low) * 0.03, 0.5);
-            // A quantity that cannot go below zero gets no axis below it.
-            values->setRange(low >= 0 ? std::max(0.0, low - margin) : low - margin, high + margin);
-            values->applyNiceNumbers();
+            // A quantity that cannot go below zero gets no axis below it. Its
+            // nice numbers are worked out on a new axis off the charts, so that
+            // they are those of the axis's first drawing.
+            QValueAxis nice;
+            nice.setRange(low >= 0 ? std::max(0.0, low - margin) : low - margin, high + margin);
+            nice.applyNiceNumbers();
+            if (values->min() != nice.min() || values->max() != nice.max()) values->setRange(nice.min(), nice.max());
+            if (values->tickCount() != nice.tickCount()) values->setTickCount(nice.tickCount());
         }
     }
 }
@@ -575,11 +658,11 @@ void history_charts::pan(double by) { show_span({shown_span_.low + by, shown_spa
 void history_charts::show_whole_span() { show_span(whole_span_); }
 
 void history_charts::show_span(span s) {
-    // Kept inside the whole span, at its width.
+    // Kept inside the whole span, at its width; as wide, it is the whole span.
     const double width = std::min(s.high - s.low, whole_span_.high - whole_span_.low);
     s.low = std::clamp(s.low, whole_span_.low, whole_span_.high - width);
     s.high = s.low + width;
-    shown_span_ = s;
+    shown_span_ = width < whole_span_.high - whole_span_.low ? s : whole_span_;
     for (QAbstractAxis* x : {air_x_, soil_x_}) {
         if (x != nullptr) static_cast<QValueAxis*>(x)->setRange(s.low, s.high);
     }

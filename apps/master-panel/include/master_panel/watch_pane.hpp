@@ -21,6 +21,7 @@
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "desktop/action_runner.hpp"
+#include "master_panel/panel_screen.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/history_records.hpp"
 #include "viewer/series_list.hpp"
@@ -33,10 +34,10 @@ inline constexpr std::chrono::hours watch_kept{6};
 class watch_pane final : public QDockWidget {
 public:
     // Each round runs through `actions` between the user's actions, its
-    // bytes traced into `trace`; `status` shows the pane's news in the
-    // window's status bar.
+    // bytes traced into `trace`, its readings stamped by the window's clock
+    // `now`; `status` shows the pane's news in the window's status bar.
     watch_pane(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
-               std::function<void(const QString&)> status, QWidget* parent = nullptr);
+               std::function<void(const QString&)> status, local_clock now, QWidget* parent = nullptr);
     ~watch_pane() override;
 
     // The line the rounds run on, for the shortest interval.
@@ -73,6 +74,7 @@ private:
     desktop::action_runner& actions_;
     ardfunc::traced_port::sink trace_;
     std::function<void(const QString&)> status_;
+    local_clock now_;
     long long speed_ = 9600;
     std::chrono::milliseconds read_timeout_{1000};
     std::array<QCheckBox*, ardfunc::watched_slave_limit> slaves_{};

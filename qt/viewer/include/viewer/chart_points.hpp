@@ -46,6 +46,7 @@ enum class chart_form {
     pod_triangles,    // triangles, a series per pod in the pod's colour
     stars,            // one series of markers in the quantity's colour
 };
+bool is_line(chart_form form);  // slave_lines, pod_lines or faint_pod_lines
 
 // One value that an event puts on a chart.
 struct charted_quantity {

@@ -27,6 +27,14 @@ public:
     // Replaces every series by those of the given records (indices into
     // shown.records), over the whole time span.
     void draw(const history_on_show& shown, const std::vector<int>& rows);
+    // Brings the charts drawn last to the given records, as readings come:
+    // the series keep their objects, look and visibility and take their new
+    // points; the span follows the whole span while that is shown, and
+    // otherwise stays where the user zoomed or panned it (cut to the new whole
+    // span). Records that make other series, or series that change their look
+    // with their number of points (markers, dense, labels), are drawn anew,
+    // keeping the span the same way. True when drawn anew: a legend needs filling.
+    bool update(const history_on_show& shown, const std::vector<int>& rows);
 
     struct drawn_series {
         // Its name, pen, axes and visibility. A dense line's points are not
@@ -78,8 +86,11 @@ private:
     void add_series(QChart* chart, QXYSeries* series, const series_points& drawn, QPixmap swatch);
     // Hover and click on `series` name the records of series_[index].
     void connect_mouse(QXYSeries* series, std::size_t index);
-    // The last series added, a line drawn by Qt Charts, broken at its gaps.
-    void break_at_gaps(QLineSeries* line);
+    // series_[index], a line drawn by Qt Charts, broken at its gaps, a point
+    // alone between two gaps marked.
+    void break_at_gaps(std::size_t index);
+    void widen_y_range(chart_axis role, const std::vector<chart_point>& points);
+    void set_whole_span(const charted_points& points);
     // The series of one quantity's points, drawn as the table says.
     void add_quantity_series(QChart* chart, const series_points& drawn);
     void set_y_ranges();
@@ -96,6 +107,18 @@ private:
     const history_on_show* shown_ = nullptr;
     bool dated_ = false;
     std::vector<drawn_series> series_;
+    // What each series' look depends on, in the order of series_: the same
+    // looks take new points in place.
+    struct series_look {
+        const charted_quantity* quantity;
+        int unit;
+        bool markers, dense, labelled;
+        friend bool operator==(const series_look&, const series_look&) = default;
+    };
+    static series_look look_of_series(const series_points& drawn);
+    std::vector<series_look> looks_;
+    std::vector<std::vector<QLineSeries*>> pieces_;  // of each line broken at its gaps, after its first run
+    std::map<QChart*, dense_lines*> dense_lines_;
     std::map<chart_axis, QAbstractAxis*> y_axes_;
     std::map<chart_axis, std::pair<double, double>> y_ranges_;
     std::map<chart_axis, QScatterSeries*> rings_;
