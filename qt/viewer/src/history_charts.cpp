@@ -134,6 +134,22 @@ QImage marker_image(chart_form shape, QColor colour, int size, double scale = 1)
     return image;
 }
 
+// A watering's dot, `radius` pixels, as an antialiased ellipse at its centre
+// draws it: the charts paint this one picture at each point, which costs a
+// fraction of drawing each ellipse.
+QImage dot_image(QColor colour, double radius, double scale) {
+    const int side = static_cast<int>(std::ceil(2 * radius));
+    QImage image(static_cast<int>(std::ceil(side * scale)), static_cast<int>(std::ceil(side * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+    return image;
+}
+
 // The legend's picture of a series: its line (with a dot when its points are
 // marked), its dot or its marker, as the chart draws them.
 QPixmap swatch_of(const QPen& line, QColor dot_colour, const QImage& marker) {
@@ -417,7 +433,9 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
         case chart_form::pod_dots: {
             const QColor colour = pod_colour(drawn.unit);
             auto* series = new_marker_series(colour);
-            series->setMarkerSize(quantity.size);
+            const QImage dot = dot_image(colour, quantity.size, qApp->devicePixelRatio());
+            series->setLightMarker(dot);
+            series->setMarkerSize(dot.deviceIndependentSize().width());  // a light marker is drawn this wide
             // Labels tell the amounts while there are few enough to read.
             series->setPointLabelsFormat("@yPoint");
             const bool labelled = count <= 20;
