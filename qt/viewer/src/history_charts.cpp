@@ -498,22 +498,6 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     }
     set_y_ranges();
 
-    // Rings for the selected record, one per value axis.
-    for (auto& [role, axis] : y_axes_) {
-        QChart* chart = air->axes().contains(axis) ? air : soil;
-        auto* ring = new QScatterSeries;
-        ring->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        ring->setMarkerSize(20);
-        ring->setColor(Qt::transparent);
-        ring->setBorderColor(QColor(255, 120, 0));
-        QPen pen(QColor(255, 120, 0), 3);
-        ring->setPen(pen);
-        chart->addSeries(ring);
-        ring->attachAxis(chart == air ? air_x_ : soil_x_);
-        ring->attachAxis(axis);
-        rings_[role] = ring;
-    }
-
     for (QChart* chart : {air, soil}) {
         const bool any = std::any_of(series_.begin(), series_.end(), [chart](const drawn_series& d) { return d.dense && d.series->chart() == chart; });
         if (!any) continue;
@@ -732,9 +716,28 @@ int history_charts::dense_record_at(const QChart* chart, QPointF at) const {
     return record;
 }
 
+void history_charts::add_rings() {
+    // One per value axis, added last so that they stand over the points.
+    for (auto& [role, axis] : y_axes_) {
+        QChart* chart = air_chart_->axes().contains(axis) ? air_chart_ : soil_chart_;
+        auto* ring = new QScatterSeries;
+        ring->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        ring->setMarkerSize(20);
+        ring->setColor(Qt::transparent);
+        ring->setBorderColor(QColor(255, 120, 0));
+        QPen pen(QColor(255, 120, 0), 3);
+        ring->setPen(pen);
+        chart->addSeries(ring);
+        ring->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
+        ring->attachAxis(axis);
+        rings_[role] = ring;
+    }
+}
+
 void history_charts::highlight(int record) {
     for (auto& [role, ring] : rings_) ring->clear();
     if (record < 0 || shown_ == nullptr) return;
+    if (rings_.empty()) add_rings();
     const viewer_record& r = shown_->records[static_cast<std::size_t>(record)];
     const ardfunc::history_entry& e = *r.entry;
     for (const charted_quantity& quantity : charted_quantities) {
