@@ -137,6 +137,22 @@ QImage marker_image(chart_form shape, QColor colour, int size, double scale = 1)
     return image;
 }
 
+// A watering's dot, `radius` pixels, as an antialiased ellipse at its centre
+// draws it: the charts paint this one picture at each point, which costs a
+// fraction of drawing each ellipse.
+QImage dot_image(QColor colour, double radius, double scale) {
+    const int side = static_cast<int>(std::ceil(2 * radius));
+    QImage image(static_cast<int>(std::ceil(side * scale)), static_cast<int>(std::ceil(side * scale)), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(colour);
+    painter.drawEllipse(QPointF(side / 2.0, side / 2.0), radius, radius);
+    return image;
+}
+
 // The legend's picture of a series: its line (with a dot when its points are
 // marked), its dot or its marker, as the chart draws them.
 QPixmap swatch_of(const QPen& line, QColor dot_colour, const QImage& marker) {
@@ -447,7 +463,9 @@ void history_charts::add_quantity_series(QChart* chart, const series_points& dra
         case chart_form::pod_dots: {
             const QColor colour = pod_colour(drawn.unit);
             auto* series = new_marker_series(colour);
-            series->setMarkerSize(quantity.size);
+            const QImage dot = dot_image(colour, quantity.size, qApp->devicePixelRatio());
+            series->setLightMarker(dot);
+            series->setMarkerSize(dot.deviceIndependentSize().width());  // a light marker is drawn this wide
             // Labels tell the amounts while there are few enough to read.
             series->setPointLabelsFormat("@yPoint");
             const bool labelled = look_of_series(drawn).labelled;
@@ -512,22 +530,6 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
         add_quantity_series(look_of(drawn.quantity->axis).chart == chart_id::air ? air : soil, drawn);
     }
     set_y_ranges();
-
-    // Rings for the selected record, one per value axis.
-    for (auto& [role, axis] : y_axes_) {
-        QChart* chart = air->axes().contains(axis) ? air : soil;
-        auto* ring = new QScatterSeries;
-        ring->setMarkerShape(QScatterSeries::MarkerShapeCircle);
-        ring->setMarkerSize(20);
-        ring->setColor(Qt::transparent);
-        ring->setBorderColor(QColor(255, 120, 0));
-        QPen pen(QColor(255, 120, 0), 3);
-        ring->setPen(pen);
-        chart->addSeries(ring);
-        ring->attachAxis(chart == air ? air_x_ : soil_x_);
-        ring->attachAxis(axis);
-        rings_[role] = ring;
-    }
 
     for (QChart* chart : {air, soil}) {
         const bool any = std::any_of(series_.begin(), series_.end(), [chart](const drawn_series& d) { return d.dense && d.series->chart() == chart; });
@@ -797,9 +799,28 @@ int history_charts::dense_record_at(const QChart* chart, QPointF at) const {
     return record;
 }
 
+void history_charts::add_rings() {
+    // One per value axis, added last so that they stand over the points.
+    for (auto& [role, axis] : y_axes_) {
+        QChart* chart = air_chart_->axes().contains(axis) ? air_chart_ : soil_chart_;
+        auto* ring = new QScatterSeries;
+        ring->setMarkerShape(QScatterSeries::MarkerShapeCircle);
+        ring->setMarkerSize(20);
+        ring->setColor(Qt::transparent);
+        ring->setBorderColor(QColor(255, 120, 0));
+        QPen pen(QColor(255, 120, 0), 3);
+        ring->setPen(pen);
+        chart->addSeries(ring);
+        ring->attachAxis(chart == air_chart_ ? air_x_ : soil_x_);
+        ring->attachAxis(axis);
+        rings_[role] = ring;
+    }
+}
+
 void history_charts::highlight(int record) {
     for (auto& [role, ring] : rings_) ring->clear();
     if (record < 0 || shown_ == nullptr) return;
+    if (rings_.empty()) add_rings();
     const viewer_record& r = shown_->records[static_cast<std::size_t>(record)];
     const ardfunc::history_entry& e = *r.entry;
     for (const charted_quantity& quantity : charted_quantities) {

@@ -39,6 +39,7 @@
 #include "ardfunc/whole_file.hpp"
 #include "desktop/about.hpp"
 #include "desktop/settings.hpp"
+#include "viewer/plain_text_delegate.hpp"
 
 namespace viewer {
 
@@ -133,6 +134,7 @@ viewer_window::viewer_window(QWidget* parent)
 
     table_->setObjectName("records");
     table_->setModel(&model_);
+    table_->setItemDelegate(new plain_text_delegate(table_));
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->setAlternatingRowColors(true);

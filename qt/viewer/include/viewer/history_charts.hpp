@@ -94,6 +94,9 @@ private:
     // The series of one quantity's points, drawn as the table says.
     void add_quantity_series(QChart* chart, const series_points& drawn);
     void set_y_ranges();
+    // The rings of the selection, made when a record is first selected: a
+    // series each, which costs its layout and its paint for every draw.
+    void add_rings();
     // Tick labels for the width of the plots, axis titles for their height.
     void fit_labels();
     int record_near(const drawn_series& drawn, QPointF point) const;
