@@ -2,9 +2,11 @@
 #include "ardfunc/history_csv.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <chrono>
 #include <condition_variable>
 #include <cstdint>
 #include <cstring>
@@ -225,17 +227,11 @@ unsigned csv_row_building::default_csv_row_workers() {
 class history_csv_writer::row_workers {
 public:
     row_workers(history_csv_writer& csv, csv_row_building building)
-        : csv_(csv), building_(building), pieces_(2 * building.workers + 2) {
-        for (piece_rows& p : pieces_) {
-            // read_plain_line reads up to plain_line_room bytes past a line's start.
-            p.text = std::make_unique_for_overwrite<char[]>(log_lines::kept_room + building.piece +
-                                                            log_lines::plain_line_room);
-        }
-    }
+        : csv_(csv), building_(building), pieces_(2 * building.workers + 2) {}
     ~row_workers() {
         {
             const std::lock_guard lock(mutex_);
-            quitting_ = true;
+            quitting_.store(true);
         }
         to_build_.notify_all();
         for (std::thread& t : threads_) t.join();
@@ -247,7 +243,7 @@ public:
     void write_log(Read& read, log_rows_written& written);
 
 private:
-    struct piece_rows {
+    struct alignas(64) piece_rows {
         std::unique_ptr<char[]> text;
         std::size_t size = 0;  // of its whole lines, the log's last line maybe unfinished
         std::vector<char> csv;
@@ -255,13 +251,15 @@ private:
         std::vector<std::size_t> unread;  // counted from the piece's first line, 1
         std::size_t lines = 0;
         std::size_t rows = 0;
-        bool built = true;  // guarded by mutex_
+        std::atomic<bool> built = true;  // set under mutex_
     };
 
     void build(piece_rows& p) const;
     void build_later(piece_rows& p);
     void wait(piece_rows& p);
     void work();
+    template <typename Found>
+    static bool look_for(Found found);
 
     history_csv_writer& csv_;
     const csv_row_building building_;
@@ -270,26 +268,29 @@ private:
     std::condition_variable to_build_;
     std::condition_variable built_;
     std::deque<piece_rows*> queue_;
-    bool quitting_ = false;
+    std::atomic<std::size_t> queued_ = 0;  // queue_.size(), looked at without the lock
+    std::atomic<bool> quitting_ = false;
     std::vector<std::thread> threads_;  // started with the first piece handed out
 };
 
 // A piece's rows as log_rows and write_row build them, in the piece's own buffer.
 void history_csv_writer::row_workers::build(piece_rows& p) const {
-    p.csv_used = 0;
+    // Counted here and stored once: the pieces lie side by side, and other
+    // threads build the ones beside this.
+    std::size_t used = 0;
+    std::size_t rows = 0;
+    std::size_t lines = 0;
     p.unread.clear();
-    p.lines = 0;
-    p.rows = 0;
     const std::size_t row_room = csv_.file_cell_.size() + longest_row_cells;
-    const auto row_start = [&p, row_room, this] {
-        if (p.csv.size() - p.csv_used < row_room) p.csv.resize(std::max(2 * p.csv.size(), p.csv_used + row_room));
-        ++p.rows;
-        return csv_.file_cell(p.csv.data() + p.csv_used);
+    const auto row_start = [&p, &used, &rows, row_room, this] {
+        if (p.csv.size() - used < row_room) p.csv.resize(std::max(2 * p.csv.size(), used + row_room));
+        ++rows;
+        return csv_.file_cell(p.csv.data() + used);
     };
-    const auto entry_row = [&p, &row_start](const history_entry& e) {
+    const auto entry_row = [&p, &used, &row_start](const history_entry& e) {
         char* const row = row_start();
         date_cells dates;
-        p.csv_used = static_cast<std::size_t>(row_cells(row, e, dates) - p.csv.data());
+        used = static_cast<std::size_t>(row_cells(row, e, dates) - p.csv.data());
         return true;
     };
     log_lines::plain_log_line line;
@@ -298,18 +299,21 @@ void history_csv_writer::row_workers::build(piece_rows& p) const {
     const char* const end = at + p.size;
     while (at != end) {
         if (const char* next = log_lines::read_plain_line(at, line)) {
-            ++p.lines;
+            ++lines;
             char* const row = row_start();
-            p.csv_used = static_cast<std::size_t>(row_cells(row, line, dates) - p.csv.data());
+            used = static_cast<std::size_t>(row_cells(row, line, dates) - p.csv.data());
             at = next;
             continue;
         }
         const auto* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
         std::string_view text(at, static_cast<std::size_t>((line_end != nullptr ? line_end : end) - at));
         if (text.ends_with('\r')) text.remove_suffix(1);
-        log_lines::take_line(text, ++p.lines, entry_row, p.unread);
+        log_lines::take_line(text, ++lines, entry_row, p.unread);
         at = line_end != nullptr ? line_end + 1 : end;
     }
+    p.csv_used = used;
+    p.rows = rows;
+    p.lines = lines;
 }
 
 void history_csv_writer::row_workers::build_later(piece_rows& p) {
@@ -325,6 +329,7 @@ void history_csv_writer::row_workers::build_later(piece_rows& p) {
         if (!threads_.empty()) {
             p.built = false;
             queue_.push_back(&p);
+            queued_ = queue_.size();
         }
     }
     if (p.built) {
@@ -334,18 +339,51 @@ void history_csv_writer::row_workers::build_later(piece_rows& p) {
     }
 }
 
+// A piece takes some 35 µs to build. A worker woken from a condition
+// variable often began only after the reading thread had built several
+// pieces itself, so a thread that runs out of work first looks for more for
+// a while without sleeping.
+template <typename Found>
+bool history_csv_writer::row_workers::look_for(Found found) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::microseconds(200);
+    while (!found()) {
+        if (std::chrono::steady_clock::now() > until) return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
+// Rather than wait idle, the reading thread builds a piece no worker has
+// taken yet: the last handed out, so that the workers keep theirs.
 void history_csv_writer::row_workers::wait(piece_rows& p) {
-    std::unique_lock lock(mutex_);
-    built_.wait(lock, [&p] { return p.built; });
+    for (;;) {
+        look_for([this, &p] { return p.built || queued_ != 0; });
+        std::unique_lock lock(mutex_);
+        if (p.built) return;
+        if (queue_.empty()) {
+            built_.wait(lock, [&p] { return p.built.load(); });
+            return;
+        }
+        piece_rows& next = *queue_.back();
+        queue_.pop_back();
+        queued_ = queue_.size();
+        lock.unlock();
+        build(next);
+        lock.lock();
+        next.built = true;
+    }
 }
 
 void history_csv_writer::row_workers::work() {
-    std::unique_lock lock(mutex_);
+    const auto to_build = [this] { return quitting_ || queued_ != 0; };
     for (;;) {
-        to_build_.wait(lock, [this] { return quitting_ || !queue_.empty(); });
+        look_for(to_build);
+        std::unique_lock lock(mutex_);
+        to_build_.wait(lock, to_build);
         if (queue_.empty()) return;
         piece_rows& p = *queue_.front();
         queue_.pop_front();
+        queued_ = queue_.size();
         lock.unlock();
         build(p);
         lock.lock();
@@ -380,6 +418,11 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
     while (csv_.out_) {
         while (handed - collected == pieces_.size()) collect();
         piece_rows& p = pieces_[handed % pieces_.size()];
+        if (!p.text) {
+            // Made when first needed: a short log needs one. read_plain_line
+            // reads up to plain_line_room bytes past a line's start.
+            p.text = std::make_unique_for_overwrite<char[]>(kept_room + building_.piece + log_lines::plain_line_room);
+        }
         char* const text = p.text.get();
         if (carried_size != 0) std::memmove(text, carried, carried_size);
         std::size_t filled = carried_size;
