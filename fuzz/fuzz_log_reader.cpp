@@ -55,17 +55,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(rows == got.entries.size() + 1);
 
     // Its CSV written as it is read, lines as the writer gives them straight
-    // from their text, is the CSV of its entries.
-    at = 0;
-    std::ostringstream streamed;
-    ardfunc::log_rows_written written;
-    {
-        ardfunc::history_csv_writer writer(streamed);
-        writer.start_log(logs[0].path);
-        written = writer.write_log_text(read);
+    // from their text, is the CSV of its entries: built on this thread, and by
+    // one or two workers in pieces whose size the text's first byte sets.
+    const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 61;
+    for (const ardfunc::csv_row_building building :
+         {ardfunc::csv_row_building{64 * 1024, 0}, ardfunc::csv_row_building{piece, 1},
+          ardfunc::csv_row_building{piece, 2}}) {
+        at = 0;
+        std::ostringstream streamed;
+        ardfunc::log_rows_written written;
+        {
+            ardfunc::history_csv_writer writer(streamed, building);
+            writer.start_log(logs[0].path);
+            written = writer.write_log_text(read);
+        }
+        FUZZ_CHECK(streamed.str() == csv.str());
+        FUZZ_CHECK(written.unreadable_lines == got.unreadable_lines);
+        FUZZ_CHECK(written.rows == got.entries.size());
     }
-    FUZZ_CHECK(streamed.str() == csv.str());
-    FUZZ_CHECK(written.unreadable_lines == got.unreadable_lines);
-    FUZZ_CHECK(written.rows == got.entries.size());
     return 0;
 }

@@ -2,12 +2,17 @@
 #include "ardfunc/history_csv.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cerrno>
 #include <charconv>
+#include <condition_variable>
 #include <cstdint>
 #include <cstring>
+#include <deque>
+#include <mutex>
 #include <string_view>
+#include <thread>
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
@@ -206,7 +211,265 @@ template <typename Entry, typename Dates>
 
 }  // namespace
 
-history_csv_writer::history_csv_writer(std::ostream& out) : out_(out), buffer_(piece + longest_row_cells) {
+unsigned csv_row_building::default_csv_row_workers() {
+    const unsigned cores = std::thread::hardware_concurrency();
+    return cores >= 3 ? 2 : cores == 2 ? 1 : 0;
+}
+
+// The rows of a log's pieces built on worker threads while the next piece is
+// read: each piece ends at a line end (the unfinished line goes on to the next
+// piece), so its lines read alone as they read in the whole log. The state
+// kept from one line to the next (the day and hour last read, the date cell
+// last written) is kept only to skip work, and starts anew in each piece.
+// Pieces go out in turn from a ring of buffers, reused, and their rows are
+// handed to the stream in the same turn.
+class history_csv_writer::row_workers {
+public:
+    row_workers(history_csv_writer& csv, csv_row_building building)
+        : csv_(csv), building_(building), pieces_(2 * building.workers + 2) {}
+    ~row_workers() {
+        {
+            const std::lock_guard lock(mutex_);
+            quitting_.store(true);
+        }
+        to_build_.notify_all();
+        for (std::thread& t : threads_) t.join();
+    }
+    row_workers(const row_workers&) = delete;
+    row_workers& operator=(const row_workers&) = delete;
+
+    template <typename Read>
+    void write_log(Read& read, log_rows_written& written);
+
+private:
+    struct alignas(64) piece_rows {
+        std::unique_ptr<char[]> text;
+        std::size_t size = 0;  // of its whole lines, the log's last line maybe unfinished
+        std::vector<char> csv;
+        std::size_t csv_used = 0;
+        std::vector<std::size_t> unread;  // counted from the piece's first line, 1
+        std::size_t lines = 0;
+        std::size_t rows = 0;
+        std::atomic<bool> built = true;  // set under mutex_
+    };
+
+    void build(piece_rows& p) const;
+    void build_later(piece_rows& p);
+    void wait(piece_rows& p);
+    void work();
+
+    history_csv_writer& csv_;
+    const csv_row_building building_;
+    std::vector<piece_rows> pieces_;
+    std::mutex mutex_;
+    std::condition_variable to_build_;
+    std::condition_variable built_;
+    std::deque<piece_rows*> queue_;
+    std::atomic<bool> quitting_ = false;
+    std::vector<std::thread> threads_;  // started with the first piece handed out
+};
+
+// A piece's rows as log_rows and write_row build them, in the piece's own buffer.
+void history_csv_writer::row_workers::build(piece_rows& p) const {
+    // Counted here and stored once: the pieces lie side by side, and other
+    // threads build the ones beside this.
+    std::size_t used = 0;
+    std::size_t rows = 0;
+    std::size_t lines = 0;
+    p.unread.clear();
+    const std::size_t row_room = csv_.file_cell_.size() + longest_row_cells;
+    const auto row_start = [&p, &used, &rows, row_room, this] {
+        if (p.csv.size() - used < row_room) p.csv.resize(std::max(2 * p.csv.size(), used + row_room));
+        ++rows;
+        return csv_.file_cell(p.csv.data() + used);
+    };
+    const auto entry_row = [&p, &used, &row_start](const history_entry& e) {
+        char* const row = row_start();
+        date_cells dates;
+        used = static_cast<std::size_t>(row_cells(row, e, dates) - p.csv.data());
+        return true;
+    };
+    log_lines::plain_log_line line;
+    plain_date_cells dates;
+    const char* at = p.text.get();
+    const char* const end = at + p.size;
+    while (at != end) {
+        if (const char* next = log_lines::read_plain_line(at, line)) {
+            ++lines;
+            char* const row = row_start();
+            used = static_cast<std::size_t>(row_cells(row, line, dates) - p.csv.data());
+            at = next;
+            continue;
+        }
+        const auto* line_end = static_cast<const char*>(std::memchr(at, '\n', static_cast<std::size_t>(end - at)));
+        std::string_view text(at, static_cast<std::size_t>((line_end != nullptr ? line_end : end) - at));
+        if (text.ends_with('\r')) text.remove_suffix(1);
+        log_lines::take_line(text, ++lines, entry_row, p.unread);
+        at = line_end != nullptr ? line_end + 1 : end;
+    }
+    p.csv_used = used;
+    p.rows = rows;
+    p.lines = lines;
+}
+
+void history_csv_writer::row_workers::build_later(piece_rows& p) {
+    bool queued = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (threads_.empty()) {
+            try {
+                for (unsigned i = 0; i < building_.workers; ++i) threads_.emplace_back([this] { work(); });
+            } catch (const std::system_error&) {
+                // No more threads to be had: those started do the work, or this one.
+            }
+        }
+        if (!threads_.empty()) {
+            p.built = false;
+            queue_.push_back(&p);
+            queued = true;
+        }
+    }
+    if (queued) {
+        to_build_.notify_one();
+    } else {
+        build(p);
+    }
+}
+
+// Rather than wait idle, the reading thread builds a piece no worker has
+// taken yet: the last handed out, so that the workers keep theirs.
+void history_csv_writer::row_workers::wait(piece_rows& p) {
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        if (p.built) return;
+        if (queue_.empty()) {
+            built_.wait(lock, [&p] { return p.built.load(); });
+            return;
+        }
+        piece_rows& next = *queue_.back();
+        queue_.pop_back();
+        lock.unlock();
+        build(next);
+        lock.lock();
+        next.built = true;
+    }
+}
+
+void history_csv_writer::row_workers::work() {
+    const auto to_build = [this] { return quitting_ || !queue_.empty(); };
+    for (;;) {
+        std::unique_lock lock(mutex_);
+        to_build_.wait(lock, to_build);
+        if (queue_.empty()) return;
+        piece_rows& p = *queue_.front();
+        queue_.pop_front();
+        lock.unlock();
+        build(p);
+        lock.lock();
+        p.built = true;
+        // Only the reading thread waits for a piece.
+        built_.notify_one();
+    }
+}
+
+template <typename Read>
+void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& written) {
+    using log_lines::kept_room;
+    csv_.hand_over();  // the rows built before these go first
+    std::size_t handed = 0;     // pieces handed out
+    std::size_t collected = 0;  // pieces whose rows went to the stream, in turn
+    std::size_t lines = 0;      // the log's lines in those
+    const auto collect = [&] {
+        piece_rows& p = pieces_[collected++ % pieces_.size()];
+        wait(p);
+        if (!csv_.out_) return;
+        csv_.write_out(p.csv.data(), p.csv_used);
+        for (const std::size_t line : p.unread) written.unreadable_lines.push_back(lines + line);
+        lines += p.lines;
+        written.rows += p.rows;
+    };
+    const auto collect_all = [&] {
+        while (collected != handed) collect();
+    };
+    // The unfinished line at the end of the last piece read, which has no line end.
+    const char* carried = nullptr;
+    std::size_t carried_size = 0;
+    while (csv_.out_) {
+        while (handed - collected == pieces_.size()) collect();
+        piece_rows& p = pieces_[handed % pieces_.size()];
+        if (!p.text) {
+            // Made when first needed: a short log needs one. read_plain_line
+            // reads up to plain_line_room bytes past a line's start.
+            p.text = std::make_unique_for_overwrite<char[]>(kept_room + building_.piece + log_lines::plain_line_room);
+        }
+        char* const text = p.text.get();
+        if (carried_size != 0) std::memmove(text, carried, carried_size);
+        std::size_t filled = carried_size;
+        std::size_t whole_lines = 0;  // the size of the piece's whole lines, once one ends
+        bool ended = false;
+        // Read until a line ends, the log does, or the unfinished line grows
+        // longer than any that can be read.
+        while (whole_lines == 0 && filled <= kept_room) {
+            const std::size_t looked_at = filled;
+            const std::size_t goal = filled + building_.piece;
+            while (filled != goal) {
+                const std::size_t got = read(text + filled, goal - filled);
+                if (got == 0) break;
+                filled += got;
+            }
+            if (filled != goal) {
+                ended = true;
+                break;
+            }
+            const std::size_t last_end = std::string_view(text + looked_at, filled - looked_at).rfind('\n');
+            if (last_end != std::string_view::npos) whole_lines = looked_at + last_end + 1;
+        }
+        if (ended) {
+            // The last piece, its last line whether it ends or not: built here
+            // while the workers finish theirs.
+            if (filled != 0 && csv_.out_) {
+                std::fill_n(text + filled, log_lines::plain_line_room, '\0');
+                p.size = filled;
+                build(p);
+                ++handed;
+            }
+            break;
+        }
+        if (whole_lines == 0) {
+            // A line too long to keep: looked at only for its end and for
+            // whether it is all blank, which is all that decides its fate.
+            collect_all();
+            bool blank = log_lines::blank(std::string_view(text, filled));
+            carried_size = 0;
+            bool line_ended = false;
+            while (!line_ended) {
+                const std::size_t got = read(text, building_.piece);
+                if (got == 0) break;
+                std::string_view more(text, got);
+                const std::size_t end = more.find('\n');
+                blank = blank && log_lines::blank(more.substr(0, end));
+                if (end != std::string_view::npos) {
+                    line_ended = true;
+                    carried = text + end + 1;
+                    carried_size = got - end - 1;
+                }
+            }
+            ++lines;
+            if (!blank && csv_.out_) written.unreadable_lines.push_back(lines);
+            if (!line_ended) break;
+            continue;
+        }
+        p.size = whole_lines;
+        carried = text + whole_lines;
+        carried_size = filled - whole_lines;
+        build_later(p);
+        ++handed;
+    }
+    collect_all();
+}
+
+history_csv_writer::history_csv_writer(std::ostream& out, csv_row_building building)
+    : out_(out), building_(building), buffer_(piece + longest_row_cells) {
     used_ = static_cast<std::size_t>(text(buffer_.data(), header) - buffer_.data());
 }
 
@@ -280,17 +543,24 @@ private:
 
 log_rows_written history_csv_writer::write_log_text(const log_text_source& read) {
     log_rows_written written;
+    if (building_.workers != 0) {
+        if (!workers_) workers_ = std::make_unique<row_workers>(*this, building_);
+        workers_->write_log(read, written);
+        return written;
+    }
     log_rows rows(*this);
-    log_lines::read_entries_in_pieces(read, rows, rows, written.unreadable_lines);
+    log_lines::read_entries_in_pieces(read, rows, rows, written.unreadable_lines, building_.piece);
     written.rows = rows.count;
     return written;
 }
 
 log_rows_written history_csv_writer::write_log_file(const std::filesystem::path& path) {
     start_log(path);
-    log_rows rows(*this);
-    log_file_reading read = log_lines::read_log_file_in_pieces(path, rows, rows);
-    return {std::move(read.open_error), std::move(read.unreadable_lines), rows.count};
+    log_rows_written written;
+    log_file_reading file = log_lines::read_log_file(
+        path, [this, &written](const log_text_source& read, std::vector<std::size_t>&) { written = write_log_text(read); });
+    written.open_error = std::move(file.open_error);
+    return written;
 }
 
 void history_csv_writer::write_log(const loaded_log& log) {
@@ -299,12 +569,16 @@ void history_csv_writer::write_log(const loaded_log& log) {
 }
 
 void history_csv_writer::hand_over() {
-    if (used_ != 0 && out_) {
+    write_out(buffer_.data(), used_);
+    used_ = 0;
+}
+
+void history_csv_writer::write_out(const char* data, std::size_t size) {
+    if (size != 0 && out_) {
         errno = 0;
-        out_.write(buffer_.data(), static_cast<std::streamsize>(used_));
+        out_.write(data, static_cast<std::streamsize>(size));
         if (!out_) write_error_ = errno;
     }
-    used_ = 0;
 }
 
 void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs) {

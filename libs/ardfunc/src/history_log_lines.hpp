@@ -408,6 +408,11 @@ struct no_plain_lines {
     bool stopped() const { return false; }
 };
 
+// A line that can still be read, and its CR: the most of an unfinished line kept.
+inline constexpr std::size_t kept_room = longest_line + 1;
+// Bytes read at a time, besides the unfinished line before them.
+inline constexpr std::size_t default_piece = 64 * 1024;
+
 // read_entries on text that comes in pieces, kept in one buffer: the lines
 // each piece completes are read where they lie, and the unfinished one is
 // moved to the front, before the next piece. A line that outgrows the longest
@@ -417,10 +422,10 @@ struct no_plain_lines {
 // `plain`, which returns past the line when it took it, or nullptr; the lines
 // it takes are not read here, and once it says stopped() reading stops.
 template <typename Read, typename Visit, typename Plain>
-void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<std::size_t>& unread) {
+void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<std::size_t>& unread,
+                            std::size_t piece = default_piece) {
     // A kept line and its CR, and a piece after it.
-    constexpr std::size_t kept_room = longest_line + 1;
-    constexpr std::size_t room = kept_room + 64 * 1024;
+    const std::size_t room = kept_room + piece;
     const auto buffer = std::make_unique_for_overwrite<char[]>(room);
     std::size_t kept = 0;
     std::size_t line_number = 0;
@@ -479,10 +484,11 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<
 // Opens `path` into `in` unless it is no regular file: the reason, or empty.
 std::string open_log_file(const std::filesystem::path& path, std::ifstream& in);
 
-// The file at `path` opened as load_history_log opens it, then read in
-// pieces by read_entries_in_pieces.
-template <typename Visit, typename Plain>
-log_file_reading read_log_file_in_pieces(const std::filesystem::path& path, Visit& visit, Plain& plain) {
+// The file at `path` opened as load_history_log opens it, then its text
+// handed piece by piece to `take(read, unreadable_lines)`, read being a
+// log_text_source.
+template <typename Take>
+log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
     log_file_reading reading;
     std::ifstream in;
     // Unbuffered: each piece is read straight into the reader's buffer.
@@ -494,8 +500,16 @@ log_file_reading read_log_file_in_pieces(const std::filesystem::path& path, Visi
         const std::streamsize got = file.sgetn(into, static_cast<std::streamsize>(room));
         return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
     };
-    read_entries_in_pieces(read, visit, plain, reading.unreadable_lines);
+    take(read, reading.unreadable_lines);
     return reading;
+}
+
+// The same, read by read_entries_in_pieces.
+template <typename Visit, typename Plain>
+log_file_reading read_log_file_in_pieces(const std::filesystem::path& path, Visit& visit, Plain& plain) {
+    return read_log_file(path, [&](auto& read, std::vector<std::size_t>& unread) {
+        read_entries_in_pieces(read, visit, plain, unread);
+    });
 }
 
 }  // namespace ardfunc::log_lines

@@ -7,6 +7,7 @@
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/protocol.hpp"
 #include "example_log.hpp"
 #include "test_support/temp_folder.hpp"
 
@@ -168,33 +169,50 @@ TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
     }
     wirte_history_file(written, records);
     text = written.str() + text + "\r\n" + written.str() + text;
+    // Lines at the longest a log holds and over it, blank and not, the last one unfinished.
+    const std::size_t longest = protocol::texts::log_sentences::longest_line;
+    const std::string good = "1 1-2-3 4:5  LOCKOUT ISSUED: 1.";
+    const auto entry_of = [&good](std::size_t length) { return std::string(length - good.size(), '0') + good; };
+    const std::string long_lines = entry_of(longest) + "\r\n" + good + "\n" + entry_of(longest + 1) + "\r\n" + good +
+                                   "\r\n" + std::string(3 * longest, ' ') + "\r\n" + entry_of(longest) + "\n" +
+                                   std::string(longest + 1, '\t') + "x\n" + good + "\n" + entry_of(longest + 1) + "\r";
 
-    std::vector<loaded_log> logs(1);
-    logs[0].path = "log.txt";
-    logs[0].contents = read_history_log(text);
-    std::ostringstream whole;
-    write_history_csv(whole, logs);
-    for (const std::size_t largest : {std::size_t{1}, std::size_t{7}, std::size_t{300}, std::size_t{1} << 20}) {
-        SCOPED_TRACE(largest);
-        std::size_t at = 0;
-        const auto read = [&](char* into, std::size_t room) {
-            const std::size_t cut = std::uniform_int_distribution<std::size_t>(1, largest)(random);
-            const std::size_t size = std::min({cut, room, text.size() - at});
-            std::copy_n(text.data() + at, size, into);
-            at += size;
-            return size;
-        };
-        std::ostringstream streamed;
-        log_rows_written got;
-        {
-            history_csv_writer csv(streamed);
-            csv.start_log("log.txt");
-            got = csv.write_log_text(read);
+    // Each piece's rows built on this thread, or on one or two others while
+    // the next is read, in pieces of a few dozen bytes or of the usual size.
+    const csv_row_building buildings[] = {{64 * 1024, 0}, {40, 0}, {40, 1}, {37, 2}, {64 * 1024, 2}};
+    for (const std::string& log : {text, long_lines, good + "\n" + std::string(2 * longest, ' ') + "\r",
+                                   good + "\n" + entry_of(longest) + "\r", std::string()}) {
+        SCOPED_TRACE(log.substr(0, 40));
+        std::vector<loaded_log> logs(1);
+        logs[0].path = "log.txt";
+        logs[0].contents = read_history_log(log);
+        std::ostringstream whole;
+        write_history_csv(whole, logs);
+        for (const csv_row_building& building : buildings) {
+            for (const std::size_t largest : {std::size_t{1}, std::size_t{7}, std::size_t{300}, std::size_t{1} << 20}) {
+                SCOPED_TRACE(testing::Message() << "piece " << building.piece << ", " << building.workers
+                                                << " workers, reads of at most " << largest);
+                std::size_t at = 0;
+                const auto read = [&](char* into, std::size_t room) {
+                    const std::size_t cut = std::uniform_int_distribution<std::size_t>(1, largest)(random);
+                    const std::size_t size = std::min({cut, room, log.size() - at});
+                    std::copy_n(log.data() + at, size, into);
+                    at += size;
+                    return size;
+                };
+                std::ostringstream streamed;
+                log_rows_written got;
+                {
+                    history_csv_writer csv(streamed, building);
+                    csv.start_log("log.txt");
+                    got = csv.write_log_text(read);
+                }
+                EXPECT_EQ(streamed.str(), whole.str());
+                EXPECT_EQ(got.unreadable_lines, logs[0].contents.unreadable_lines);
+                EXPECT_EQ(got.rows, logs[0].contents.entries.size());
+                EXPECT_EQ(got.open_error, "");
+            }
         }
-        EXPECT_EQ(streamed.str(), whole.str());
-        EXPECT_EQ(got.unreadable_lines, logs[0].contents.unreadable_lines);
-        EXPECT_EQ(got.rows, logs[0].contents.entries.size());
-        EXPECT_EQ(got.open_error, "");
     }
 }
 
@@ -202,20 +220,75 @@ TEST(HistoryCsv, LogFilesAreOpenedAndRefusedAsTheyAreLoaded) {
     test_support::temp_folder folder;
     const auto path = folder.path() / "histoy log 01-02-2026 10-00.txt";
     std::ofstream(path, std::ios::binary) << example_log << "hello\r\n" << example_log;
-    for (const auto& file : {path, folder.path() / "nope.txt", folder.path()}) {
-        SCOPED_TRACE(file.string());
-        const loaded_log loaded = load_history_log(file);
-        std::ostringstream whole;
-        write_history_csv(whole, {loaded});
+    const auto other = folder.path() / "=other.txt";
+    std::ofstream(other, std::ios::binary) << example_log;
+    const std::vector<std::filesystem::path> files = {path, folder.path() / "nope.txt", folder.path(), other, path};
+    std::vector<loaded_log> loaded;
+    for (const auto& file : files) loaded.push_back(load_history_log(file));
+    std::ostringstream whole;
+    write_history_csv(whole, loaded);
+    // One writer for all, its workers kept from one log to the next.
+    for (const csv_row_building& building : {csv_row_building{64 * 1024, 0}, csv_row_building{40, 2}}) {
+        SCOPED_TRACE(building.workers);
         std::ostringstream streamed;
-        log_rows_written got;
         {
-            history_csv_writer csv(streamed);
-            got = csv.write_log_file(file);
+            history_csv_writer csv(streamed, building);
+            for (std::size_t i = 0; i < files.size(); ++i) {
+                SCOPED_TRACE(files[i].string());
+                const log_rows_written got = csv.write_log_file(files[i]);
+                EXPECT_EQ(got.open_error, loaded[i].open_error);
+                EXPECT_EQ(got.unreadable_lines, loaded[i].contents.unreadable_lines);
+                EXPECT_EQ(got.rows, loaded[i].contents.entries.size());
+            }
         }
         EXPECT_EQ(streamed.str(), whole.str());
-        EXPECT_EQ(got.open_error, loaded.open_error);
-        EXPECT_EQ(got.unreadable_lines, loaded.contents.unreadable_lines);
-        EXPECT_EQ(got.rows, loaded.contents.entries.size());
+    }
+}
+
+// Takes `room` bytes, then fails every write.
+class full_buffer : public std::streambuf {
+public:
+    explicit full_buffer(std::size_t room) : room_(room) {}
+    std::string taken;
+
+protected:
+    std::streamsize xsputn(const char* data, std::streamsize size) override {
+        const std::size_t put = std::min(static_cast<std::size_t>(size), room_ - taken.size());
+        taken.append(data, put);
+        return static_cast<std::streamsize>(put);
+    }
+    int_type overflow(int_type) override { return traits_type::eof(); }
+
+private:
+    std::size_t room_;
+};
+
+TEST(HistoryCsv, ReadingStopsSoonAfterTheStreamFails) {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += example_log;
+    std::vector<loaded_log> logs(1);
+    logs[0].path = "log.txt";
+    logs[0].contents = read_history_log(text);
+    std::ostringstream whole;
+    write_history_csv(whole, logs);
+    for (const csv_row_building& building : {csv_row_building{4096, 0}, csv_row_building{40, 1}, csv_row_building{40, 2}}) {
+        SCOPED_TRACE(building.workers);
+        full_buffer full(100000);
+        std::ostream out(&full);
+        std::size_t at = 0;
+        const auto read = [&](char* into, std::size_t room) {
+            const std::size_t size = std::min(room, text.size() - at);
+            std::copy_n(text.data() + at, size, into);
+            at += size;
+            return size;
+        };
+        {
+            history_csv_writer csv(out, building);
+            csv.start_log("log.txt");
+            csv.write_log_text(read);
+            EXPECT_FALSE(out);
+        }
+        EXPECT_EQ(full.taken, whole.str().substr(0, full.taken.size()));
+        EXPECT_LT(at, text.size() / 2);
     }
 }

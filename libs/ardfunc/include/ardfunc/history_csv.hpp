@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -31,14 +32,30 @@ struct log_rows_written {
     std::size_t rows = 0;                       // one for each entry read
 };
 
+// How history_csv_writer builds the rows of a log read in pieces.
+struct csv_row_building {
+    // Bytes of the log read at a time, besides the unfinished line before them.
+    std::size_t piece = 64 * 1024;
+    // Threads that build the rows of pieces already read while the next is
+    // read, the rows written in the log's order; 0: the calling thread does all.
+    unsigned workers = default_csv_row_workers();
+
+    // 2 on a machine of three cores or more, 1 on two, 0 on one.
+    static unsigned default_csv_row_workers();
+};
+
 // The same CSV written as the logs come, one entry at a time: the header when
 // made, then the rows of each log after its start_log. Rows are built in one
 // buffer that is handed to the stream whenever it holds 64 KiB, and by
 // hand_over (the destructor too); the stream itself is not flushed. Once the
-// stream has failed, nothing more is built.
+// stream has failed, nothing more is built. The rows of a log read in pieces
+// (write_log_text, write_log_file) are built as `building` says: with
+// workers, each piece's rows in a buffer of their own, handed to the stream
+// in the log's order. The CSV, the unreadable lines and the rows counted are
+// the same either way.
 class history_csv_writer {
 public:
-    explicit history_csv_writer(std::ostream& out);
+    explicit history_csv_writer(std::ostream& out, csv_row_building building = {});
     ~history_csv_writer();
     history_csv_writer(const history_csv_writer&) = delete;
     history_csv_writer& operator=(const history_csv_writer&) = delete;
@@ -65,12 +82,17 @@ public:
 
 private:
     class log_rows;
+    class row_workers;
 
     static constexpr std::size_t file_cell_block = 16;
     // The file cell at `at`: its end.
     char* file_cell(char* at) const;
+    // `size` bytes at `data` to the stream, unless it has failed.
+    void write_out(const char* data, std::size_t size);
 
     std::ostream& out_;
+    csv_row_building building_;
+    std::unique_ptr<row_workers> workers_;  // made for the first log read in pieces with workers
     std::vector<char> file_cell_;  // the cell of the rows' file, and room after it
     std::size_t file_cell_size_ = 0;
     std::vector<char> buffer_;
