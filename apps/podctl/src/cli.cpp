@@ -82,10 +82,10 @@ std::string general_help() {
 void list_ports(std::ostream& out) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
         std::string line = info.systemLocation().toStdString();
-        if (!info.description().isEmpty()) line += "\t" + info.description().toStdString();
+        if (!info.description().isEmpty()) line.append("\t").append(info.description().toStdString());
         if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
             line += "\tUSB " + QString::asprintf("%04x:%04x", info.vendorIdentifier(), info.productIdentifier()).toStdString();
-            if (!info.manufacturer().isEmpty()) line += " " + info.manufacturer().toStdString();
+            if (!info.manufacturer().isEmpty()) line.append(" ").append(info.manufacturer().toStdString());
         }
         out << line << "\n";
     }

@@ -59,7 +59,7 @@ std::string argument_name(const field& f) {
 
 std::string signature(const command& c) {
     std::string line = c.name;
-    for (const field& f : c.operation->fields) line += " " + argument_name(f);
+    for (const field& f : c.operation->fields) line.append(" ").append(argument_name(f));
     if (c.slave_form != nullptr) line += " [--slave]";
     return line;
 }

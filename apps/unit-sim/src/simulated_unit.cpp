@@ -44,7 +44,7 @@ const char* type_name(byte type) {
 
 std::string bytes_text(const std::vector<ardfunc::byte>& b) {
     std::string s;
-    for (byte v : b) s += (s.empty() ? "" : " ") + std::to_string(v);
+    for (byte v : b) s.append(s.empty() ? "" : " ").append(std::to_string(v));
     return s;
 }
 

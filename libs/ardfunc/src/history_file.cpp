@@ -102,7 +102,7 @@ std::string log_line(long long number, const history_entry& e) {
             line += text::unknown_event;
             line += n(e.unknown_type.value_or(0));
             line += text::unknown_data;
-            for (int b : e.unknown_data.value_or(std::array<int, 10>{})) line += " " + n(b);
+            for (int b : e.unknown_data.value_or(std::array<int, 10>{})) line.append(" ").append(n(b));
             line += text::sentence_end;
             break;
     }

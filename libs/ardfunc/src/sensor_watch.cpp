@@ -74,7 +74,7 @@ std::optional<std::chrono::milliseconds> parse_interval_seconds(std::string_view
 std::string interval_seconds_text(std::chrono::milliseconds interval) {
     const long long tenths = (interval.count() + 99) / 100;
     std::string text = std::to_string(tenths / 10);
-    if (tenths % 10 != 0) text += "." + std::to_string(tenths % 10);
+    if (tenths % 10 != 0) text.append(".").append(std::to_string(tenths % 10));
     return text;
 }
 

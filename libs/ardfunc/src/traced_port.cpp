@@ -39,8 +39,8 @@ std::string trace_bytes_text(const frame& bytes) {
     for (byte b : bytes) {
         char h[4];
         std::snprintf(h, sizeof h, "%02X", static_cast<unsigned>(b));
-        decimal += (decimal.empty() ? "" : " ") + std::to_string(b);
-        hex += (hex.empty() ? "" : " ") + std::string(h);
+        decimal.append(decimal.empty() ? "" : " ").append(std::to_string(b));
+        hex.append(hex.empty() ? "" : " ").append(h);
     }
     return decimal + "  (" + hex + ")";
 }
