@@ -8,8 +8,8 @@
 
 #include "ardfunc/history_file.hpp"
 #include "unit_sim/simulated_records.hpp"
-#include "desktop/settings.hpp"
 #include "viewer/viewer_window.hpp"
+#include "window_basics/settings.hpp"
 
 int main(int argc, char* argv[]) {
     if (argc != 2 && argc != 4 && argc != 5) {
@@ -19,7 +19,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Pictures of a first start: nothing the user's programs remember.
     const QTemporaryDir settings;
-    desktop::keep_settings_in(settings.path());
+    window_basics::keep_settings_in(settings.path());
     QTemporaryDir folder;
     const QString log = folder.filePath("histoy log 11-06-2026 21-40.txt");
     {

@@ -12,8 +12,8 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "desktop/settings.hpp"
 #include "master_panel/master_panel_window.hpp"
+#include "window_basics/settings.hpp"
 
 namespace {
 
@@ -52,7 +52,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Pictures of a first start: nothing the user's programs remember.
     const QTemporaryDir settings;
-    desktop::keep_settings_in(settings.path());
+    window_basics::keep_settings_in(settings.path());
     if (watch) return watch_picture(argv[2], argv[3]);
     master_panel::master_panel_window window;
     window.show();

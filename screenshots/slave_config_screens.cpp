@@ -3,8 +3,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 
-#include "desktop/settings.hpp"
 #include "slave_config/slave_config_window.hpp"
+#include "window_basics/settings.hpp"
 
 int main(int argc, char* argv[]) {
     if (argc != 3) {
@@ -14,7 +14,7 @@ int main(int argc, char* argv[]) {
     QApplication app(argc, argv);
     // Pictures of a first start: nothing the user's programs remember.
     const QTemporaryDir settings;
-    desktop::keep_settings_in(settings.path());
+    window_basics::keep_settings_in(settings.path());
     const QDir out(argv[1]);
     slave_config::slave_config_window window;
     window.show_connect_screen();

@@ -4,10 +4,10 @@
 #include <QTimer>
 #include <cstdio>
 
-#include "desktop/settings.hpp"
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
 #include "viewer/viewer_window.hpp"
+#include "window_basics/settings.hpp"
 
 namespace {
 
@@ -50,7 +50,7 @@ int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "history-viewer")) return 0;  // needs no display
     if (program_info::answered_help(argc, argv, usage)) return 0;
     QApplication app(argc, argv);
-    desktop::name_program("history-viewer");
+    window_basics::name_program("history-viewer");
     viewer::viewer_window window;
     // Shown first, so that the charts are laid out once, at the window's own size.
     window.show();

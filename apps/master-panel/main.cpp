@@ -1,10 +1,10 @@
 // master-panel: the master unit's clock, watering, pods, sensors and history from a window.
 #include <QApplication>
 
-#include "desktop/settings.hpp"
 #include "master_panel/master_panel_window.hpp"
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
+#include "window_basics/settings.hpp"
 
 namespace {
 
@@ -24,7 +24,7 @@ int main(int argc, char* argv[]) {
     if (program_info::answered_version(argc, argv, "master-panel")) return 0;  // needs no display
     if (program_info::answered_help(argc, argv, usage)) return 0;
     QApplication app(argc, argv);
-    desktop::name_program("master-panel");
+    window_basics::name_program("master-panel");
     master_panel::master_panel_window window;
     window.show();
     program_info::report_shown_when_asked();

@@ -9,13 +9,13 @@
 #include <QStatusBar>
 #include <utility>
 
-#include "desktop/about.hpp"
 #include "desktop/connect_screen.hpp"
 #include "desktop/message_presenter.hpp"
-#include "desktop/settings.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
 #include "viewer/viewer_window.hpp"
+#include "window_basics/about.hpp"
+#include "window_basics/settings.hpp"
 
 namespace master_panel {
 
@@ -44,12 +44,12 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     show_watch->setEnabled(false);  // once connected
     view->addAction(show_watch);
     menuBar()->addMenu("&Help")->addAction(
-        desktop::about_action(this, {windowTitle(), desktop::logs_written_into(log_folder_), "Master panel"}));
-    if (const auto last = desktop::last_port()) {
+        window_basics::about_action(this, {windowTitle(), window_basics::logs_written_into(log_folder_), "Master panel"}));
+    if (const auto last = window_basics::last_port()) {
         last_port_text_ = last->port_text;
         last_speed_text_ = last->speed_text;
     }
-    desktop::remember_size(this, "master_panel/size");
+    window_basics::remember_size(this, "master_panel/size");
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
     show_connect_screen();
 }

@@ -10,7 +10,7 @@
 
 #include "ardfunc/whole_file.hpp"
 #include "desktop/message_presenter.hpp"
-#include "desktop/settings.hpp"
+#include "window_basics/settings.hpp"
 
 namespace master_panel {
 
@@ -60,9 +60,9 @@ bool traffic_pane::save_to(const QString& path, QString& why) const {
 
 void traffic_pane::save() {
     const QString path =
-        QFileDialog::getSaveFileName(this, "Save traffic", desktop::in_last_folder("traffic.txt"), "Text files (*.txt)");
+        QFileDialog::getSaveFileName(this, "Save traffic", window_basics::in_last_folder("traffic.txt"), "Text files (*.txt)");
     if (path.isEmpty()) return;
-    desktop::remember_folder_of(path);
+    window_basics::remember_folder_of(path);
     QString why;
     if (!save_to(path, why)) desktop::show_box(this, ardfunc::box_kind::error, "Error", "Can't save the traffic.", why);
 }

@@ -10,11 +10,11 @@
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
-#include "viewer/viewer_window.hpp"
-#include "desktop/about.hpp"
 #include "desktop/connect_screen.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
+#include "viewer/viewer_window.hpp"
+#include "window_basics/about.hpp"
 
 namespace slave_config {
 
@@ -35,8 +35,8 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
     setWindowTitle("Slave configuration");
     // A menu bar would move the two screens down: About is on F1 and on the
     // window's own context menu instead, which leave the screens as they are.
-    QAction* about = desktop::about_action(
-        this, {windowTitle(), desktop::logs_written_into(log_folder_), "Quick start"});
+    QAction* about = window_basics::about_action(
+        this, {windowTitle(), window_basics::logs_written_into(log_folder_), "Quick start"});
     about->setShortcut(Qt::Key_F1);
     about->setShortcutContext(Qt::WindowShortcut);
     addAction(about);

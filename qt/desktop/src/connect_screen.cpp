@@ -12,9 +12,9 @@
 #include <optional>
 
 #include "desktop/message_presenter.hpp"
-#include "desktop/settings.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
+#include "window_basics/settings.hpp"
 
 namespace desktop {
 
@@ -65,7 +65,7 @@ void connect_screen::on_ok(std::function<void(const QString&, const QString&)> h
 }
 
 void connect_screen::suggest_present_ports() {
-    const std::optional<typed_port> last = last_port();
+    const std::optional<window_basics::typed_port> last = window_basics::last_port();
     const QString last_port_text = last ? last->port_text : QString{};
     auto* completer = new QCompleter(port_entry_);
     auto* model = new QStringListModel(completer);
@@ -96,7 +96,7 @@ bool open_typed_port(port_runner& port, const QString& port_text, const QString&
         show_box(parent, ardfunc::box_kind::error, open_failed_title, open_failed_text, QString::fromStdString(reason));
         return false;
     }
-    remember_port({port_text, speed_text});
+    window_basics::remember_port({port_text, speed_text});
     return true;
 }
 

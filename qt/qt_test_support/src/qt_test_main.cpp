@@ -6,7 +6,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-#include "desktop/settings.hpp"
+#include "window_basics/settings.hpp"
 
 namespace {
 
@@ -22,8 +22,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     // Never the user's own settings.
     const QTemporaryDir settings;
-    desktop::keep_settings_in(settings.path());
-    desktop::name_program(QCoreApplication::applicationName());
+    window_basics::keep_settings_in(settings.path());
+    window_basics::name_program(QCoreApplication::applicationName());
     testing::InitGoogleTest(&argc, argv);
     testing::UnitTest::GetInstance()->listeners().Append(new fresh_settings);
     return RUN_ALL_TESTS();

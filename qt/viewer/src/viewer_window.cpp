@@ -37,9 +37,9 @@
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/whole_file.hpp"
-#include "desktop/about.hpp"
-#include "desktop/settings.hpp"
 #include "viewer/plain_text_delegate.hpp"
+#include "window_basics/about.hpp"
+#include "window_basics/settings.hpp"
 
 namespace viewer {
 
@@ -84,7 +84,7 @@ viewer_window::viewer_window(QWidget* parent)
     // Within the screen, where the window manager's frame fits too.
     const QSize room = screen()->availableSize() - QSize(20, 60);
     resize(QSize(1280, 900).boundedTo(room));
-    desktop::remember_size(this, "viewer/size");
+    window_basics::remember_size(this, "viewer/size");
     resize(size().boundedTo(room));
 
     auto* air_view = new QChartView;
@@ -197,7 +197,7 @@ void viewer_window::build_menus() {
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", this, [this] { close(); });
     quit->setShortcut(QKeySequence("Ctrl+Q"));
-    menuBar()->addMenu("&Help")->addAction(desktop::about_action(
+    menuBar()->addMenu("&Help")->addAction(window_basics::about_action(
         this, {windowTitle(),
                "Logs are written by slave-config and master-panel, into the folder each was started from.",
                "History viewer"}));
@@ -469,28 +469,28 @@ std::optional<QSize> ask_picture_size(QWidget* parent) {
 
 void viewer_window::choose_logs() {
     if (reading_) return;
-    const QStringList paths = QFileDialog::getOpenFileNames(this, "Open history logs", desktop::last_folder(),
+    const QStringList paths = QFileDialog::getOpenFileNames(this, "Open history logs", window_basics::last_folder(),
                                                             "History logs (*.txt);;All files (*)");
     if (paths.isEmpty()) return;
-    desktop::remember_folder_of(paths.front());
+    window_basics::remember_folder_of(paths.front());
     open_logs(paths);
 }
 
 void viewer_window::choose_csv() {
     const QString path =
-        QFileDialog::getSaveFileName(this, "Export CSV", desktop::in_last_folder("history.csv"), "CSV files (*.csv)");
+        QFileDialog::getSaveFileName(this, "Export CSV", window_basics::in_last_folder("history.csv"), "CSV files (*.csv)");
     if (path.isEmpty()) return;
-    desktop::remember_folder_of(path);
+    window_basics::remember_folder_of(path);
     export_csv(path);
 }
 
 void viewer_window::choose_png() {
     const std::optional<QSize> size = ask_picture_size(this);
     if (!size) return;
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", desktop::in_last_folder("history chart.png"),
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", window_basics::in_last_folder("history chart.png"),
                                                       "PNG pictures (*.png)");
     if (path.isEmpty()) return;
-    desktop::remember_folder_of(path);
+    window_basics::remember_folder_of(path);
     export_chart_png(path, *size);
 }
 

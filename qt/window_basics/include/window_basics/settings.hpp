@@ -6,7 +6,7 @@
 #include <QWidget>
 #include <optional>
 
-namespace desktop {
+namespace window_basics {
 
 // Names the program for its settings (and its About box): call once in
 // main, right after the QApplication is made. `program` is the executable's name.
@@ -36,4 +36,4 @@ void remember_folder_of(const QString& file_path);
 // `name` inside the last folder, for a save dialog's suggestion.
 QString in_last_folder(const QString& name);
 
-}  // namespace desktop
+}  // namespace window_basics

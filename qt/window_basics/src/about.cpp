@@ -1,5 +1,5 @@
 // The About box of the window programs.
-#include "desktop/about.hpp"
+#include "window_basics/about.hpp"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -9,7 +9,7 @@
 
 #include "program_info/version.hpp"
 
-namespace desktop {
+namespace window_basics {
 
 namespace {
 
@@ -24,7 +24,7 @@ QString readme_path() {
     const QString installed =
         QStandardPaths::locate(QStandardPaths::GenericDataLocation, "doc/plant-watering-tools/README.md");
     if (!installed.isEmpty()) return installed;
-    const QString source = QString::fromUtf8(DESKTOP_SOURCE_README);
+    const QString source = QString::fromUtf8(WINDOW_BASICS_SOURCE_README);
     return QFileInfo::exists(source) ? source : QString{};
 }
 
@@ -56,4 +56,4 @@ QAction* about_action(QWidget* window, const about_facts& facts) {
     return action;
 }
 
-}  // namespace desktop
+}  // namespace window_basics

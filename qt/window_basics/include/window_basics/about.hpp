@@ -7,7 +7,7 @@
 #include <QWidget>
 #include <filesystem>
 
-namespace desktop {
+namespace window_basics {
 
 struct about_facts {
     QString title;           // the window's title, "Master panel"
@@ -26,4 +26,4 @@ QString about_text(const about_facts& facts);
 // An "&About" action parented to `window` that shows the box.
 QAction* about_action(QWidget* window, const about_facts& facts);
 
-}  // namespace desktop
+}  // namespace window_basics

@@ -1,5 +1,5 @@
 // The remembered settings of the window programs.
-#include "desktop/settings.hpp"
+#include "window_basics/settings.hpp"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -11,7 +11,7 @@
 
 #include "program_info/version.hpp"
 
-namespace desktop {
+namespace window_basics {
 
 namespace {
 
@@ -85,4 +85,4 @@ QString in_last_folder(const QString& name) {
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
 
-}  // namespace desktop
+}  // namespace window_basics
