@@ -18,6 +18,7 @@
 
 #include "ardfunc/history_file.hpp"
 #include "unit_sim/simulated_records.hpp"
+#include "compared_programs.hpp"
 #include "median.hpp"
 
 using bench::median;
@@ -34,9 +35,7 @@ struct finished {
 
 // Runs `command` with standard output to /dev/null: its wall time and peak resident memory.
 finished run(const std::vector<std::string>& command) {
-    std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = bench::exec_argv(command);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {
@@ -75,12 +74,7 @@ int main(int argc, char** argv) {
         std::vector<double> big_ms;
     };
     std::vector<podctl> podctls;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::size_t equals = arg.find('=');
-        if (equals == std::string::npos) podctls.push_back({"", arg, {}});
-        else podctls.push_back({arg.substr(0, equals) + "-", arg.substr(equals + 1), {}});
-    }
+    for (auto& [label, path] : bench::labelled_programs(argc, argv, 2)) podctls.push_back({label, path, {}});
 
     const auto folder = std::filesystem::temp_directory_path() / ("log-to-csv-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "compared_programs.hpp"
+
 namespace bench {
 
 // Milliseconds from fork until `command` (a program path, then its arguments)
@@ -20,9 +22,7 @@ namespace bench {
 inline double time_to_shown(const std::vector<std::string>& command) {
     int out[2];
     if (::pipe(out) != 0) std::exit(1);
-    std::vector<char*> argv;
-    for (const std::string& a : command) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
+    const std::vector<char*> argv = exec_argv(command);
     const auto start = std::chrono::steady_clock::now();
     const pid_t pid = ::fork();
     if (pid == 0) {

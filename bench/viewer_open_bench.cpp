@@ -20,6 +20,7 @@
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "unit_sim/simulated_records.hpp"
+#include "compared_programs.hpp"
 #include "median.hpp"
 #include "time_to_shown.hpp"
 
@@ -70,12 +71,7 @@ int main(int argc, char** argv) {
         std::vector<double> full, one, bare;
     };
     std::vector<viewer> viewers;
-    for (int i = 2; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const std::size_t equals = arg.find('=');
-        if (equals == std::string::npos) viewers.push_back({"", arg, {}, {}, {}});
-        else viewers.push_back({arg.substr(0, equals) + "-", arg.substr(equals + 1), {}, {}, {}});
-    }
+    for (auto& [label, path] : bench::labelled_programs(argc, argv, 2)) viewers.push_back({label, path, {}, {}, {}});
     const auto folder = std::filesystem::temp_directory_path() / ("viewer-open-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
 
