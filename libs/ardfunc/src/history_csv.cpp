@@ -2,7 +2,6 @@
 #include "ardfunc/history_csv.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <array>
 #include <cerrno>
 #include <charconv>
@@ -230,7 +229,7 @@ public:
     ~row_workers() {
         {
             const std::lock_guard lock(mutex_);
-            quitting_.store(true);
+            quitting_ = true;
         }
         to_build_.notify_all();
         for (std::thread& t : threads_) t.join();
@@ -250,7 +249,7 @@ private:
         std::vector<std::size_t> unread;  // counted from the piece's first line, 1
         std::size_t lines = 0;
         std::size_t rows = 0;
-        std::atomic<bool> built = true;  // set under mutex_
+        bool built = true;  // under mutex_
     };
 
     void build(piece_rows& p) const;
@@ -265,7 +264,7 @@ private:
     std::condition_variable to_build_;
     std::condition_variable built_;
     std::deque<piece_rows*> queue_;
-    std::atomic<bool> quitting_ = false;
+    bool quitting_ = false;  // under mutex_
     std::vector<std::thread> threads_;  // started with the first piece handed out
 };
 
@@ -343,7 +342,7 @@ void history_csv_writer::row_workers::wait(piece_rows& p) {
         std::unique_lock lock(mutex_);
         if (p.built) return;
         if (queue_.empty()) {
-            built_.wait(lock, [&p] { return p.built.load(); });
+            built_.wait(lock, [&p] { return p.built; });
             return;
         }
         piece_rows& next = *queue_.back();
