@@ -4,7 +4,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
-#include <sstream>
 
 #include "history_log_lines.hpp"
 
@@ -94,28 +93,6 @@ std::string log_lines::open_log_file(const std::filesystem::path& path, std::ifs
         return path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
     }
     return {};
-}
-
-log_file_text read_history_log_file(const std::filesystem::path& path) {
-    log_file_text file;
-    std::ifstream in;
-    file.open_error = log_lines::open_log_file(path, in);
-    if (!file.open_error.empty()) return file;
-    // Read whole in one call where the size is known, else as it comes.
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size >= 0) {
-        file.text.resize(static_cast<std::size_t>(size));
-        in.seekg(0, std::ios::beg);
-        in.read(file.text.data(), static_cast<std::streamsize>(file.text.size()));
-        file.text.resize(static_cast<std::size_t>(in.gcount()));
-    } else {
-        in.clear();
-        std::ostringstream stream;
-        stream << in.rdbuf();
-        file.text = std::move(stream).str();
-    }
-    return file;
 }
 
 log_file_reading for_each_history_entry_in_file(const std::filesystem::path& path,

@@ -56,14 +56,6 @@ struct loaded_log {
 // folder").
 loaded_log load_history_log(const std::filesystem::path& path);
 
-// A log file's text, not yet read into entries: what load_history_log opens
-// and refuses, with the same open_error.
-struct log_file_text {
-    std::string text;
-    std::string open_error;  // empty when the file was read
-};
-log_file_text read_history_log_file(const std::filesystem::path& path);
-
 // The file opened and refused as load_history_log does, then read in pieces
 // (for_each_history_entry_in_pieces): memory stays the same whatever its size.
 struct log_file_reading {
