@@ -63,6 +63,14 @@ QPen line_pen(const series_points& drawn) {
     return QPen(Qt::NoPen);
 }
 
+// Points as a Qt Charts series takes them.
+QList<QPointF> qt_points_of(std::span<const chart_point> points) {
+    QList<QPointF> list;
+    list.reserve(static_cast<qsizetype>(points.size()));
+    for (const chart_point& p : points) list.append(QPointF(p.x, p.y));
+    return list;
+}
+
 // A line's markers, and the dot of a point that stands alone: wider than the line.
 double line_marker_size(const QPen& line) { return std::max(7.0, 3.5 * line.widthF()); }
 
@@ -353,14 +361,9 @@ QChart* history_charts::new_chart(const QString& title) {
 void history_charts::add_series(QChart* chart, QXYSeries* series, const series_points& drawn, QPixmap swatch) {
     const chart_axis role = drawn.quantity->axis;
     const bool dense = is_dense(drawn);
-    QList<QPointF> points;
-    if (!dense) points.reserve(static_cast<qsizetype>(drawn.group.points.size()));
-    for (const chart_point& p : drawn.group.points) {
-        if (!dense) points.append(QPointF(p.x, p.y));
-    }
     widen_y_range(role, drawn.group.points);
     series->setName(QString::fromStdString(series_name(drawn)));
-    series->replace(points);
+    if (!dense) series->replace(qt_points_of(drawn.group.points));
     chart->addSeries(series);
     QAbstractAxis*& y = y_axes_[role];
     if (y == nullptr) {
@@ -420,18 +423,13 @@ void history_charts::break_at_gaps(std::size_t index) {
     const bool markers = looks_[index].markers;
     line->setPointsVisible(markers || (!runs.empty() && runs[0].size() == 1));
     if (runs.size() < 2) return;
-    const auto points_of = [](std::span<const chart_point> run) {
-        QList<QPointF> points;
-        for (const chart_point& p : run) points.append(QPointF(p.x, p.y));
-        return points;
-    };
-    line->replace(points_of(runs[0]));
+    line->replace(qt_points_of(runs[0]));
     for (std::size_t k = 1; k < runs.size(); ++k) {
         auto* piece = new QLineSeries;
         piece->setPen(line->pen());
         piece->setPointsVisible(markers || runs[k].size() == 1);
         piece->setMarkerSize(line->markerSize());
-        piece->replace(points_of(runs[k]));
+        piece->replace(qt_points_of(runs[k]));
         piece->setVisible(line->isVisible());
         line->chart()->addSeries(piece);
         for (QAbstractAxis* axis : line->attachedAxes()) piece->attachAxis(axis);
@@ -581,10 +579,7 @@ bool history_charts::update(const history_on_show& shown, const std::vector<int>
         drawn.gaps = std::move(points.series[i].group.gaps);
         widen_y_range(looks_[i].quantity->axis, drawn.points);
         if (drawn.dense) continue;  // drawn by dense_lines, from `points`
-        QList<QPointF> xy;
-        xy.reserve(static_cast<qsizetype>(drawn.points.size()));
-        for (const chart_point& p : drawn.points) xy.append(QPointF(p.x, p.y));
-        drawn.series->replace(xy);
+        drawn.series->replace(qt_points_of(drawn.points));
         if (is_line(looks_[i].quantity->form)) break_at_gaps(i);
     }
     set_y_ranges();
