@@ -16,11 +16,11 @@
 #include "ardfunc/reply.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "desktop/action_runner.hpp"
+#include "master_panel/local_clock.hpp"
 #include "master_panel/number_field.hpp"
 
 namespace master_panel {
 
-using local_clock = std::function<QDateTime()>;
 // Opens a written history log for reading: the success box's "Show".
 using log_opener = std::function<void(const QString& log_path)>;
 

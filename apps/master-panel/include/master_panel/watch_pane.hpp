@@ -21,7 +21,7 @@
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "desktop/action_runner.hpp"
-#include "master_panel/panel_screen.hpp"
+#include "master_panel/local_clock.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/history_records.hpp"
 #include "viewer/series_list.hpp"
