@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // one or two workers in pieces whose size the text's first byte sets.
     const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 61;
     for (const ardfunc::csv_row_building building :
-         {ardfunc::csv_row_building{64 * 1024, 0}, ardfunc::csv_row_building{piece, 1},
+         {ardfunc::csv_row_building{ardfunc::log_piece_size, 0}, ardfunc::csv_row_building{piece, 1},
           ardfunc::csv_row_building{piece, 2}}) {
         at = 0;
         std::ostringstream streamed;

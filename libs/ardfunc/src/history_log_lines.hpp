@@ -410,8 +410,6 @@ struct no_plain_lines {
 
 // A line that can still be read, and its CR: the most of an unfinished line kept.
 inline constexpr std::size_t kept_room = longest_line + 1;
-// Bytes read at a time, besides the unfinished line before them.
-inline constexpr std::size_t default_piece = 64 * 1024;
 
 // read_entries on text that comes in pieces, kept in one buffer: the lines
 // each piece completes are read where they lie, and the unfinished one is
@@ -423,7 +421,7 @@ inline constexpr std::size_t default_piece = 64 * 1024;
 // it takes are not read here, and once it says stopped() reading stops.
 template <typename Read, typename Visit, typename Plain>
 void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<std::size_t>& unread,
-                            std::size_t piece = default_piece) {
+                            std::size_t piece = log_piece_size) {
     // A kept line and its CR, and a piece after it.
     const std::size_t room = kept_room + piece;
     const auto buffer = std::make_unique_for_overwrite<char[]>(room);

@@ -179,7 +179,7 @@ TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
 
     // Each piece's rows built on this thread, or on one or two others while
     // the next is read, in pieces of a few dozen bytes or of the usual size.
-    const csv_row_building buildings[] = {{64 * 1024, 0}, {40, 0}, {40, 1}, {37, 2}, {64 * 1024, 2}};
+    const csv_row_building buildings[] = {{log_piece_size, 0}, {40, 0}, {40, 1}, {37, 2}, {log_piece_size, 2}};
     for (const std::string& log : {text, long_lines, good + "\n" + std::string(2 * longest, ' ') + "\r",
                                    good + "\n" + entry_of(longest) + "\r", std::string()}) {
         SCOPED_TRACE(log.substr(0, 40));
@@ -228,7 +228,7 @@ TEST(HistoryCsv, LogFilesAreOpenedAndRefusedAsTheyAreLoaded) {
     std::ostringstream whole;
     write_history_csv(whole, loaded);
     // One writer for all, its workers kept from one log to the next.
-    for (const csv_row_building& building : {csv_row_building{64 * 1024, 0}, csv_row_building{40, 2}}) {
+    for (const csv_row_building& building : {csv_row_building{log_piece_size, 0}, csv_row_building{40, 2}}) {
         SCOPED_TRACE(building.workers);
         std::ostringstream streamed;
         {

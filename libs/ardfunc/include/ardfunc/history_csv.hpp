@@ -35,7 +35,7 @@ struct log_rows_written {
 // How history_csv_writer builds the rows of a log read in pieces.
 struct csv_row_building {
     // Bytes of the log read at a time, besides the unfinished line before them.
-    std::size_t piece = 64 * 1024;
+    std::size_t piece = log_piece_size;
     // Threads that build the rows of pieces already read while the next is
     // read, the rows written in the log's order; 0: the calling thread does all.
     unsigned workers = default_csv_row_workers();

@@ -37,6 +37,10 @@ std::vector<std::size_t> for_each_history_entry(std::string_view text,
 // `into` and returns how many, 0 once there are no more.
 using log_text_source = std::function<std::size_t(char* into, std::size_t room)>;
 
+// Bytes of a log read at a time by the readers that read in pieces, besides
+// the unfinished line before them.
+inline constexpr std::size_t log_piece_size = 64 * 1024;
+
 // for_each_history_entry on text that comes in pieces, kept in one buffer of
 // about 128 KiB whatever the text's size: the same entries and unreadable
 // lines wherever the pieces are cut.
