@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The smallest Qt window program: the yardstick for the tool's start-up.
 // Built a second time with CONNECT_WIDGETS: the connect screen's five widgets
 // and nothing else, which tells what showing text costs Qt by itself.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The programs a benchmark starts: their command line as exec wants it, and
 // the PATH or LABEL=PATH arguments that compare builds side by side.
 #pragma once

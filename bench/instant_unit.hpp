@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A slave on a pty that answers history requests at once, from a thread:
 // the fastest peer there can be, so that what is measured is our side.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // podctl log-to-csv against wc -l on the same history log of 256,000 records
 // (median of interleaved runs, standard output to /dev/null), and podctl's peak
 // memory on 50 logs holding those records between them against one log of them all.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The figure every benchmark reports over its repeated runs.
 #pragma once
 

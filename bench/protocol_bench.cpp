@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints `name: value` figures of the protocol path; see scripts/bench.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>

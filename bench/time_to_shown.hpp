@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a window program and timing it until it prints "shown", for the
 // start-up benchmarks.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history log reader's speed, and the viewer opening 50 logs of 256 records
 // (and one such log) against the same viewer opening one empty log: process
 // start until both charts are painted, median of interleaved runs; and, when

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one round of the master panel's live watch costs its charts: six slaves
 // and six pods read every 10 s, charts filled with an hour, three hours and
 // the six hours the watch keeps, then a round's readings added and the charts

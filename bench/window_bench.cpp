@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints `name: value` figures of the window against podctl: a fast dump, a
 // dump at the line rate of 9600 baud, Cancel, and the CPU of waiting.
 #include <QAbstractButton>

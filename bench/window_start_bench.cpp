@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time from process start until a program prints "shown", median of runs.
 // usage: window-start-bench RUNS PROGRAM BARE_WINDOW [SAME_WIDGETS_WINDOW]
 #include <cstdio>

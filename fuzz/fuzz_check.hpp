@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A failed property ends the run so that libFuzzer records the input.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A whole dump against a fuzzed byte stream: afterwards a log is either
 // complete and correct or absent, and nothing else is left in its folder.
 #include <unistd.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history writer on arbitrary records.
 #include <cstddef>
 #include <cstdint>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history log reader and its CSV on arbitrary text.
 #include <algorithm>
 #include <cstddef>

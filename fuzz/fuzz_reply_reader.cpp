@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The reply reader on an arbitrary byte stream, read reply after reply.
 #include <cstddef>
 #include <cstdint>

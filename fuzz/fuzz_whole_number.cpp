@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The whole-number rule on arbitrary text.
 #include <cstddef>
 #include <cstdint>

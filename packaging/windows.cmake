@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Windows packages, a ZIP and an NSIS installer: each window program's icon, and beside
 # the programs in bin/ the Qt DLLs and plug-ins and the MinGW runtime DLLs they load.
 # windeployqt does not exist off Windows, so the files are named here; scripts/package-check

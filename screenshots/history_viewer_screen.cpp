@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the history viewer on a simulated 256-record history (or as many
 // records as asked, to compare how dense lines look) to a PNG file, without a display.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders the master panel, connected to a unit and with the Traffic pane open,
 // or its Watch pane after a few fast rounds, to a PNG file without a display.
 #include <QApplication>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Renders both screens of the window to PNG files, without a display.
 #include <QApplication>
 #include <QDir>

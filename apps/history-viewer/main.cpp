@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // history-viewer LOG...: charts, table and summary of history logs.
 #include <QApplication>
 #include <QChartView>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // master-panel: the master unit's clock, watering, pods, sensors and history from a window.
 #include <QApplication>
 

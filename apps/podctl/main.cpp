@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // podctl: every protocol command from the command line.
 #include <unistd.h>
 

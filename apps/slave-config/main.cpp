@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // slave-config: the window that configures a slave and copies or erases a unit's history.
 #include <QApplication>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // unit-sim: a slave unit, or the master with --master, on a pseudo-terminal.
 #include <unistd.h>
 

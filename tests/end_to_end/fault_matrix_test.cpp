@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Every fault of unit-sim against every operation, as the user sees it. The
 // table is docs/fault-matrix.md; a change in any row fails this test.
 // UPDATE_FAULT_MATRIX=1 writes the table anew.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Configures a slave through an in-memory port with the installed library;
 // exits 0 only when the frame, the outcome and its message are right.
 #include <ardfunc/ardfunc.hpp>

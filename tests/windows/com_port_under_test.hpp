@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM port unit-sim waits on, as its number: named by scripts/test --windows.
 #pragma once
 

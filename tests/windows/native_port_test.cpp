@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native Windows port against unit-sim playing a slave on a mapped COM
 // port: replies read, time-outs and Cancel, and a port that is not there.
 #include <gtest/gtest.h>

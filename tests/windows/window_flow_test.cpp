@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The windows as a Windows user meets them: the COM port's number typed into
 // "Enter COM port number:", then configure, dump and erase against unit-sim on
 // that port, the log written into a folder with a non-ASCII name, read back

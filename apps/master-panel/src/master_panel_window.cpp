@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The master panel's window: the connect screen or the panel, the Traffic pane, and a port that went away.
 #include "master_panel/master_panel_window.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A typed whole number: its range, its unit, its refusal.
 #include "master_panel/number_field.hpp"
 

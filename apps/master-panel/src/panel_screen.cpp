@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The panel's groups and the exchange behind each of its buttons.
 #include "master_panel/panel_screen.hpp"
 

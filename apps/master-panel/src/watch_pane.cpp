@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Watch pane: rounds of sensor queries between the user's actions, their
 // readings on the viewer's charts and in an optional CSV.
 #include "master_panel/watch_pane.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The master panel with real widgets and boxes against unit-sim playing the master on a pty.
 #include <gtest/gtest.h>
 

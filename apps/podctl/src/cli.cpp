@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // podctl's run: arguments checked against the protocol table, one exchange,
 // its outcome printed as lines and turned into the exit status.
 #include "podctl/cli.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // podctl's commands and their help, read from the protocol table.
 #include "podctl/command_table.hpp"
 

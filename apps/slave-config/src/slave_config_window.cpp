@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's two screens and the actions behind their buttons.
 #include "slave_config/slave_config_window.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window with real widgets and real message boxes, against a scripted
 // unit on a real pseudo-terminal.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A plausible few days of a unit's history: sensor rounds that follow day and
 // night, soil that dries until its pod is watered, the odd failed watering.
 #include "unit_sim/simulated_records.hpp"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "unit_sim/simulated_unit.hpp"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // unit-sim's command line: a refused argument says which limit it broke, and
 // a paced unit takes a real line's time.
 #include <gtest/gtest.h>

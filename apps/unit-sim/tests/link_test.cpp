@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // unit-sim --link: it replaces only a link an earlier run left, never another file
 // nor the link of a unit that still runs.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command operations: each is its table entry run through one pattern.
 #include "ardfunc/commands.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Small whole numbers written from a table, for the CSV, the log's floats and dates.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // History log entries as CSV rows.
 #include "ardfunc/history_csv.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history dump: the position, each record, then the log written whole.
 #include "ardfunc/history_dump.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Rendering history records as the history log text.
 #include "ardfunc/history_file.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history log's line grammar, shared by the reader and the CSV writer:
 // the general reader of every form a log has had, a fast one for the lines
 // today's writer gives, and the loop that reads a log in pieces.

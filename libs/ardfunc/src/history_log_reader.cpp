@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading history log text back into entries.
 #include "ardfunc/history_log_reader.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a rendered history log under the first free name, never replacing another log.
 #include "ardfunc/history_log_store.hpp"
 

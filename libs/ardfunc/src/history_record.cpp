@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The event codes of history records and the record decoder.
 #include "ardfunc/history_record.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ardfunc/parameters.hpp"
 
 namespace ardfunc {

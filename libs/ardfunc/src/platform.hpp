@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The library's few operating-system calls: a file staged, then named without replacing (a log) or replacing (a whole file); local time.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Staged files on POSIX systems: an unnamed file linked in once whole, or a hidden temporary moved, with or without replacing.
 #include "platform.hpp"
 

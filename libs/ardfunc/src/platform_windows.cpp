@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Staged files on Windows: a temporary file in the target's folder, moved under its name, with or without replacing.
 #include "platform.hpp"
 

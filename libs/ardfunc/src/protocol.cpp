@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The command table and the frame rules that read it.
 #include "ardfunc/protocol.hpp"
 

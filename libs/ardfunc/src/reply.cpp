@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reply reader and the acknowledged-command and query patterns.
 #include "ardfunc/reply.hpp"
 

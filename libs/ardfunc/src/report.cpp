@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The one presentation step from outcomes to messages.
 #include "ardfunc/report.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sensor rounds: the queries, their decoded readings, and the time a round needs.
 #include "ardfunc/sensor_watch.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ardfunc/traced_port.hpp"
 
 #include <cstdio>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file written whole or not at all: staged as a log is, then renamed over the earlier file.
 #include "ardfunc/whole_file.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ardfunc/wire_values.hpp"
 
 #include <bit>

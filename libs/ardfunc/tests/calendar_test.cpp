@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Time stamps read as calendar dates.
 #include <gtest/gtest.h>
 

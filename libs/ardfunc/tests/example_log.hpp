@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A short log as the writer renders it, shared by the reader's and the CSV's tests.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // History logs as CSV.
 #include <gtest/gtest.h>
 

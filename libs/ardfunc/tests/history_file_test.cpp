@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history log's text, its name and how it is saved.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The history log reader against hand-written logs and the writer's own output.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The record decoder against records written out by hand.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The protocol table: frames built from it, read back from it, and the
 // request lengths a unit of each form expects.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reply reader and its warnings, byte by byte.
 #include <gtest/gtest.h>
 

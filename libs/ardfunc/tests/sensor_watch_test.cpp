@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Sensor rounds against a scripted port: readings decoded or missing, the
 // shortest interval a line serves, intervals as typed.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The trace of the line: what each library operation looks like on it.
 #include <gtest/gtest.h>
 

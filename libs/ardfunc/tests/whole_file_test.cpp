@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A file written whole or not at all: a new one, one replacing an earlier file, and the failures that leave the earlier file as it was.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "input/whole_number.hpp"
 
 #include <limits>

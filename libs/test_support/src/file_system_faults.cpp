@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The stand-ins for the C library's naming and sync calls that file_system_faults.hpp controls.
 #include "test_support/file_system_faults.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The busy window: inputs off, wait cursor, a delayed progress dialog with
 // Cancel, and after the exchange its outcome handed over or why there is none told.
 #include "desktop/action_runner.hpp"

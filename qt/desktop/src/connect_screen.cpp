@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connect screen and the opening of what it names.
 #include "desktop/connect_screen.hpp"
 

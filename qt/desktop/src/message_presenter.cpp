@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Message boxes for outcomes.
 #include "desktop/message_presenter.hpp"
 

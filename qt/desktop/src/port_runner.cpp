@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The worker thread that owns the port: exchanges and how they ended,
 // cancel, and the error signal of a port that goes away while nobody reads.
 #include "desktop/port_runner.hpp"

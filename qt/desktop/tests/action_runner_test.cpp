@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The shared runner from a window of any program: a query, an acknowledged
 // command, a refused parameter and an exchange that fails by a fault of ours,
 // each presented after its exchange; a dump's counts on their way to the window.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The delayed, throttled progress dialog.
 #include "progress/delayed_progress.hpp"
 

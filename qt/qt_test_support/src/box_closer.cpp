@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The box closer of the widget tests.
 #include "qt_test_support/box_closer.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest's main with the QCoreApplication that serial ports need.
 #include <gtest/gtest.h>
 

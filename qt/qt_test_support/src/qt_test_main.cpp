@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // GoogleTest's main with the QApplication that widgets and serial ports need,
 // and settings of their own, empty at the start of every test.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM-name rules of each system.
 #include "serial/device_name.hpp"
 

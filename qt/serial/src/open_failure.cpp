@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The texts that tell why a serial port could not be opened.
 #include "serial/open_failure.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Qt serial adapter, for Linux: blocking reads that sleep until a byte,
 // the deadline or a cancel, whichever comes first.
 #include "serial/qt_serial_port.hpp"

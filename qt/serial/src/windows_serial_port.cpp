@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The native Windows port: an overlapped handle, one ReadFile per byte whose
 // wait we time ourselves, and CancelIoEx for a Cancel from another thread.
 // Qt's adapter waits with WaitCommEvent, which Wine ends at once on a COM name

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The COM-name rules of both systems, wherever the tests run.
 #include <gtest/gtest.h>
 

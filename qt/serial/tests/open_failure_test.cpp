@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the user is told when a port will not open: the text for each set of
 // facts, and a port held by another opener as it really happens.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the charts draw, in plain C++ with no Qt type, so that its tests need no window.
 #include "viewer/chart_points.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two charts: air above soil, sharing one time (or record) axis.
 #include "viewer/history_charts.hpp"
 

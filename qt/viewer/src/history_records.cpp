@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of the logs on show and the texts about them.
 #include "viewer/history_records.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Table cells of plain text, painted as the style paints them.
 #include "viewer/plain_text_delegate.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of records.
 #include "viewer/record_table_model.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts' legend, whose ticks show and hide the series.
 #include "viewer/series_list.hpp"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts' points without a window: which series each event makes, leaving
 // out what cannot be drawn, order, thinning, time ticks, the water axis and its lanes.
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts on their own, as a live watch uses them: updated in place as
 // readings come, a reading alone between two gaps drawn as a dot, hidden lines
 // kept hidden.

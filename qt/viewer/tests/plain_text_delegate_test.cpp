@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Cells of plain text painted by plain_text_delegate look as the style paints them.
 #include <gtest/gtest.h>
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The viewer window on the offscreen platform: table rows, chart series, filters, summary, export,
 // unreadable logs, what it remembers and its About box.
 #include <gtest/gtest.h>

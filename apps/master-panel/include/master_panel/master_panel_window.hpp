@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The master panel's window: the connect screen, then the panel, with the Traffic pane.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A typed whole number with its unit, refused in its tooltip and the status bar when it is not one or out of range.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The master's settings, actions and readings in groups, each button one exchange with the master.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Traffic pane: every request and reply on the line, time-stamped, to read, clear or save.
 #pragma once
 

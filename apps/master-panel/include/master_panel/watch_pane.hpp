@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Watch pane: the chosen slaves' and pods' sensors read every interval,
 // drawn live with the history viewer's charts, optionally recorded as CSV.
 #pragma once

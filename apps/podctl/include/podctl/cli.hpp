@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // podctl's whole run, apart from main so that tests can drive it in-process.
 #pragma once
 

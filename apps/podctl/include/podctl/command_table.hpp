@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // podctl's commands: the protocol table's operations under kebab-case names.
 #pragma once
 

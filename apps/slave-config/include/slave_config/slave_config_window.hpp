@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tool's single window: the connect screen, then the configuration screen.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Ways a simulated unit can misbehave, for tests and demonstrations.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A float as the units send it: four bytes of an IEEE 754 single, least
 // significant first, the inverse of the library's byte_to_float.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Serves a simulated unit on the master side of a pseudo-terminal.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A unit's history: a plausible few days of records of every event type, from a seed.
 #pragma once
 

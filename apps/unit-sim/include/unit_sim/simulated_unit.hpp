@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a slave or the master answers to each request, with faults applied.
 // Kept apart from the pseudo-terminal so that it can be tested alone.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole protocol library in one include: every public header of ardfunc.
 #pragma once
 

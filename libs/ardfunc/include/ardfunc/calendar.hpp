@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The calendar a history time stamp is read by: whether its five numbers form
 // a date, and that date in ISO form.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One operation per device command, as the protocol table defines it.
 // Acknowledged commands return how they ended, queries the reply as it
 // came; report() says what to tell the user. Parameters outside their field

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // History logs written out as CSV.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Copying a unit's whole history into a new log file: fetching the records,
 // then saving them, and the two as one dump.
 #pragma once

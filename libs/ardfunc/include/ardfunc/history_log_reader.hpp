@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading history log files back into entries.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Saving a rendered history log under a name that no other log has.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // One history record as a unit stores it, and what it says: the event codes
 // and the one decoder the log writer, the log reader, the CSV and the viewer
 // all share.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Refusal of parameters that do not fit their field on the line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The units' wire protocol in one place: frame forms, reply form, history
 // positions, every command with its code and fields, and every text a user
 // sees. The library, podctl, unit-sim, the benchmarks, the fuzzers and the

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading one reply, and the two exchange patterns every command follows.
 #pragma once
 

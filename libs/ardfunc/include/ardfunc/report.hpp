@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Turning an outcome into what the user is told: the reply reader's warning
 // first, then the operation's own box. Whoever presents them (the window as
 // modal boxes, podctl as lines, tests as values) shows them in this order.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Watching a master's sensors: rounds of sensor queries, the readings they
 // give, and the shortest interval between rounds that a line can serve.
 #pragma once

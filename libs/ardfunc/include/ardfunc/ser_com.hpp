@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The port seam: the only way the library reaches a serial line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A port that passes everything through to another and writes a trace of the line.
 #pragma once
 

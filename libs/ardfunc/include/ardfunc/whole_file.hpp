@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writing a file whole or not at all, for exports and saved texts that replace an earlier file of their name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How values wider than a byte travel on the line.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole-number rule shared by every text a user types as a number.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Tells scripts when a window program's first screen is up: the start-up benchmark and
 // the package check wait for the line "shown" on stdout.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A full disk for the test process: while it lasts, a write past the limit fails with EFBIG ("File too large"). POSIX only.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Takes away what some file systems lack (hard links, a rename that refuses to replace) from this test process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Expected messages written the way a user reads them: info("Success", ...).
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A scripted unit on the other side of a real pseudo-terminal, served by a
 // thread of the test: it reads each request, records it and plays a reply.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The master side of a new pseudo-terminal, raw, for peers played in-process.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // An in-memory port that records every write and plays a script of input.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // unit-sim started as a child process, as a user would start it, for tests.
 #pragma once
 

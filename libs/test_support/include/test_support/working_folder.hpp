@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The process's working folder moved for one scope, for tests of what is
 // resolved against it (a relative device name, a log written by podctl).
 #pragma once

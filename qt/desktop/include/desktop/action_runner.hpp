@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // One exchange at a time from a window: the screen's inputs disabled and a
 // wait cursor while it runs, a progress dialog with Cancel after half a
 // second, and the outcome handed over once the exchange has ended. Any library

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The connect screen: where the user names the serial port and its speed.
 // Shared by every window program that talks to a unit.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Shows messages as modal boxes, one after another, in the order given.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The open port on a worker thread of its own: exchanges run there, one at a
 // time, and their ends come back, typed, to the thread that made the runner.
 // No widgets here.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The progress dialog of work that may take long: it shows itself only after
 // half a second, so that quick work ends before anything flashes up, and is
 // repainted at most every 40 ms, since painting every step of fast work costs

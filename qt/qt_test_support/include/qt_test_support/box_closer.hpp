@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Closes each modal message box of a widget test as a user would, remembering what it said.
 #pragma once
 

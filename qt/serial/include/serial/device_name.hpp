@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // From the name "COM{port entry}" to the device the serial layer opens, and back.
 #pragma once
 

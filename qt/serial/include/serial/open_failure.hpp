@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Why a serial port could not be opened, in words a user can act on.
 #pragma once
 

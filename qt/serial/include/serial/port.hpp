@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The serial port as the programs hold it: the library's port seam, plus
 // closing, a cancel from another thread and word of a failure while idle.
 // Each system has its own adapter behind it; open_serial_port picks it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The port over Qt SerialPort, in blocking use, with a cancel that wakes a
 // waiting read at once: the adapter for Linux.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the history charts draw, worked out without a widget: which event puts
 // which value on which axis, the points of each series, their thinning, and
 // the ticks of the time axis.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The two charts: air (per slave) above soil (per pod, with the waterings),
 // sharing one time axis that the wheel zooms, a drag pans and a double-click resets.
 #pragma once

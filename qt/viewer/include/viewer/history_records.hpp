@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The records of the logs on show: one list across logs, the filter, the texts
 // that the table and the summary show.
 #pragma once

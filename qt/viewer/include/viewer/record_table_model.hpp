@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The table of records: those that the filter lets through, one row each.
 #pragma once
 

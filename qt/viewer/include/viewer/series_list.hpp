@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The charts' legend: a ticked line per series drawn, with its swatch;
 // unticking one hides its series.
 #pragma once

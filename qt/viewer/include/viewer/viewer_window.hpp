@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The history viewer's window: charts, the table of records and a summary for
 // one or more history logs. Other windows open it with show_history_viewer.
 #pragma once

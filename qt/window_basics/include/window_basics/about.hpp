@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About box every window program has: its version, where its logs go and
 // where the README tells how to use it.
 #pragma once

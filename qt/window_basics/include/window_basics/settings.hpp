@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the window programs remember between runs: the last port and speed,
 // window sizes and the last folder, in the QSettings of the program's name.
 #pragma once
