@@ -138,11 +138,9 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
             continue;
         }
         if (!io.out) break;
-        const std::vector<std::size_t>& unreadable = file.unreadable_lines;
-        if (!unreadable.empty()) {
-            io.err << "podctl: " << name << ": lines not read:";
-            for (std::size_t line : unreadable) io.err << " " << line;
-            io.err << "\n";
+        if (!file.unreadable_lines.empty()) {
+            // One write: the error stream is unbuffered.
+            io.err << "podctl: " + name + ": " + file.unreadable_lines.text() + "\n";
             if (file.rows == 0) all_read = false;
         }
     }

@@ -199,9 +199,9 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     };
     const row rows[] = {
         {{"log-to-csv", good}, 0, 1, ""},
-        {{"log-to-csv", good, garbled}, 0, 2, "garbled.txt: lines not read: 2"},
+        {{"log-to-csv", good, garbled}, 0, 2, "garbled.txt: line not read: 2\n"},
         {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
-        {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 3"},
+        {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 and 3\n"},
         {{"log-to-csv", good, empty}, 0, 1, ""},
 #ifndef _WIN32
         {{"log-to-csv", good, fifo}, 1, 1, "fifo.txt: not a regular file"},

@@ -247,7 +247,7 @@ private:
         std::size_t size = 0;  // of its whole lines, the log's last line maybe unfinished
         std::vector<char> csv;
         std::size_t csv_used = 0;
-        std::vector<std::size_t> unread;  // counted from the piece's first line, 1
+        unread_lines unread;  // counted from the piece's first line, 1
         std::size_t lines = 0;
         std::size_t rows = 0;
         bool built = true;  // under mutex_
@@ -276,7 +276,7 @@ void history_csv_writer::row_workers::build(piece_rows& p) const {
     std::size_t used = 0;
     std::size_t rows = 0;
     std::size_t lines = 0;
-    p.unread.clear();
+    p.unread = {};
     const std::size_t row_room = csv_.file_cell_.size() + longest_row_cells;
     const auto row_start = [&p, &used, &rows, row_room, this] {
         if (p.csv.size() - used < row_room) p.csv.resize(std::max(2 * p.csv.size(), used + row_room));
@@ -384,7 +384,7 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
         wait(p);
         if (!csv_.out_) return;
         csv_.write_out(p.csv.data(), p.csv_used);
-        for (const std::size_t line : p.unread) written.unreadable_lines.push_back(lines + line);
+        written.unreadable_lines.add(p.unread, lines);
         lines += p.lines;
         written.rows += p.rows;
     };
@@ -455,7 +455,7 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
                 }
             }
             ++lines;
-            if (!blank && csv_.out_) written.unreadable_lines.push_back(lines);
+            if (!blank && csv_.out_) written.unreadable_lines.add(lines);
             if (!line_ended) break;
             continue;
         }
@@ -558,7 +558,7 @@ log_rows_written history_csv_writer::write_log_file(const std::filesystem::path&
     start_log(path);
     log_rows_written written;
     log_file_reading file = log_lines::read_log_file(
-        path, [this, &written](const log_text_source& read, std::vector<std::size_t>&) { written = write_log_text(read); });
+        path, [this, &written](const log_text_source& read, unread_lines&) { written = write_log_text(read); });
     written.open_error = std::move(file.open_error);
     return written;
 }

@@ -221,10 +221,10 @@ inline bool blank(std::string_view line) { return line.find_first_not_of(" \t\r"
 // One line, its line end cut off: its entries to `visit`, its number to
 // `unread` when it does not read. False when visit said stop.
 template <typename Visit>
-bool take_line(std::string_view line, std::size_t line_number, Visit& visit, std::vector<std::size_t>& unread) {
+bool take_line(std::string_view line, std::size_t line_number, Visit& visit, unread_lines& unread) {
     if (line.empty() || ((line.front() < '0' || line.front() > '9') && blank(line))) return true;
     const line_read got = line.size() > longest_line ? line_read::unread : read_line(line, line_number, visit);
-    if (got == line_read::unread) unread.push_back(line_number);
+    if (got == line_read::unread) unread.add(line_number);
     return got != line_read::stopped;
 }
 
@@ -421,7 +421,7 @@ inline constexpr std::size_t kept_room = longest_line + 1;
 // `plain`, which returns past the line when it took it, or nullptr; the lines
 // it takes are not read here, and once it says stopped() reading stops.
 template <typename Read, typename Visit, typename Plain>
-void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<std::size_t>& unread,
+void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines& unread,
                             std::size_t piece = log_piece_size) {
     // A kept line and its CR, and a piece after it.
     const std::size_t room = kept_room + piece;
@@ -442,7 +442,7 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<
                 continue;
             }
             ++line_number;
-            if (!overlong_blank) unread.push_back(line_number);
+            if (!overlong_blank) unread.add(line_number);
             overlong = false;
             text.remove_prefix(end + 1);
         }
@@ -472,7 +472,7 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<
         }
     }
     if (overlong) {
-        if (!overlong_blank) unread.push_back(line_number + 1);
+        if (!overlong_blank) unread.add(line_number + 1);
     } else if (kept != 0) {
         std::string_view line(buffer.get(), kept);
         if (line.ends_with('\r')) line.remove_suffix(1);
@@ -506,7 +506,7 @@ log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
 // The same, read by read_entries_in_pieces.
 template <typename Visit, typename Plain>
 log_file_reading read_log_file_in_pieces(const std::filesystem::path& path, Visit& visit, Plain& plain) {
-    return read_log_file(path, [&](auto& read, std::vector<std::size_t>& unread) {
+    return read_log_file(path, [&](auto& read, unread_lines& unread) {
         read_entries_in_pieces(read, visit, plain, unread);
     });
 }

@@ -209,7 +209,7 @@ TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
                     got = csv.write_log_text(read);
                 }
                 EXPECT_EQ(streamed.str(), whole.str());
-                EXPECT_EQ(got.unreadable_lines, logs[0].contents.unreadable_lines);
+                EXPECT_EQ(got.unreadable_lines.text(), logs[0].contents.unreadable_lines.text());
                 EXPECT_EQ(got.rows, logs[0].contents.entries.size());
                 EXPECT_EQ(got.open_error, "");
             }
@@ -238,7 +238,7 @@ TEST(HistoryCsv, LogFilesAreOpenedAndRefusedAsTheyAreLoaded) {
                 SCOPED_TRACE(files[i].string());
                 const log_rows_written got = csv.write_log_file(files[i]);
                 EXPECT_EQ(got.open_error, loaded[i].open_error);
-                EXPECT_EQ(got.unreadable_lines, loaded[i].contents.unreadable_lines);
+                EXPECT_EQ(got.unreadable_lines.text(), loaded[i].contents.unreadable_lines.text());
                 EXPECT_EQ(got.rows, loaded[i].contents.entries.size());
             }
         }

@@ -29,7 +29,7 @@ void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs);
 // What writing one log's rows found.
 struct log_rows_written {
     std::string open_error;                     // as load_history_log gives it; empty when read
-    std::vector<std::size_t> unreadable_lines;  // as read_history_log names them
+    unread_lines unreadable_lines;              // as read_history_log counts them
     std::size_t rows = 0;                       // one for each entry read
 };
 
