@@ -119,9 +119,9 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
 }
 
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
-// A log that cannot be opened or has unreadable lines is named on the error
-// stream. The run fails when a log cannot be opened, when one gave no entry
-// and had unreadable lines, or when the CSV could not be written whole.
+// A log that cannot be opened or read to its end, or has unreadable lines, is
+// named on the error stream. The run fails when a log cannot be read, when one
+// gave no entry and had unreadable lines, or when the CSV could not be written whole.
 // Each log is written as it is read, in pieces, so memory does not grow with the logs.
 int logs_to_csv(const std::vector<std::string>& names, streams io) {
     ardfunc::history_csv_writer csv(io.out);
@@ -132,17 +132,18 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
         const std::filesystem::path path(std::u8string(name.begin(), name.end()));
         const ardfunc::log_rows_written file = csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
-        if (!file.open_error.empty()) {
-            io.err << "podctl: " << file.open_error << "\n";
-            all_read = false;
-            continue;
-        }
-        if (!io.out) break;
+        // One write for each line: the error stream is unbuffered.
         if (!file.unreadable_lines.empty()) {
-            // One write: the error stream is unbuffered.
             io.err << "podctl: " + name + ": " + file.unreadable_lines.text() + "\n";
             if (file.rows == 0) all_read = false;
         }
+        // A log that could not be read to its end: its rows before the failure
+        // are written, and the others are still read.
+        if (!file.read_error.empty()) {
+            io.err << "podctl: " + file.read_error + "\n";
+            all_read = false;
+        }
+        if (!io.out) break;
     }
     if (io.out) {
         errno = 0;

@@ -17,7 +17,8 @@
 
 #include "podctl/cli.hpp"
 #include "test_support/temp_folder.hpp"
-#ifndef _WIN32  // unit-sim as a process: POSIX only
+#ifndef _WIN32  // unit-sim as a process, file-system faults: POSIX only
+#include "test_support/file_system_faults.hpp"
 #include "test_support/sim_process.hpp"
 
 using test_support::sim_process;
@@ -205,6 +206,8 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
         {{"log-to-csv", good, empty}, 0, 1, ""},
 #ifndef _WIN32
         {{"log-to-csv", good, fifo}, 1, 1, "fifo.txt: not a regular file"},
+        // A file that opens and fails its first read.
+        {{"log-to-csv", "/proc/self/mem", good}, 1, 1, "podctl: /proc/self/mem: Input/output error\n"},
 #endif
         {{"log-to-csv", "--", good}, 0, 1, ""},
         {{"log-to-csv"}, 2, -1, "name at least one history log"},
@@ -225,6 +228,30 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     // Spreadsheet users learn why a name may begin with '.
     EXPECT_NE(podctl_run({"log-to-csv", "--help"}).out.find("leading '"), std::string::npos);
 }
+
+#ifndef _WIN32
+TEST(Podctl, LogToCsvNamesALogWhoseReadFailedAndReadsTheOthers) {
+    temp_folder folder;
+    std::string text;
+    for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    const QString pulled = QString::fromStdString(write_log(folder, "pulled.txt", text + "garbage\r\n"));
+    const QString good = QString::fromStdString(write_log(folder, "good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"));
+    // The stick is pulled after the first megabyte.
+    test_support::simulated_file_system disk(true, true);
+    test_support::faults().failing_read_prefix = "pulled";
+    test_support::faults().failing_read_from = 1 << 20;
+    const outcome o = podctl_run({"log-to-csv", pulled, good});
+    EXPECT_EQ(o.status, 1);
+    // The line the failure cut may be named as not read before it.
+    EXPECT_TRUE(o.err.ends_with("podctl: " + pulled.toStdString() + ": Input/output error\n")) << o.err;
+    // The rows read before the failure, in order, then the next log's.
+    const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
+    ASSERT_NE(first_good, std::string::npos);
+    const std::string pulled_rows = o.out.substr(0, first_good);
+    EXPECT_NE(pulled_rows.find("pulled.txt,25000,"), std::string::npos);
+    EXPECT_EQ(pulled_rows.find("pulled.txt,80000,"), std::string::npos);
+}
+#endif
 
 TEST(Podctl, LogToCsvFailsWhenTheCsvCannotBeWritten) {
     temp_folder folder;

@@ -559,7 +559,7 @@ log_rows_written history_csv_writer::write_log_file(const std::filesystem::path&
     log_rows_written written;
     log_file_reading file = log_lines::read_log_file(
         path, [this, &written](const log_text_source& read, unread_lines&) { written = write_log_text(read); });
-    written.open_error = std::move(file.open_error);
+    written.read_error = std::move(file.read_error);
     return written;
 }
 

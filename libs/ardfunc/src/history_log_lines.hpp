@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/history_record.hpp"
 #include "ardfunc/protocol.hpp"
+#include "platform.hpp"
 
 namespace ardfunc::log_lines {
 
@@ -480,26 +482,34 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines
     }
 }
 
-// Opens `path` into `in` unless it is no regular file: the reason, or empty.
-std::string open_log_file(const std::filesystem::path& path, std::ifstream& in);
+// "PATH: REASON" for a file that is no regular file (a folder, a FIFO, a
+// device), looked at without opening it; empty for any other.
+std::string refusal(const std::filesystem::path& path);
+// "PATH: REASON" for the errno `error`.
+std::string file_error(const std::filesystem::path& path, int error);
 
-// The file at `path` opened as load_history_log opens it, then its text
-// handed piece by piece to `take(read, unreadable_lines)`, read being a
-// log_text_source.
+// The file at `path` refused as refusal() says, or opened and its text handed
+// piece by piece to `take(read, unreadable_lines)`, read being a
+// log_text_source. A read that fails ends the text there and names the file
+// with the system's reason; so does memory running out (std::bad_alloc), in
+// reading or in what `take` keeps. What was handed on before stays.
 template <typename Take>
 log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
     log_file_reading reading;
-    std::ifstream in;
-    // Unbuffered: each piece is read straight into the reader's buffer.
-    in.rdbuf()->pubsetbuf(nullptr, 0);
-    reading.open_error = open_log_file(path, in);
-    if (!reading.open_error.empty()) return reading;
-    std::filebuf& file = *in.rdbuf();
-    const auto read = [&file](char* into, std::size_t room) {
-        const std::streamsize got = file.sgetn(into, static_cast<std::streamsize>(room));
-        return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
-    };
-    take(read, reading.unreadable_lines);
+    reading.read_error = refusal(path);
+    if (!reading.read_error.empty()) return reading;
+    platform::file_reader file(path);
+    int error = file.error();
+    if (error == 0) {
+        const auto read = [&file](char* into, std::size_t room) { return file.read(into, room); };
+        try {
+            take(read, reading.unreadable_lines);
+            error = file.error();
+        } catch (const std::bad_alloc&) {
+            error = ENOMEM;
+        }
+    }
+    if (error != 0) reading.read_error = file_error(path, error);
     return reading;
 }
 

@@ -2,9 +2,7 @@
 // Reading history log text back into entries.
 #include "ardfunc/history_log_reader.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <system_error>
 
 #include "history_log_lines.hpp"
 
@@ -105,22 +103,31 @@ unread_lines for_each_history_entry_in_pieces(const log_text_source& read,
     return unread;
 }
 
-std::string log_lines::open_log_file(const std::filesystem::path& path, std::ifstream& in) {
+namespace {
+
+// The path as text: its bytes off Windows, UTF-8 on it, where string() would
+// throw for a name the code page lacks.
+std::string path_text(const std::filesystem::path& path) {
+    const std::u8string text = path.u8string();
+    return {text.begin(), text.end()};
+}
+
+}  // namespace
+
+std::string log_lines::refusal(const std::filesystem::path& path) {
     // Looked at before it is opened: opening a FIFO waits for a writer, and
     // opening a device can do anything.
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-    if (std::filesystem::is_directory(status)) return path.string() + ": is a folder";
+    if (std::filesystem::is_directory(status)) return path_text(path) + ": is a folder";
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return path.string() + ": not a regular file";
-    }
-    errno = 0;
-    in.open(path, std::ios::binary);
-    if (!in) {
-        const int error = errno;
-        return path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
+        return path_text(path) + ": not a regular file";
     }
     return {};
+}
+
+std::string log_lines::file_error(const std::filesystem::path& path, int error) {
+    return path_text(path) + ": " + std::generic_category().message(error);
 }
 
 log_file_reading for_each_history_entry_in_file(const std::filesystem::path& path,
@@ -138,7 +145,7 @@ loaded_log load_history_log(const std::filesystem::path& path) {
         entries.push_back(e);
         return true;
     });
-    log.open_error = std::move(reading.open_error);
+    log.read_error = std::move(reading.read_error);
     log.contents.unreadable_lines = std::move(reading.unreadable_lines);
     return log;
 }

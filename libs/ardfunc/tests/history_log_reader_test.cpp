@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "test_support/file_system_faults.hpp"
 #endif
 
 #include "ardfunc/history_file.hpp"
@@ -335,13 +337,13 @@ TEST(HistoryLogReader, LoadsFilesAndNamesThoseItCannot) {
     const auto path = folder.path() / "histoy log 01-02-2026 10-00.txt";
     std::ofstream(path, std::ios::binary) << example_log;
     const loaded_log log = load_history_log(path);
-    EXPECT_EQ(log.open_error, "");
+    EXPECT_EQ(log.read_error, "");
     EXPECT_EQ(log.contents.entries.size(), 4u);
 
     const loaded_log missing = load_history_log(folder.path() / "nope.txt");
-    EXPECT_EQ(missing.open_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
+    EXPECT_EQ(missing.read_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
     EXPECT_TRUE(missing.contents.entries.empty());
-    EXPECT_EQ(load_history_log(folder.path()).open_error, folder.path().string() + ": is a folder");
+    EXPECT_EQ(load_history_log(folder.path()).read_error, folder.path().string() + ": is a folder");
 }
 
 #ifndef _WIN32
@@ -357,7 +359,7 @@ TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
     std::filesystem::create_symlink(fifo, fifo_link);
     struct row {
         std::filesystem::path path;
-        std::string open_error;
+        std::string read_error;
         std::size_t entries;
     };
     const row rows[] = {
@@ -376,7 +378,7 @@ TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
             ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
         }
         const loaded_log got = loading.get();
-        EXPECT_EQ(got.open_error, r.open_error);
+        EXPECT_EQ(got.read_error, r.read_error);
         EXPECT_EQ(got.contents.entries.size(), r.entries);
     }
 }
@@ -471,14 +473,56 @@ TEST(HistoryLogReader, ReadsFilesInPiecesAsItLoadsThem) {
         return true;
     };
     const log_file_reading read = for_each_history_entry_in_file(path, keep);
-    EXPECT_EQ(read.open_error, "");
+    EXPECT_EQ(read.read_error, "");
     EXPECT_EQ(handed, loaded.contents.entries);
     EXPECT_EQ(read.unreadable_lines.text(), "line not read: 5");
 
     for (const auto& refused : {folder.path() / "nope.txt", folder.path()}) {
         handed.clear();
         const log_file_reading got = for_each_history_entry_in_file(refused, keep);
-        EXPECT_EQ(got.open_error, load_history_log(refused).open_error);
+        EXPECT_EQ(got.read_error, load_history_log(refused).read_error);
         EXPECT_TRUE(handed.empty());
     }
 }
+
+#ifndef _WIN32
+TEST(HistoryLogReader, AReadErrorNamesTheFileAndKeepsWhatWasRead) {
+    test_support::temp_folder folder;
+    // About 3 MB; the stick is pulled after the first.
+    std::string text;
+    for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    const auto path = folder.path() / "pulled.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    const history_log_contents whole = read_history_log(text);
+
+    test_support::simulated_file_system disk(true, true);
+    test_support::faults().failing_read_prefix = "pulled";
+    test_support::faults().failing_read_from = 1 << 20;
+    struct row {
+        std::filesystem::path path;
+        bool partly_read;
+    };
+    // The kernel's own: its memory cannot be read at its first address.
+    for (const row& r : {row{path, true}, row{"/proc/self/mem", false}}) {
+        SCOPED_TRACE(r.path.string());
+        const std::string reason = r.path.string() + ": Input/output error";
+        const loaded_log loaded = load_history_log(r.path);
+        EXPECT_EQ(loaded.read_error, reason);
+        std::vector<history_entry> handed;
+        const log_file_reading reading = for_each_history_entry_in_file(r.path, [&handed](const history_entry& e) {
+            handed.push_back(e);
+            return true;
+        });
+        EXPECT_EQ(reading.read_error, reason);
+        EXPECT_EQ(handed, loaded.contents.entries);
+        if (r.partly_read) {
+            // Every line of the first megabyte, and none past what was read.
+            ASSERT_GE(loaded.contents.entries.size(), (1u << 20) / 40);
+            ASSERT_LT(loaded.contents.entries.size(), whole.entries.size() / 2);
+            EXPECT_TRUE(std::equal(loaded.contents.entries.begin(), loaded.contents.entries.end(), whole.entries.begin()));
+        } else {
+            EXPECT_TRUE(loaded.contents.entries.empty());
+        }
+    }
+}
+#endif

@@ -180,7 +180,7 @@ QString summary_text(const history_on_show& shown) {
     }
     QStringList unread;
     for (const auto& log : shown.logs) {
-        if (!log.open_error.empty() || log.contents.unreadable_lines.empty()) continue;
+        if (!log.read_error.empty() || log.contents.unreadable_lines.empty()) continue;
         unread << file_name(log) + ": " + QString::fromStdString(log.contents.unreadable_lines.text());
     }
     parts << (unread.isEmpty() ? QString("every line read") : unread.join("; "));

@@ -12,6 +12,7 @@
 #include "ardfunc/history_record.hpp"
 #include "ardfunc/parameters.hpp"
 #include "ardfunc/protocol.hpp"
+#include "ardfunc/repeated_records.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/sensor_watch.hpp"

@@ -86,20 +86,27 @@ unread_lines for_each_history_entry_in_pieces(const log_text_source& read,
 // A log file as loaded from disk.
 struct loaded_log {
     std::filesystem::path path;
-    std::string open_error;  // empty when the file was read
+    // Empty when the whole file was read. Otherwise "PATH: REASON": the file
+    // was refused or could not be opened (no entries), or reading it failed
+    // part way (the entries and unread lines before the failure are kept).
+    std::string read_error;
     history_log_contents contents;
 };
 
-// Never throws; a file that cannot be read gets open_error ("PATH: REASON").
-// Only a regular file (or a link to one) is opened: anything else, a FIFO or
-// a device, is refused ("PATH: not a regular file"), a folder too ("PATH: is a
-// folder").
+// Never throws. Only a regular file (or a link to one) is opened: anything
+// else, a FIFO or a device, is refused ("PATH: not a regular file"), a folder
+// too ("PATH: is a folder"). A file that cannot be opened or read is named
+// with the system's reason ("PATH: Input/output error"), and so is one whose
+// entries do not fit in memory ("PATH: Cannot allocate memory").
 loaded_log load_history_log(const std::filesystem::path& path);
 
 // The file opened and refused as load_history_log does, then read in pieces
 // (for_each_history_entry_in_pieces): memory stays the same whatever its size.
+// A read that fails ends the reading, as does std::bad_alloc thrown by visit;
+// either is told in read_error as load_history_log tells it. Anything else
+// visit throws passes through.
 struct log_file_reading {
-    std::string open_error;         // empty when the file was read
+    std::string read_error;         // as loaded_log's
     unread_lines unreadable_lines;  // as read_history_log counts them
 };
 log_file_reading for_each_history_entry_in_file(const std::filesystem::path& path,
