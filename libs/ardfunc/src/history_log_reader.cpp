@@ -6,6 +6,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "ardfunc/path_text.hpp"
 #include "history_log_lines.hpp"
 
 namespace ardfunc {
@@ -83,15 +84,15 @@ std::string log_lines::open_log_file(const std::filesystem::path& path, std::ifs
     // opening a device can do anything.
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-    if (std::filesystem::is_directory(status)) return path.string() + ": is a folder";
+    if (std::filesystem::is_directory(status)) return path_text(path) + ": is a folder";
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return path.string() + ": not a regular file";
+        return path_text(path) + ": not a regular file";
     }
     errno = 0;
     in.open(path, std::ios::binary);
     if (!in) {
         const int error = errno;
-        return path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
+        return path_text(path) + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
     }
     return {};
 }
