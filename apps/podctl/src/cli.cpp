@@ -17,6 +17,7 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
@@ -129,7 +130,7 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
     int write_error = 0;
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
-        const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+        const std::filesystem::path path = ardfunc::path_of_text(name);
         const ardfunc::log_rows_written file = csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
         // One write for each line: the error stream is unbuffered.
@@ -489,7 +490,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                     ardfunc::dump_history_into(port, form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
                 print(io.out, ardfunc::report(outcome));
                 if (!outcome.dumped()) return unit_failed;
-                io.out << outcome.log.filename().string() << std::endl;
+                io.out << ardfunc::path_text(outcome.log.filename()) << std::endl;
                 return success;
             }
         }

@@ -16,6 +16,7 @@
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/protocol.hpp"
 #include "digits.hpp"
 #include "history_log_lines.hpp"
@@ -476,7 +477,7 @@ history_csv_writer::history_csv_writer(std::ostream& out, csv_row_building build
 history_csv_writer::~history_csv_writer() { hand_over(); }
 
 void history_csv_writer::start_log(const std::filesystem::path& path) {
-    const std::string cell = csv_field(path.string());
+    const std::string cell = csv_field(path_text(path));
     // Followed by room for file_cell_block - 1 bytes more: see file_cell.
     file_cell_.assign(cell.size() + file_cell_block - 1, '\0');
     std::copy(cell.begin(), cell.end(), file_cell_.begin());
