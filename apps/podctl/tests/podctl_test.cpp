@@ -102,6 +102,11 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
         {"--port", "/nonexistent", "--speed", "fast", "lockout-reset"},
         {"--port", "/nonexistent", "--speed", "0", "lockout-reset"},
         {"--port", "/nonexistent", "--timeout", "0", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "-1", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "60001", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "1.5", "lockout-reset"},
+        {"--port", "/nonexistent", "--dtr", "maybe", "lockout-reset"},
+        {"--port", "/nonexistent", "--rts", "1", "watch"},
         {"set-pod-cd", "1", "2"},
         {"watch"},
         {"--port", "/nonexistent", "watch", "--interval", "0"},
@@ -292,6 +297,24 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
     }
     const std::string log = slave.stop();
     EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
+}
+
+// A board that restarts when the port opens ignores the line for a while:
+// without a settle time the first request goes unheard.
+TEST(Podctl, ASettleTimeRidesOutABoardThatRestartsOnOpening) {
+    sim_process board({"--deaf-after-open", "300"});
+    struct row { QStringList line; int status; std::string out; };
+    const row rows[] = {
+        {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n"},
+        {{"--settle", "1500"}, 0, "[info] Success: Slave configuration successful\n"},
+        {{"--settle", "1500", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line.join(' ').toStdString());
+        const outcome o = podctl_run(on(board, r.line + QStringList{"config-slave", "1", "2"}));
+        EXPECT_EQ(o.status, r.status);
+        EXPECT_EQ(o.out, r.out);
+    }
 }
 
 TEST(Podctl, TraceShowsEveryByteOnTheLine) {
