@@ -323,7 +323,7 @@ TEST(Podctl, TraceShowsEveryByteOnTheLine) {
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "[info] Success: Lockout reset.\n");
     EXPECT_NE(o.err.find("  -> lockout_reset  14 0 0 0 0 0 0  (0E 00 00 00 00 00 00)\n"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("  <- 2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("  <- ack  2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
     EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
 }
 #endif  // _WIN32
