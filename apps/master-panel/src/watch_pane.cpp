@@ -14,6 +14,7 @@
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/whole_file.hpp"
 #include "desktop/message_presenter.hpp"
+#include "file_names/file_names.hpp"
 #include "window_basics/settings.hpp"
 
 #ifdef _WIN32
@@ -249,13 +250,13 @@ bool watch_pane::open_recording(const QString& path) {
     csv_text_.str({});
     csv_ = std::make_unique<ardfunc::history_csv_writer>(csv_text_);
     // The rows' file column names the port the readings came from.
-    csv_->start_log(port_name_.toStdString());
+    csv_->start_log(file_names::to_path(port_name_));
     csv_->hand_over();
     const std::string header = csv_text_.str();
     csv_text_.str({});
     // The header is written as the viewer's exports are: a link or a
     // read-only file of that name is replaced, not written through.
-    if (const auto why_not = ardfunc::write_whole_file(QFile::encodeName(path).toStdString(), header)) {
+    if (const auto why_not = ardfunc::write_whole_file(file_names::to_path(path), header)) {
         csv_.reset();
         desktop::show_box(this, ardfunc::box_kind::error, "Error", "Could not record to the CSV.",
                           QString::fromStdString(*why_not));
