@@ -57,6 +57,9 @@ QWidget* panel_screen::clock_group() {
         else clock_tick_->stop();
     });
     for (number_field* f : {clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year}) {
+        // The fields change each second on their own: each paints its whole
+        // rectangle, so that its tick repaints it alone, not the group behind it.
+        f->edit()->setAttribute(Qt::WA_OpaquePaintEvent);
         connect(f->edit(), &QLineEdit::textChanged, this, [this] {
             if (!filling_clock_) follow_clock_->setChecked(false);
         });
