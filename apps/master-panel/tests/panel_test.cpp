@@ -33,6 +33,7 @@
 #include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
+#include "test_support/csv_rows.hpp"
 #include "test_support/file_size_limit.hpp"
 #include "test_support/file_system_faults.hpp"
 #include "test_support/temp_folder.hpp"
@@ -47,6 +48,8 @@ void PrintTo(const history_charts::span& s, std::ostream* out) { *out << std::fi
 using master_panel::master_panel_window;
 using test_support::temp_folder;
 using test_support::sim_process;
+using test_support::csv_fields;
+using test_support::csv_rows;
 
 namespace {
 
@@ -723,24 +726,6 @@ protected:
     QString watch_status() { return find<QLabel>("watch_status")->text(); }
     QElapsedTimer running_;
 };
-
-// The CSV's rows, without their line ends.
-std::vector<std::string> csv_rows(const std::string& text) {
-    std::vector<std::string> rows;
-    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-        rows.push_back(text.substr(at, end - at));
-    }
-    return rows;
-}
-
-std::vector<std::string> csv_fields(const std::string& row) {
-    std::vector<std::string> fields(1);
-    for (char ch : row) {
-        if (ch == ',') fields.emplace_back();
-        else fields.back() += ch;
-    }
-    return fields;
-}
 
 const std::string csv_header =
     "file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,pod shown,lockout,"

@@ -13,6 +13,7 @@
 
 #include "ardfunc/protocol.hpp"
 #include "podctl/watch.hpp"
+#include "test_support/csv_rows.hpp"
 #include "test_support/scripted_port.hpp"
 
 #ifndef _WIN32
@@ -27,6 +28,8 @@ using namespace std::chrono_literals;
 using ardfunc::frame;
 using ardfunc::history_event;
 using ardfunc::watched_unit;
+using test_support::csv_fields;
+using test_support::csv_rows;
 
 namespace {
 
@@ -95,24 +98,6 @@ frame reading_reply(const watched_unit& unit, int value) {
 frame request_of(const watched_unit& unit) {
     return {static_cast<ardfunc::byte>(unit.event == history_event::slave_sensors ? 11 : 12),
             static_cast<ardfunc::byte>(unit.number), 0, 0, 0, 0, 0};
-}
-
-std::vector<std::string> csv_rows(const std::string& text) {
-    std::vector<std::string> rows;
-    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-        rows.push_back(text.substr(at, end - at));
-    }
-    return rows;
-}
-
-// The fields of one CSV row without quotes, as watch writes them.
-std::vector<std::string> csv_fields(const std::string& row) {
-    std::vector<std::string> fields(1);
-    for (char ch : row) {
-        if (ch == ',') fields.emplace_back();
-        else fields.back() += ch;
-    }
-    return fields;
 }
 
 constexpr std::size_t round_column = 1, date_time_column = 7;
