@@ -781,14 +781,15 @@ TEST_F(WatchTest, SilentRepliesAreGapsAndACountNeverABox) {
 }
 
 // A unit that is silent for one round: each of its lines is broken there,
-// the points before the silence in one piece, those after in another.
+// the points before the silence in one piece, those after in another. The
+// silent round is handed to the pane between two of the unit's: a paused
+// unit-sim answers late, and its late replies would cost further rounds.
 TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     auto& pane = watching({});
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(rounds(pane, 1));
-    sim_->pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.bad_replies() >= 2; }, 20000));
-    sim_->resume();
+    pane.take_round({{{ardfunc::history_event::slave_sensors, 0}, {}, std::nullopt},
+                     {{ardfunc::history_event::pod_sensors, 0}, {}, std::nullopt}});
     ASSERT_TRUE(rounds(pane, 2));
     pane.stop();
     EXPECT_EQ(pane.bad_replies(), 2);
