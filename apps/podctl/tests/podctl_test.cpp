@@ -102,6 +102,11 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
         {"--port", "/nonexistent", "--speed", "fast", "lockout-reset"},
         {"--port", "/nonexistent", "--speed", "0", "lockout-reset"},
         {"--port", "/nonexistent", "--timeout", "0", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "-1", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "60001", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "1.5", "lockout-reset"},
+        {"--port", "/nonexistent", "--dtr", "maybe", "lockout-reset"},
+        {"--port", "/nonexistent", "--rts", "1", "watch"},
         {"set-pod-cd", "1", "2"},
         {"watch"},
         {"--port", "/nonexistent", "watch", "--interval", "0"},
@@ -336,13 +341,31 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
     EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
 }
 
+// A board that restarts when the port opens ignores the line for a while:
+// without a settle time the first request goes unheard.
+TEST(Podctl, ASettleTimeRidesOutABoardThatRestartsOnOpening) {
+    sim_process board({"--deaf-after-open", "300"});
+    struct row { QStringList line; int status; std::string out; };
+    const row rows[] = {
+        {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n"},
+        {{"--settle", "1500"}, 0, "[info] Success: Slave configuration successful\n"},
+        {{"--settle", "1500", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line.join(' ').toStdString());
+        const outcome o = podctl_run(on(board, r.line + QStringList{"config-slave", "1", "2"}));
+        EXPECT_EQ(o.status, r.status);
+        EXPECT_EQ(o.out, r.out);
+    }
+}
+
 TEST(Podctl, TraceShowsEveryByteOnTheLine) {
     sim_process slave({"--records", "2"});
     const outcome o = podctl_run(QStringList{"--trace"} + on(slave, {"lockout-reset"}));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "[info] Success: Lockout reset.\n");
     EXPECT_NE(o.err.find("  -> lockout_reset  14 0 0 0 0 0 0  (0E 00 00 00 00 00 00)\n"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("  <- 2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("  <- ack  2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
     EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
 }
 #endif  // _WIN32

@@ -16,6 +16,7 @@
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/protocol.hpp"
 #include "digits.hpp"
 #include "history_log_lines.hpp"
@@ -90,10 +91,18 @@ const std::array<event_cells_text, event_count> event_cells = [] {
     return at;
 }
 
-// The date-time cell of each stamp, written whole.
+// The date-time cell of each stamp, written whole; to the second when one is given.
 struct date_cells {
+    int second = -1;
     char* operator()(char* at, const std::array<int, 5>& stamp) {
-        if (const auto when = stamp_as_date(stamp)) at = write_iso_date_time(at, *when);
+        if (const auto when = stamp_as_date(stamp)) {
+            at = write_iso_date_time(at, *when);
+            if (second >= 0) {
+                *at++ = ':';
+                *at++ = static_cast<char>('0' + second / 10 % 10);
+                *at++ = static_cast<char>('0' + second % 10);
+            }
+        }
         return at;
     }
 };
@@ -476,7 +485,7 @@ history_csv_writer::history_csv_writer(std::ostream& out, csv_row_building build
 history_csv_writer::~history_csv_writer() { hand_over(); }
 
 void history_csv_writer::start_log(const std::filesystem::path& path) {
-    const std::string cell = csv_field(path.string());
+    const std::string cell = csv_field(path_text(path));
     // Followed by room for file_cell_block - 1 bytes more: see file_cell.
     file_cell_.assign(cell.size() + file_cell_block - 1, '\0');
     std::copy(cell.begin(), cell.end(), file_cell_.begin());
@@ -496,10 +505,12 @@ char* history_csv_writer::file_cell(char* at) const {
     return at + file_cell_size_;
 }
 
-void history_csv_writer::write_row(const history_entry& e) {
+void history_csv_writer::write_row(const history_entry& e) { write_row(e, -1); }
+
+void history_csv_writer::write_row(const history_entry& e, int second) {
     if (!out_) return;
     char* at = file_cell(buffer_.data() + used_);
-    date_cells dates;
+    date_cells dates{second};
     used_ = static_cast<std::size_t>(row_cells(at, e, dates) - buffer_.data());
     if (used_ >= piece) hand_over();
 }

@@ -4,6 +4,7 @@
 
 #include <system_error>
 
+#include "ardfunc/path_text.hpp"
 #include "history_log_lines.hpp"
 
 namespace ardfunc {
@@ -102,17 +103,6 @@ unread_lines for_each_history_entry_in_pieces(const log_text_source& read,
     log_lines::read_entries_in_pieces(read, visit, none, unread);
     return unread;
 }
-
-namespace {
-
-// The path as text: its bytes off Windows, UTF-8 on it, where string() would
-// throw for a name the code page lacks.
-std::string path_text(const std::filesystem::path& path) {
-    const std::u8string text = path.u8string();
-    return {text.begin(), text.end()};
-}
-
-}  // namespace
 
 std::string log_lines::refusal(const std::filesystem::path& path) {
     // Looked at before it is opened: opening a FIFO waits for a writer, and

@@ -11,6 +11,7 @@
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/protocol.hpp"
+#include "file_names/file_names.hpp"
 
 namespace viewer {
 
@@ -45,7 +46,7 @@ bool record_filter::accepts(const history_entry& e) const {
 namespace {
 
 QString file_name(const ardfunc::loaded_log& log) {
-    return QFileInfo(QString::fromStdString(log.path.string())).fileName();
+    return file_names::to_qstring(log.path.filename());
 }
 
 QString float_text(double v) { return QString::fromStdString(ardfunc::history_float_text(v)); }

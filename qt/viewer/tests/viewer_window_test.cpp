@@ -15,6 +15,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -237,17 +238,14 @@ TEST(HistoryViewer, TheNextWindowOpensAtTheSizeTheLastClosedAt) {
     viewer_window next;
     EXPECT_EQ(next.size(), QSize(620, 410));
 
-    // A size remembered from a larger screen opens within this one.
-    {
-        viewer_window window;
-        window.show();
-        window.resize(3000, 2000);
-        window.close();
-    }
+    // A size remembered from a larger screen opens within this one. Stored as
+    // such: a window on this screen cannot be made that large to close at it.
+    const QSize room = next.screen()->availableSize();
+    QSettings().setValue("viewer/size", room + QSize(2000, 1500));
     viewer_window within;
-    const QSize room = within.screen()->availableSize();
-    EXPECT_LT(within.width(), room.width());
-    EXPECT_LT(within.height(), room.height());
+    EXPECT_LE(within.width(), room.width());
+    EXPECT_LE(within.height(), room.height());
+    EXPECT_GT(within.width(), 620);
 }
 
 TEST(HistoryViewer, HelpAboutTellsTheVersionAndWhereLogsComeFrom) {

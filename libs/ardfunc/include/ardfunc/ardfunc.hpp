@@ -11,6 +11,7 @@
 #include "ardfunc/history_log_store.hpp"
 #include "ardfunc/history_record.hpp"
 #include "ardfunc/parameters.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/repeated_records.hpp"
 #include "ardfunc/reply.hpp"

@@ -64,6 +64,9 @@ public:
     // The rows that follow name `path` in their file column.
     void start_log(const std::filesystem::path& path);
     void write_row(const history_entry& entry);
+    // The same row, its date time to the `second` of the stamp's minute
+    // ("2026-03-14T06:05:09"): a reading that this computer's clock stamped.
+    void write_row(const history_entry& entry, int second);
     // Every row of `log`, after its start_log.
     void write_log(const loaded_log& log);
     // The rows of a log's text as it comes, after start_log: the rows of the
