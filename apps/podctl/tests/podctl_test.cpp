@@ -192,6 +192,13 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     const QString garbled = write("garbled.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\nnot a record\r\n");
     const QString unreadable = write("unreadable.txt", "not a record\r\n\r\nnor this\r\n");
     const QString empty = write("empty.txt", "");
+    // What a power cut leaves: two runs of 128 KB of NUL bytes, five records between.
+    std::string power_cut;
+    for (int n = 1; n <= 205; ++n) {
+        if (n == 101 || n == 106) power_cut += std::string(128 * 1024, '\0') + "\r\n";
+        power_cut += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    }
+    const QString power = write("power cut.txt", power_cut);
     const QString missing = QString::fromStdString((folder.path() / "missing.txt").string());
 #ifndef _WIN32  // Windows has no named pipes among its files
     const QString fifo = QString::fromStdString((folder.path() / "fifo.txt").string());
@@ -209,6 +216,7 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
         {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
         {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 and 3\n"},
         {{"log-to-csv", good, empty}, 0, 1, ""},
+        {{"log-to-csv", good, power}, 0, 206, "power cut.txt: lines not read: 101 and 107\n"},
 #ifndef _WIN32
         {{"log-to-csv", good, fifo}, 1, 1, "fifo.txt: not a regular file"},
         // A file that opens and fails its first read.
