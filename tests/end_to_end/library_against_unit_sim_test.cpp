@@ -76,8 +76,12 @@ TEST(EndToEnd, APositionBelowTheFirstRecordDumpsAnEmptyLogAndNamesThePosition) {
         const char* details;
     };
     const row rows[] = {
-        {true, "0", "The unit's history position is 0, below its first record's 44: it holds no records, so the log is empty."},
-        {false, "2", "The unit's history position is 2, below its first record's 4: it holds no records, so the log is empty."},
+        {true, "0",
+         "The unit's history position is 0, below 44, where its first record begins: it holds no records, so the log is "
+         "empty."},
+        {false, "2",
+         "The unit's history position is 2, below 4, where its first record begins: it holds no records, so the log is "
+         "empty."},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.position);
@@ -93,7 +97,8 @@ TEST(EndToEnd, APositionBelowTheFirstRecordDumpsAnEmptyLogAndNamesThePosition) {
         box told = dumped;
         told.details = r.details;
         EXPECT_EQ(ardfunc::report(got), std::vector<box>{told});
-        EXPECT_EQ(ardfunc::message_line(ardfunc::report(got).back()), std::string("[info] Success: History log dumped. ") + r.details);
+        EXPECT_EQ(ardfunc::message_line(ardfunc::report(got).back()),
+                  std::string("[info] Success: History log dumped. ") + r.details);
     }
 }
 

@@ -220,7 +220,7 @@ TEST_F(WindowTest, ADumpOfAnEmptyHistoryWritesAnEmptyLogAndNamesThePosition) {
     ASSERT_EQ(names.size(), 1u);
     EXPECT_EQ(test_support::read_file(logs_.path() / names[0]), "");
     EXPECT_EQ(boxes_.seen[0].informative,
-              "The unit's history position is 0, below its first record's 4: it holds no records, so the log is "
+              "The unit's history position is 0, below 4, where its first record begins: it holds no records, so the log is "
               "empty.\n\n" +
                   QString::fromStdString((logs_.path() / names[0]).string()));
 }

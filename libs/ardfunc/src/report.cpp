@@ -17,12 +17,14 @@ message warning(std::string_view title, std::string text) {
 
 std::string dump_failure(std::string_view why) { return std::string(texts::dump_failed) + std::string(why); }
 
-// "The unit's history position is 0, below its first record's 44: it holds no
+// "The unit's history position is 0, below 44, where its first record begins: it holds no
 // records, so the log is empty."
 std::string empty_history(const dump_outcome& outcome) {
     const int first = first_record(outcome.form);
     std::string text = std::string(texts::empty_history_position) + std::to_string(outcome.position);
-    if (outcome.position < first) text += std::string(texts::empty_history_below) + std::to_string(first);
+    if (outcome.position < first) {
+        text += std::string(texts::empty_history_below) + std::to_string(first) + std::string(texts::empty_history_first);
+    }
     return text + std::string(texts::empty_history_end);
 }
 

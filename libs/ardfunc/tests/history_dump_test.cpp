@@ -55,16 +55,16 @@ std::vector<dump_case> dump_cases() {
          {dumped_empty("The unit's history position is 44: it holds no records, so the log is empty.")}, 0, 0},
         // A position below the form's first record is a count below zero: nothing to fetch.
         {"master, position 0", master, {3, 0, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
-         {dumped_empty("The unit's history position is 0, below its first record's 44: it holds no records, so the log "
-                       "is empty.")},
+         {dumped_empty("The unit's history position is 0, below 44, where its first record begins: it holds no "
+                       "records, so the log is empty.")},
          0, 0},
         {"master, position 36 (a slave's two records)", master, {3, 36, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
-         {dumped_empty("The unit's history position is 36, below its first record's 44: it holds no records, so the log "
-                       "is empty.")},
+         {dumped_empty("The unit's history position is 36, below 44, where its first record begins: it holds no "
+                       "records, so the log is empty.")},
          0, 0},
         {"slave, position 3", slave, {3, 3, 0, 250}, 0, {}, {{13, 0, 0}},
-         {dumped_empty("The unit's history position is 3, below its first record's 4: it holds no records, so the log "
-                       "is empty.")},
+         {dumped_empty("The unit's history position is 3, below 4, where its first record begins: it holds no "
+                       "records, so the log is empty.")},
          0, 0},
         {"complete position reply of the wrong length", slave, {4, 52, 0, 0, 250}, 0, {}, {{13, 0, 0}},
          {wrong_message}, 1, -1},
