@@ -112,6 +112,18 @@ TEST_F(WindowTest, ConnectScreenAsItStarts) {
     EXPECT_EQ(text_at(2, 0), "OK");
 }
 
+TEST_F(WindowTest, ReturnInAConnectScreenEntryDoesNothingAndBlanksAroundThePortAreDropped) {
+    const QString padded = " " + QString::fromStdString(unit_.path()) + "\t";
+    find<QLineEdit>("com_entry_port")->setText(padded);
+    for (const char* entry : {"com_entry_port", "com_entry_speed"}) QTest::keyClick(find<QLineEdit>(entry), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_FALSE(window_.port().is_open());
+    EXPECT_EQ(count<QPushButton>("ok_button"), 1);
+    click("ok_button");
+    EXPECT_TRUE(window_.port().is_open());
+    EXPECT_TRUE(boxes_.seen.empty());
+}
+
 TEST_F(WindowTest, OkWithAPtyPathShowsTheConfigurationScreenOnce) {
     connect_to_unit();
     EXPECT_EQ(count<QLineEdit>("com_entry_port"), 0);
