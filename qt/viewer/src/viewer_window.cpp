@@ -256,11 +256,11 @@ std::optional<viewer_window::read_logs> viewer_window::read_in_background(const 
         QStringList failures, opened;
         for (std::size_t i = 0; i < files.size() && !reading->cancelled; ++i) {
             ardfunc::loaded_log log = read(files[i]);  // refuses a FIFO or a device unopened
-            if (log.open_error.empty()) {
+            if (log.read_error.empty()) {
                 loaded.push_back(std::move(log));
                 opened << given[static_cast<qsizetype>(i)];
             } else {
-                failures << QString::fromStdString(log.open_error);
+                failures << QString::fromStdString(log.read_error);
             }
             // Run while the window waits, so `this` is there.
             reading->tell([this, done = static_cast<int>(i) + 1] {

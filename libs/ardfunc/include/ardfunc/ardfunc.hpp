@@ -13,6 +13,7 @@
 #include "ardfunc/parameters.hpp"
 #include "ardfunc/path_text.hpp"
 #include "ardfunc/protocol.hpp"
+#include "ardfunc/repeated_records.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/sensor_watch.hpp"
