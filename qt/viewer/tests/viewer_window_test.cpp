@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QChartView>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QCategoryAxis>
 #include <QLabel>
 #include <QListWidget>
@@ -32,6 +33,8 @@
 #include <sstream>
 
 #include "ardfunc/history_csv.hpp"
+#include "ardfunc/path_text.hpp"
+#include "file_names/file_names.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "test_support/temp_folder.hpp"
 
@@ -678,4 +681,51 @@ TEST(HistoryViewer, ThePictureSizeAskedIsOfferedNextTime) {
     EXPECT_EQ(offered[0], viewer::default_picture_size);
     EXPECT_EQ(offered[1], QSize(900, 500));
     EXPECT_EQ(viewer::picture_size(), QSize(900, 500));
+}
+
+// In a folder named beyond ASCII: the log read, the CSV and the picture written there, the
+// second file dialog opening in the folder of the file chosen in the first, and Enter in the
+// picture's size dialog pressing OK.
+TEST(HistoryViewer, ExportsGoWhereChosenAndTheNextFileDialogOpensThere) {
+    test_support::temp_folder root;
+    const std::filesystem::path folder = root.path() / file_names::to_path("Gr\u00fcn \u6e29\u5ba4");
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path log = folder / "histoy log 01-02-2003 04-10.txt";
+    std::ofstream(log, std::ios::binary) << example_log;
+    viewer_window w;
+    w.open_logs({file_names::to_qstring(log)});
+    ASSERT_EQ(w.on_show().records.size(), 4u);
+    EXPECT_EQ(w.on_show().logs[0].path, log);
+
+    const std::vector<std::filesystem::path> chosen = {folder / "history.csv", folder / "chart.png"};
+    std::vector<std::filesystem::path> opened_in;  // each file dialog's folder
+    int enters = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            opened_in.push_back(file_names::to_path(files->directory().absolutePath()));
+            files->selectFile(file_names::to_qstring(chosen.at(opened_in.size() - 1)));
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto* width = modal->findChild<QSpinBox*>("picture width"); width != nullptr && enters < 3) {
+            ++enters;
+            QTest::keyClick(width, Qt::Key_Return);
+        } else {
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    answer.start(10);
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == "Export &CSV…") a->trigger();
+    }
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == "Export chart as &PNG…") a->trigger();
+    }
+    EXPECT_EQ(enters, 1);
+    ASSERT_EQ(opened_in.size(), 2u);
+    EXPECT_TRUE(std::filesystem::equivalent(opened_in[1], folder));
+    const std::string csv = test_support::read_file(chosen[0]);
+    EXPECT_NE(csv.find("\r\n" + ardfunc::path_text(log) + ",1,"), std::string::npos) << csv.substr(0, 400);
+    EXPECT_TRUE(test_support::read_file(chosen[1]).starts_with("\x89PNG"));
 }
