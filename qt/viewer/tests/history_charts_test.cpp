@@ -5,13 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QChartView>
 #include <QHBoxLayout>
-#include <QLineSeries>
 #include <QWidget>
 #include <cmath>
 #include <set>
 
+#include "viewer/chart_view.hpp"
 #include "viewer/history_charts.hpp"
 
 namespace {
@@ -75,16 +74,15 @@ protected:
         charts_.set_shortest_time_span(10'000);
     }
     // The pixel of the soil chart at a value of the series of `drawn`.
-    QColor soil_pixel_at(const viewer::history_charts::drawn_series& drawn, QPointF value) {
+    QColor soil_pixel_at(const viewer::drawn_series& drawn, QPointF value) {
         QApplication::processEvents();
-        QChart* chart = soil_view_->chart();
-        const QPoint at = soil_view_->mapFromScene(chart->mapToScene(chart->mapToPosition(value, drawn.series)));
+        const QPoint at = soil_view_->position_of(drawn.quantity->axis, value.x(), value.y())->toPoint();
         return soil_view_->grab().toImage().pixelColor(at);
     }
 
     QWidget window_;
-    QChartView* air_view_ = new QChartView;
-    QChartView* soil_view_ = new QChartView;
+    viewer::chart_view* air_view_ = new viewer::chart_view;
+    viewer::chart_view* soil_view_ = new viewer::chart_view;
     viewer::history_charts charts_{air_view_, soil_view_};
 };
 
@@ -108,34 +106,38 @@ TEST_F(HistoryCharts, AReadingAloneBetweenTwoGapsIsADotOfItsLinesColour) {
         const viewer::chart_point alone = moisture.points[static_cast<std::size_t>(before - 1)];
         ASSERT_EQ(alone.x, readings.x_of(before));
         const QColor dot = soil_pixel_at(moisture, QPointF(alone.x, alone.y));
-        const QColor line = moisture.series->pen().color();
+        const QColor line = moisture.look.line.color();
         EXPECT_LT(std::abs(dot.red() - line.red()) + std::abs(dot.green() - line.green()) + std::abs(dot.blue() - line.blue()), 40)
             << dot.name().toStdString() << " where the reading stands, not " << line.name().toStdString();
     }
 }
 
-// A line unticked in a legend is hidden; the pieces it breaks into as
-// readings go missing are hidden with it.
+// A line unticked in a legend is hidden, also once new gaps break it; ticked
+// again, it is painted with its pieces.
 TEST_F(HistoryCharts, AHiddenLineStaysHiddenWhenNewGapsBreakIt) {
     pod_readings readings;
     readings.add_rounds(30);
     charts_.draw(readings.shown(), readings.rows());
-    charts_.series()[0].series->setVisible(false);
+    charts_.set_visible(0, false);
     readings.add_rounds(10, {32, 35});
     EXPECT_FALSE(charts_.update(readings.shown(), readings.rows()));
-    int lines = 0;
-    for (QAbstractSeries* s : soil_view_->chart()->series()) {
-        if (s->type() != QAbstractSeries::SeriesTypeLine) continue;
-        ++lines;
-        EXPECT_FALSE(s->isVisible());
-    }
-    EXPECT_EQ(lines, 3);
-    charts_.series()[0].series->setVisible(true);
-    for (QAbstractSeries* s : soil_view_->chart()->series()) {
-        if (s->type() == QAbstractSeries::SeriesTypeLine) {
-            EXPECT_TRUE(s->isVisible());
+    const auto& moisture = charts_.series()[0];
+    EXPECT_FALSE(moisture.visible);
+    EXPECT_EQ(viewer::line_runs(moisture.points, moisture.gaps).size(), 3u);
+    const auto line_pixels = [&] {
+        QApplication::processEvents();
+        const QImage image = soil_view_->grab().toImage();
+        const QRect plot = soil_view_->frame().plot.toRect();
+        const QColor line = moisture.look.line.color();
+        int count = 0;
+        for (int y = plot.top(); y < plot.bottom(); ++y) {
+            for (int x = plot.left(); x < plot.right(); ++x) count += image.pixelColor(x, y) == line;
         }
-    }
+        return count;
+    };
+    EXPECT_EQ(line_pixels(), 0);
+    charts_.set_visible(0, true);
+    EXPECT_GT(line_pixels(), 100);
 }
 
 // The span follows the readings while it is the whole span, and stays where
