@@ -17,13 +17,9 @@ namespace viewer {
 
 chart_interaction::chart_interaction(history_charts& charts) : charts_(charts) {}
 
-// The moment under the mouse: over the axes beside the plot, that of the
-// plot's nearer edge, so that the wheel there zooms about the edge and never
-// moves the span off it.
-double chart_interaction::x_under(const chart_view& view, QPointF pos) const {
-    const chart_frame& f = view.frame();
-    return f.x_at(std::clamp(pos.x(), f.plot.left(), f.plot.right()));
-}
+// The moment under the mouse; over the axes beside the plot, one outside the
+// span, which zoom() takes as the span's nearer edge.
+double chart_interaction::x_under(const chart_view& view, QPointF pos) const { return view.frame().x_at(pos.x()); }
 
 bool chart_interaction::eventFilter(QObject* watched, QEvent* event) {
     auto* view = dynamic_cast<chart_view*>(watched);

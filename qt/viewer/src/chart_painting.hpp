@@ -64,12 +64,14 @@ void paint_marker(QPainter& painter, const QImage& marker, QPointF at, double la
 void paint_dense_lines(QPainter& painter, const chart_frame& frame, const std::vector<drawn_series>& series, chart_id chart,
                        double scale);
 
-// The series of the frame's chart on show, in their order (lines, then their
-// markers; labels last, each where it overlaps no other), and `rings` over them.
-void paint_series(QPainter& painter, const chart_frame& frame, const std::vector<drawn_series>& series, chart_id chart,
-                  const QFont& font);
+// The lines of the frame's chart on show, in their order, inside the plot.
+void paint_lines(QPainter& painter, const chart_frame& frame, const std::vector<drawn_series>& series, chart_id chart);
+// Their markers, over the frame so that those at the plot's edges show whole,
+// then the amounts above them, each where it overlaps no other.
+void paint_markers(QPainter& painter, const chart_frame& frame, const std::vector<drawn_series>& series, chart_id chart,
+                   const QFont& font);
 void paint_rings(QPainter& painter, const chart_frame& frame, const std::vector<history_charts::ring>& rings);
-// The whole of one chart: frame, series and rings.
+// The whole of one chart: frame, lines, markers and rings.
 void paint_chart(QPainter& painter, const chart_frame& frame, const history_charts& charts, chart_id chart, const QFont& font,
                  bool with_rings);
 

@@ -212,20 +212,27 @@ QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int
     return pixmap;
 }
 
-void paint_series(QPainter& painter, const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart,
-                  const QFont& font) {
+void paint_lines(QPainter& painter, const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart) {
     if (f.empty() || !(f.shown.high > f.shown.low)) return;
     painter.save();
     const double scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
-    const QRectF whole = f.plot.united(f.lanes);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(f.plot);
     paint_dense_lines(painter, f, series, chart, scale);
     for (const drawn_series& drawn : series) {
         if (drawn.chart() == chart && drawn.visible && is_line(drawn.quantity->form) && !drawn.dense) paint_line(painter, f, drawn, scale);
     }
+    painter.restore();
+}
+
+void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart,
+                   const QFont& font) {
+    if (f.empty() || !(f.shown.high > f.shown.low)) return;
+    painter.save();
     // Markers are not cut at the plot's edges: the newest reading shows whole.
+    const QRectF whole = f.plot.united(f.lanes);
     painter.setClipRect(whole.adjusted(-marker_reach, -marker_reach, marker_reach, marker_reach));
+    painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     std::vector<amount_label> labels;
     const QFontMetricsF metrics(font);
@@ -279,8 +286,9 @@ void paint_rings(QPainter& painter, const chart_frame& f, const std::vector<hist
 void paint_chart(QPainter& painter, const chart_frame& frame, const history_charts& charts, chart_id chart, const QFont& font,
                  bool with_rings) {
     paint_frame_under(painter, frame, font);
-    paint_series(painter, frame, charts.series(), chart, font);
+    paint_lines(painter, frame, charts.series(), chart);
     paint_frame_over(painter, frame, font);
+    paint_markers(painter, frame, charts.series(), chart, font);
     if (with_rings) paint_rings(painter, frame, charts.rings());
 }
 

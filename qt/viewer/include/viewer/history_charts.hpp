@@ -89,8 +89,9 @@ public:
     span whole_span() const { return whole_span_; }
     bool dated() const { return dated_; }
     // Narrows (factor < 1) or widens the span about `centre`, which stays
-    // where it stands; never beyond the whole span, nor narrower than the
-    // shortest time span or a few records.
+    // where it stands (a centre outside the span is its nearer edge, so that
+    // the wheel over an axis never moves the span); never beyond the whole
+    // span, nor narrower than the shortest time span or a few records.
     void zoom(double factor, double centre);
     // Moves the span by `by`, within the whole span.
     void pan(double by);
