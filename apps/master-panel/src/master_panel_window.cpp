@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "desktop/connect_screen.hpp"
+#include "desktop/connection_menu.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
@@ -44,6 +45,7 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     show_watch->setObjectName("view_watch");
     show_watch->setEnabled(false);  // once connected
     view->addAction(show_watch);
+    menuBar()->addMenu(desktop::connection_menu(this));
     menuBar()->addMenu("&Help")->addAction(
         window_basics::about_action(this, {windowTitle(), window_basics::logs_written_into(log_folder_), "Master panel"}));
     if (const auto last = window_basics::last_port()) {

@@ -12,6 +12,7 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "desktop/connect_screen.hpp"
+#include "desktop/connection_menu.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
 #include "viewer/viewer_window.hpp"
@@ -35,12 +36,14 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
       actions_(this, port_) {
     setWindowTitle("Slave configuration");
     // A menu bar would move the two screens down: About is on F1 and on the
-    // window's own context menu instead, which leave the screens as they are.
+    // window's own context menu instead, with the Connection menu, which
+    // leave the screens as they are.
     QAction* about = window_basics::about_action(
         this, {windowTitle(), window_basics::logs_written_into(log_folder_), "Quick start"});
     about->setShortcut(Qt::Key_F1);
     about->setShortcutContext(Qt::WindowShortcut);
     addAction(about);
+    addAction(desktop::connection_menu(this)->menuAction());
     setContextMenuPolicy(Qt::ActionsContextMenu);
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
 }
