@@ -17,6 +17,7 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
@@ -133,9 +134,9 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
 }
 
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
-// A log that cannot be opened or has unreadable lines is named on the error
-// stream. The run fails when a log cannot be opened, when one gave no entry
-// and had unreadable lines, or when the CSV could not be written whole.
+// A log that cannot be opened or read to its end, or has unreadable lines, is
+// named on the error stream. The run fails when a log cannot be read, when one
+// gave no entry and had unreadable lines, or when the CSV could not be written whole.
 // Each log is written as it is read, in pieces, so memory does not grow with the logs.
 int logs_to_csv(const std::vector<std::string>& names, streams io) {
     ardfunc::history_csv_writer csv(io.out);
@@ -143,22 +144,21 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
     int write_error = 0;
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
-        const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+        const std::filesystem::path path = ardfunc::path_of_text(name);
         const ardfunc::log_rows_written file = csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
-        if (!file.open_error.empty()) {
-            io.err << "podctl: " << file.open_error << "\n";
-            all_read = false;
-            continue;
-        }
-        if (!io.out) break;
-        const std::vector<std::size_t>& unreadable = file.unreadable_lines;
-        if (!unreadable.empty()) {
-            io.err << "podctl: " << name << ": lines not read:";
-            for (std::size_t line : unreadable) io.err << " " << line;
-            io.err << "\n";
+        // One write for each line: the error stream is unbuffered.
+        if (!file.unreadable_lines.empty()) {
+            io.err << "podctl: " + name + ": " + file.unreadable_lines.text() + "\n";
             if (file.rows == 0) all_read = false;
         }
+        // A log that could not be read to its end: its rows before the failure
+        // are written, and the others are still read.
+        if (!file.read_error.empty()) {
+            io.err << "podctl: " + file.read_error + "\n";
+            all_read = false;
+        }
+        if (!io.out) break;
     }
     if (io.out) {
         errno = 0;
@@ -513,7 +513,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                     ardfunc::dump_history_into(port, form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
                 print(io.out, ardfunc::report(outcome));
                 if (!outcome.dumped()) return unit_failed;
-                io.out << outcome.log.filename().string() << std::endl;
+                io.out << ardfunc::path_text(outcome.log.filename()) << std::endl;
                 return success;
             }
         }
