@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QChartView>
 #include <QCheckBox>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -11,7 +10,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 #include <QLabel>
@@ -730,14 +728,8 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     // Three air lines and two soil lines, each drawn in two pieces.
     ASSERT_EQ(pane.charts().series().size(), 5u);
     for (const auto& drawn : pane.charts().series()) {
-        EXPECT_EQ(viewer::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.series->name().toStdString();
+        EXPECT_EQ(viewer::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.name.toStdString();
     }
-    const auto lines_in = [&](const char* view) {
-        const auto series = find<QChartView>(view)->chart()->series();
-        return std::count_if(series.begin(), series.end(), [](QAbstractSeries* s) { return s->type() == QAbstractSeries::SeriesTypeLine; });
-    };
-    EXPECT_EQ(lines_in("watch_air_chart"), 6);
-    EXPECT_EQ(lines_in("watch_soil_chart"), 4);
 }
 
 // Rounds a fraction of a second apart span the watch's shortest span, 10 s,
@@ -777,12 +769,12 @@ TEST_F(WatchTest, TheLegendNamesEachLineAndAnUntickedOneStaysHidden) {
     EXPECT_EQ(names, (QStringList{"Slave 1 air temperature (°C)", "Slave 1 air humidity (%)", "Slave 1 light (lux)",
                                   "Pod 1 soil moisture", "Pod 1 soil temperature (°C)"}));
     legend->item(2)->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(pane.charts().series()[2].series->isVisible());
+    EXPECT_FALSE(pane.charts().series()[2].visible);
     ASSERT_TRUE(rounds(pane, 1));
     pane.stop();
     EXPECT_EQ(legend->item(2)->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(pane.charts().series()[2].series->isVisible());
-    EXPECT_TRUE(pane.charts().series()[1].series->isVisible());
+    EXPECT_FALSE(pane.charts().series()[2].visible);
+    EXPECT_TRUE(pane.charts().series()[1].visible);
 }
 
 // The wheel zooms and a drag pans a live chart as in the viewer; while the
@@ -798,14 +790,11 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
     auto* legend = find<QListWidget>("watch_series_list");
     legend->item(0)->setCheckState(Qt::Unchecked);
 
-    auto* view = find<QChartView>("watch_air_chart");
-    QWidget* viewport = view->viewport();
-    const auto time_axis = [&](const char* chart) {
-        const auto* x = static_cast<QValueAxis*>(find<QChartView>(chart)->chart()->axes(Qt::Horizontal).front());
-        return viewer::history_charts::span{x->min(), x->max()};
-    };
+    auto* view = find<viewer::chart_view>("watch_air_chart");
+    QWidget* viewport = view;
+    const auto time_axis = [&](const char* chart) { return find<viewer::chart_view>(chart)->frame().shown; };
     const auto newest = [&] { return charts.series().front().points.back().x; };
-    const QPointF centre = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea().center()));
+    const QPointF centre = view->frame().plot.center();
     QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
@@ -819,7 +808,7 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
 
     // Dragged left until the newest readings: it stays there too, and what
     // comes next arrives beyond its right edge.
-    const QPointF left = centre - QPointF(view->chart()->plotArea().width() / 4, 0);
+    const QPointF left = centre - QPointF(view->frame().plot.width() / 4, 0);
     for (int i = 0; i < 10; ++i) {
         QTest::mousePress(viewport, Qt::LeftButton, {}, centre.toPoint());
         QTest::mouseMove(viewport, left.toPoint());
@@ -842,7 +831,7 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
     EXPECT_LT(newest(), charts.whole_span().high);
     EXPECT_GT(newest(), panned.high + 20'000);
     EXPECT_EQ(legend->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(charts.series()[0].series->isVisible());
+    EXPECT_FALSE(charts.series()[0].visible);
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 
