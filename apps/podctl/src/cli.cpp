@@ -98,7 +98,8 @@ std::string general_help() {
 
 void list_ports(std::ostream& out) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        std::string line = info.systemLocation().toStdString();
+        // As --port takes it and Device Manager shows it: COM5, not \\.\COM5.
+        std::string line = serial::port_display_name(info.systemLocation().toStdString());
         if (!info.description().isEmpty()) line.append("\t").append(info.description().toStdString());
         if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
             line += "\tUSB " + QString::asprintf("%04x:%04x", info.vendorIdentifier(), info.productIdentifier()).toStdString();

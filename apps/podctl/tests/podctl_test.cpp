@@ -183,6 +183,25 @@ TEST(Podctl, Help) {
     EXPECT_NE(water.find("  WAT_AMO  0-65535  water per shot in millilitres"), std::string::npos) << water;
 }
 
+TEST(Podctl, ListPortsNamesEachPortAsPortTakesIt) {
+    const outcome ports = podctl_run({"--list-ports"});
+    ASSERT_EQ(ports.status, 0);
+    std::istringstream lines(ports.out);
+    int listed = 0;
+    for (std::string line; std::getline(lines, line); ++listed) {
+        const std::string name = line.substr(0, line.find('\t'));
+#ifdef _WIN32
+        EXPECT_TRUE(name.starts_with("COM")) << line;  // Wine registers COM1 at least
+#else
+        EXPECT_TRUE(name.starts_with("/dev/")) << line;
+#endif
+        EXPECT_EQ(line.find("\\\\.\\"), std::string::npos) << line;
+    }
+#ifdef _WIN32
+    EXPECT_GT(listed, 0);
+#endif
+}
+
 TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     temp_folder folder;
     const auto write = [&folder](const char* name, const std::string& text) {
