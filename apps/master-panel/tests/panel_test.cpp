@@ -29,6 +29,7 @@
 #include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
+#include "window_basics/log_folder.hpp"
 #include "test_support/file_size_limit.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
@@ -447,8 +448,9 @@ TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     QApplication::processEvents();
     const QStringList lines = pane->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith("  -> set_pod_water_amount pod_id=1 wat_amo=300  6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith("  <- 2 55 250  (02 37 FA)")) << lines[1].toStdString();
+    // Pods as the panel counts them, the wire's numbers in the bytes.
+    EXPECT_TRUE(lines[0].endsWith("  -> set_pod_water_amount pod_id=Pod 2 wat_amo=300  6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("  <- ack  2 55 250  (02 37 FA)")) << lines[1].toStdString();
     EXPECT_TRUE(QTime::fromString(lines[0].left(12), "HH:mm:ss.zzz").isValid());
     QString why;
     ASSERT_TRUE(pane->save_to(QString::fromStdString((logs_.path() / "traffic.txt").string()), why));
@@ -582,6 +584,51 @@ TEST_F(PanelTest, ConnectScreenAsSlaveConfigHasIt) {
     EXPECT_FALSE(window_->connected());
 }
 
+TEST_F(PanelTest, EnterInAConnectScreenEntryPressesOk) {
+    for (const char* entry : {"com_entry_port", "com_entry_speed"}) {
+        SCOPED_TRACE(entry);
+        sim_ = std::make_unique<sim_process>(std::vector<std::string>{"--master"});
+        window_ = std::make_unique<master_panel_window>(std::chrono::milliseconds(150), clock_, logs_.path());
+        window_->show();
+        // Blanks around what is typed are no part of the port's name.
+        find<QLineEdit>("com_entry_port")->setText(" " + QString::fromStdString(sim_->path()) + " ");
+        QTest::keyClick(find<QLineEdit>(entry), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->busy(); }, 20000));
+        EXPECT_TRUE(window_->connected());
+        EXPECT_TRUE(boxes_.seen.empty());
+    }
+}
+
+TEST_F(PanelTest, TheStatusBarNamesTheLogFolderAndFileLogFolderChangesIt) {
+    connect_to({"--records", "2"});
+    auto* label = find<QLabel>("log_folder_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Logs: " + QString::fromStdString(logs_.path().string()));
+    auto* entry = find<QAction>("log_folder");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "Log folder…");
+    temp_folder other;
+    window_basics::ask_for_folders_with([&](QWidget*, const std::filesystem::path&) { return other.path(); });
+    entry->trigger();
+    window_basics::ask_for_folders_with({});
+    EXPECT_EQ(label->text(), "Logs: " + QString::fromStdString(other.path().string()));
+
+    // One that cannot be written is told before anything is asked of the unit.
+    window_->log_folder().choose("/proc");
+    boxes_.press = "Cancel";
+    click("dump_history");
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_TRUE(boxes_.seen[0].text.startsWith("Can't write in /proc: "));
+    window_->log_folder().choose(other.path());
+    boxes_.seen.clear();
+    click("dump_history");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    EXPECT_EQ(other.names().size(), 1u);
+    EXPECT_TRUE(logs_.names().empty());
+    const std::vector<std::string> asked = requests();
+    EXPECT_EQ(asked.size(), 3u);  // the position and two records, all from the second dump
+}
+
 }  // namespace
 
 // The Watch pane: the shortest interval at the tests' 150 ms time-out and
@@ -635,7 +682,8 @@ TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
     EXPECT_EQ(pane.bad_replies(), 0);
     EXPECT_FALSE(pane.charts().series().empty());
     EXPECT_TRUE(window_->statusBar()->currentMessage().startsWith(QString("Watching: round %1").arg(done)));
-    EXPECT_TRUE(window_->traffic()->text().contains("slave_sensors slave=0"));
+    EXPECT_TRUE(window_->traffic()->text().contains("-> slave_sensors slave=Slave 1  11 0 0"));
+    EXPECT_TRUE(window_->traffic()->text().contains("<- reading of pod 1: Soil "));
     // The CSV: log-to-csv's header, then a row per reading, numbered by round.
     const std::string text = test_support::read_file(csv);
     EXPECT_TRUE(text.starts_with("file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,"));

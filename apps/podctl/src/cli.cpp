@@ -17,6 +17,8 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/path_text.hpp"
+#include "ardfunc/repeated_records.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
@@ -36,7 +38,7 @@ struct usage_failure {
 };
 
 // Options that take a value, as they may be written after the command by mistake.
-const char* const valued_options[] = {"--port", "--speed", "--timeout"};
+const char* const valued_options[] = {"--port", "--speed", "--timeout", "--settle", "--dtr", "--rts"};
 
 long long whole_number(const std::string& name, const std::string& text, long long low, long long high) {
     const input::whole_number n = input::parse_whole_number(text);
@@ -50,11 +52,17 @@ long long whole_number(const std::string& name, const std::string& text, long lo
     return n.value;
 }
 
+bool on_or_off(const std::string& name, const QString& value) {
+    if (value == "on") return true;
+    if (value == "off") return false;
+    throw usage_failure{name + " takes on or off, got \"" + value.toStdString() + "\""};
+}
+
 std::string general_help() {
     std::string help =
-        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] [--trace] COMMAND [ARG...]\n"
-        "  or:  podctl --port DEVICE [--speed N] [--timeout MS] watch [--interval SECONDS] [--slaves LIST] [--pods LIST]\n"
-        "  or:  podctl log-to-csv LOG...\n"
+        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] [LINE OPTIONS] [--trace] COMMAND [ARG...]\n"
+        "  or:  podctl --port DEVICE [--speed N] [--timeout MS] [LINE OPTIONS] watch [--interval SECONDS] [--slaves LIST] [--pods LIST]\n"
+        "  or:  podctl log-to-csv [--once] LOG...\n"
         "  or:  podctl --list-ports | --help | --version | COMMAND --help\n\n"
         "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
         "or /dev/pts/4, or COM3 (/dev/ttyS2). Speed 9600 and a 1000 ms read time-out unless given.\n"
@@ -62,6 +70,14 @@ std::string general_help() {
         "[info|warning|error] TITLE: TEXT; a query prints the reply's bytes; a dump prints the log's name.\n"
         "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
         "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
+        "Line options, for a board that restarts when the port opens and then ignores the line for a\n"
+        "second or two: podctl opens the port for each command, so each gets \"no response\".\n"
+        "  --settle MS    wait MS milliseconds after opening before the first request, 0 to 60000\n"
+        "                 (default 0); 2000 rides out the usual boot loader\n"
+        "  --dtr on|off   DTR while the port is open (default on); off keeps such a board from\n"
+        "                 restarting on Windows (Linux raises DTR for a moment as it opens a port,\n"
+        "                 so there use --settle)\n"
+        "  --rts on|off   RTS while the port is open (default on)\n\n"
         "Exit status:\n"
         "  0  success\n"
         "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
@@ -76,13 +92,14 @@ std::string general_help() {
     };
     for (const command& c : commands()) add(signature(c), c.operation->summary);
     add("watch [--interval SECONDS] [--slaves LIST] [--pods LIST]", "sensor readings as CSV until interrupted");
-    add("log-to-csv LOG...", "history logs as CSV on standard output (no port is opened)");
+    add("log-to-csv [--once] LOG...", "history logs as CSV on standard output (no port is opened)");
     return help;
 }
 
 void list_ports(std::ostream& out) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        std::string line = info.systemLocation().toStdString();
+        // As --port takes it and Device Manager shows it: COM5, not \\.\COM5.
+        std::string line = serial::port_display_name(info.systemLocation().toStdString());
         if (!info.description().isEmpty()) line.append("\t").append(info.description().toStdString());
         if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
             line += "\tUSB " + QString::asprintf("%04x:%04x", info.vendorIdentifier(), info.productIdentifier()).toStdString();
@@ -118,33 +135,52 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
     return line.join(' ').toStdString();
 }
 
+// The rows of the log at `path` whose records no earlier log held: each entry
+// read is judged, so that lines are not written straight from their text.
+ardfunc::log_rows_written new_records_to_csv(ardfunc::history_csv_writer& csv, ardfunc::repeated_records& repeats,
+                                             const std::filesystem::path& path, const std::ostream& out) {
+    ardfunc::log_rows_written written;
+    csv.start_log(path);
+    repeats.start_log();
+    ardfunc::log_file_reading reading = ardfunc::for_each_history_entry_in_file(path, [&](const ardfunc::history_entry& e) {
+        ++written.rows;
+        if (!repeats.earlier_log(e)) csv.write_row(e);
+        return static_cast<bool>(out);
+    });
+    written.read_error = std::move(reading.read_error);
+    written.unreadable_lines = reading.unreadable_lines;
+    return written;
+}
+
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
-// A log that cannot be opened or has unreadable lines is named on the error
-// stream. The run fails when a log cannot be opened, when one gave no entry
-// and had unreadable lines, or when the CSV could not be written whole.
+// A log that cannot be opened or read to its end, or has unreadable lines, is
+// named on the error stream. The run fails when a log cannot be read, when one
+// gave no entry and had unreadable lines, or when the CSV could not be written whole.
 // Each log is written as it is read, in pieces, so memory does not grow with the logs.
-int logs_to_csv(const std::vector<std::string>& names, streams io) {
+// With `once`, a record that an earlier log of the list held at the same
+// place (a later dump of the same unit) gets no row of its own again.
+int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
     ardfunc::history_csv_writer csv(io.out);
+    ardfunc::repeated_records repeats;
     bool all_read = true;
     int write_error = 0;
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
-        const std::filesystem::path path(std::u8string(name.begin(), name.end()));
-        const ardfunc::log_rows_written file = csv.write_log_file(path);
+        const std::filesystem::path path = ardfunc::path_of_text(name);
+        const ardfunc::log_rows_written file = once ? new_records_to_csv(csv, repeats, path, io.out) : csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
-        if (!file.open_error.empty()) {
-            io.err << "podctl: " << file.open_error << "\n";
-            all_read = false;
-            continue;
-        }
-        if (!io.out) break;
-        const std::vector<std::size_t>& unreadable = file.unreadable_lines;
-        if (!unreadable.empty()) {
-            io.err << "podctl: " << name << ": lines not read:";
-            for (std::size_t line : unreadable) io.err << " " << line;
-            io.err << "\n";
+        // One write for each line: the error stream is unbuffered.
+        if (!file.unreadable_lines.empty()) {
+            io.err << "podctl: " + name + ": " + file.unreadable_lines.text() + "\n";
             if (file.rows == 0) all_read = false;
         }
+        // A log that could not be read to its end: its rows before the failure
+        // are written, and the others are still read.
+        if (!file.read_error.empty()) {
+            io.err << "podctl: " + file.read_error + "\n";
+            all_read = false;
+        }
+        if (!io.out) break;
     }
     if (io.out) {
         errno = 0;
@@ -352,18 +388,27 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
     const QCommandLineOption list_option("list-ports", "list the serial ports present");
     const QCommandLineOption help_option(QStringList{"help", "h"}, "help");
     const QCommandLineOption trace_option("trace", "every byte on the line to standard error");
-    parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option, trace_option});
+    const QCommandLineOption settle_option("settle", "wait after opening", "MS", "0");
+    const QCommandLineOption dtr_option("dtr", "DTR while open", "on|off", "on");
+    const QCommandLineOption rts_option("rts", "RTS while open", "on|off", "on");
+    parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option, trace_option, settle_option,
+                       dtr_option, rts_option});
     parser.addPositionalArgument("command", "COMMAND [ARG...]");
 
     const command* chosen = nullptr;
     std::vector<long long> values;
     ardfunc::protocol::unit_form form = ardfunc::protocol::unit_form::master;
     long long speed = 0, timeout_ms = 0;
+    serial::line_options line;
     std::optional<watch_request> watching;
     const auto read_line_options = [&] {
         if (!parser.isSet(port_option)) throw usage_failure{"--port DEVICE is required"};
         speed = whole_number("--speed", parser.value(speed_option).toStdString(), 1, 2147483647);
         timeout_ms = whole_number("--timeout", parser.value(timeout_option).toStdString(), 1, 3600000);
+        line.settle = std::chrono::milliseconds(
+            whole_number("--settle", parser.value(settle_option).toStdString(), 0, serial::longest_settle.count()));
+        line.dtr = on_or_off("--dtr", parser.value(dtr_option));
+        line.rts = on_or_off("--rts", parser.value(rts_option));
     };
     try {
         if (!parser.parse(arguments)) throw usage_failure{parser.errorText().toStdString()};
@@ -384,18 +429,27 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
             const auto end_of_options = std::find(names.begin(), names.end(), "--");
             if (std::find_if(names.begin(), end_of_options,
                              [](const std::string& a) { return a == "--help" || a == "-h"; }) != end_of_options) {
-                io.out << "Usage: podctl log-to-csv LOG...\n"
+                io.out << "Usage: podctl log-to-csv [--once] LOG...\n"
                           "Writes every record of the history logs as CSV to standard output, one row per record,\n"
                           "logs in the order given. No port is opened.\n"
+                          "  --once  each record once: two dumps of one unit taken without an erase in between share\n"
+                          "          records, the later log repeating the earlier one's at the same places (the same\n"
+                          "          entry numbers, the same contents). A record a log named earlier held at the same\n"
+                          "          place gets no second row; records that only look alike inside one log all do.\n"
+                          "          Name the logs oldest first. Without --once every record of every log is written.\n"
                           "Slave and pod numbers are written as the log holds them (from 0), and in the \"shown\"\n"
                           "columns beside them as the windows show them (from 1).\n"
                           "A file name that begins with =, +, -, @, a tab or a carriage return gets a leading ' in\n"
                           "the CSV, so that spreadsheets show it as text instead of running it as a formula.\n";
                 return success;
             }
-            if (end_of_options != names.end()) names.erase(end_of_options);
+            // Options before "--"; from it on, every word is a name.
+            const auto options_end = std::remove(names.begin(), end_of_options, std::string("--once"));
+            const bool once = options_end != end_of_options;
+            names.erase(options_end, end_of_options);
+            if (const auto dashes = std::find(names.begin(), names.end(), "--"); dashes != names.end()) names.erase(dashes);
             if (names.empty()) throw usage_failure{"log-to-csv: name at least one history log"};
-            return logs_to_csv(names, io);
+            return logs_to_csv(names, once, io);
         }
         if (name == "watch") {
             if (rest.contains("--help") || rest.contains("-h")) {
@@ -442,7 +496,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
     }
 
     serial::open_outcome opened = serial::open_serial_port(device_of_port(parser.value(port_option).toStdString()),
-                                                           speed, std::chrono::milliseconds(timeout_ms));
+                                                           speed, std::chrono::milliseconds(timeout_ms), line);
     if (!opened.port) {
         io.out << "[error] Error: Can't open this COM port." << std::endl;
         io.err << "podctl: " << opened.reason << "\n";
@@ -490,7 +544,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                     ardfunc::dump_history_into(port, form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
                 print(io.out, ardfunc::report(outcome));
                 if (!outcome.dumped()) return unit_failed;
-                io.out << outcome.log.filename().string() << std::endl;
+                io.out << ardfunc::path_text(outcome.log.filename()) << std::endl;
                 return success;
             }
         }

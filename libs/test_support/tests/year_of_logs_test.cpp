@@ -46,7 +46,7 @@ TEST(YearOfLogs, DaysWrittenAsDumpsReadBackAsEachUnitsRecordsOfThatDay) {
         const int unit = static_cast<int>(i) % test_support::year_unit_count;
         const long long day = 69 + static_cast<long long>(i) / test_support::year_unit_count;
         const ardfunc::loaded_log log = ardfunc::load_history_log(paths[i]);
-        ASSERT_EQ(log.open_error, "");
+        ASSERT_EQ(log.read_error, "");
         EXPECT_TRUE(log.contents.unreadable_lines.empty());
         ASSERT_EQ(log.contents.entries.size(), std::size_t{test_support::year_log_records});
         std::set<int> units;

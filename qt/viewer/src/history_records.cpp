@@ -11,6 +11,7 @@
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/protocol.hpp"
+#include "file_names/file_names.hpp"
 
 namespace viewer {
 
@@ -45,7 +46,7 @@ bool record_filter::accepts(const history_entry& e) const {
 namespace {
 
 QString file_name(const ardfunc::loaded_log& log) {
-    return QFileInfo(QString::fromStdString(log.path.string())).fileName();
+    return file_names::to_qstring(log.path.filename());
 }
 
 QString float_text(double v) { return QString::fromStdString(ardfunc::history_float_text(v)); }
@@ -179,22 +180,11 @@ QString summary_text(const history_on_show& shown) {
         parts << QString("from %1 to %2").arg(stamp_text(*first->entry), stamp_text(*last->entry));
     }
     QStringList unread;
-    int unread_count = 0;
     for (const auto& log : shown.logs) {
-        if (!log.open_error.empty()) continue;
-        const auto& lines = log.contents.unreadable_lines;
-        if (lines.empty()) continue;
-        unread_count += static_cast<int>(lines.size());
-        QStringList numbers;
-        for (std::size_t i = 0; i < std::min<std::size_t>(lines.size(), 5); ++i) numbers << QString::number(lines[i]);
-        if (lines.size() > 5) numbers << "…";
-        unread << file_name(log) + ": " + numbers.join(' ');
+        if (!log.read_error.empty() || log.contents.unreadable_lines.empty()) continue;
+        unread << file_name(log) + ": " + QString::fromStdString(log.contents.unreadable_lines.text());
     }
-    parts << (unread_count == 0 ? QString("every line read")
-                                : QString("%1 line%2 could not be read (%3)")
-                                      .arg(unread_count)
-                                      .arg(unread_count == 1 ? "" : "s")
-                                      .arg(unread.join("; ")));
+    parts << (unread.isEmpty() ? QString("every line read") : unread.join("; "));
     return parts.join(" · ");
 }
 

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "ardfunc/calendar.hpp"
+#include "file_names/file_names.hpp"
 
 namespace viewer {
 
@@ -38,8 +39,7 @@ QVariant record_table_model::data(const QModelIndex& index, int role) const {
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
         case file_column:
-            return QFileInfo(QString::fromStdString(shown_->logs[static_cast<std::size_t>(r.log)].path.string()))
-                .fileName();
+            return file_names::to_qstring(shown_->logs[static_cast<std::size_t>(r.log)].path.filename());
         case number_column: return QString::number(e.number);
         case stamp_column: {
             const auto when = ardfunc::stamp_as_date(e.stamp);

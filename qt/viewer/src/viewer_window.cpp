@@ -38,6 +38,7 @@
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/whole_file.hpp"
+#include "file_names/file_names.hpp"
 #include "viewer/plain_text_delegate.hpp"
 #include "window_basics/about.hpp"
 #include "window_basics/settings.hpp"
@@ -252,17 +253,17 @@ std::optional<viewer_window::read_logs> viewer_window::read_in_background(const 
     QEventLoop waiting;
     reading->waiter = &waiting;
     std::vector<std::filesystem::path> files;
-    for (const QString& path : paths) files.emplace_back(QFile::encodeName(path).toStdString());
+    for (const QString& path : paths) files.push_back(file_names::to_path(path));
     std::thread([this, reading, files = std::move(files), read = read_log_, given = paths] {
         std::vector<ardfunc::loaded_log> loaded;
         QStringList failures, opened;
         for (std::size_t i = 0; i < files.size() && !reading->cancelled; ++i) {
             ardfunc::loaded_log log = read(files[i]);  // refuses a FIFO or a device unopened
-            if (log.open_error.empty()) {
+            if (log.read_error.empty()) {
                 loaded.push_back(std::move(log));
                 opened << given[static_cast<qsizetype>(i)];
             } else {
-                failures << QString::fromStdString(log.open_error);
+                failures << QString::fromStdString(log.read_error);
             }
             // Run while the window waits, so `this` is there.
             reading->tell([this, done = static_cast<int>(i) + 1] {
@@ -394,7 +395,7 @@ namespace {
 
 // Written whole or not at all; false after a box naming the file and why.
 bool write_export(QWidget* parent, const QString& path, std::string bytes, const QString& failed) {
-    const auto why_not = ardfunc::write_whole_file(QFile::encodeName(path).toStdString(), std::move(bytes));
+    const auto why_not = ardfunc::write_whole_file(file_names::to_path(path), std::move(bytes));
     if (!why_not) return true;
     QMessageBox::critical(parent, "Error", failed + "\n" + QString::fromStdString(*why_not));
     return false;
@@ -410,7 +411,7 @@ bool viewer_window::export_csv(const QString& path) {
 
 QString viewer_window::picture_title() const {
     QStringList names;
-    for (const auto& log : shown_.logs) names << QFileInfo(QString::fromStdString(log.path.string())).fileName();
+    for (const auto& log : shown_.logs) names << file_names::to_qstring(log.path.filename());
     if (names.size() > 3) names = QStringList{names.front(), QString("… %1 logs …").arg(names.size() - 2), names.back()};
     // The span of the records on show, from the first to the last in it.
     const history_charts::span span = charts_->shown_span();

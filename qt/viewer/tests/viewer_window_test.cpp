@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
@@ -14,6 +15,7 @@
 #include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -28,6 +30,8 @@
 #include <sstream>
 
 #include "ardfunc/history_csv.hpp"
+#include "ardfunc/path_text.hpp"
+#include "file_names/file_names.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "test_support/temp_folder.hpp"
 
@@ -162,7 +166,7 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
         EXPECT_TRUE(number) << label.toStdString();
     }
     EXPECT_EQ(drawn(w, "soil chart")["Pod 5 soil moisture"], (std::vector<double>{700}));
-    EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().endsWith("1 line could not be read (b.txt: 2)"));
+    EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().endsWith("b.txt: line not read: 2"));
 
     // The CSV is the library's, for every log on show.
     const QString csv = QString::fromStdString((folder.path() / "out.csv").string());
@@ -255,17 +259,14 @@ TEST(HistoryViewer, TheNextWindowOpensAtTheSizeTheLastClosedAt) {
     viewer_window next;
     EXPECT_EQ(next.size(), QSize(620, 410));
 
-    // A size remembered from a larger screen opens within this one.
-    {
-        viewer_window window;
-        window.show();
-        window.resize(3000, 2000);
-        window.close();
-    }
+    // A size remembered from a larger screen opens within this one. Stored as
+    // such: a window on this screen cannot be made that large to close at it.
+    const QSize room = next.screen()->availableSize();
+    QSettings().setValue("viewer/size", room + QSize(2000, 1500));
     viewer_window within;
-    const QSize room = within.screen()->availableSize();
-    EXPECT_LT(within.width(), room.width());
-    EXPECT_LT(within.height(), room.height());
+    EXPECT_LE(within.width(), room.width());
+    EXPECT_LE(within.height(), room.height());
+    EXPECT_GT(within.width(), 620);
 }
 
 TEST(HistoryViewer, HelpAboutTellsTheVersionAndWhereLogsComeFrom) {
@@ -362,10 +363,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "3 1-2-3 4:7  WATERED POD 2 WITH 100 mL OF WATER.\r\n",
                      "3 records in 1 log · 3 watered · water: pod 2 20 mL, pod 3 250 mL · from 1-2-3 4:05 to 1-2-3 4:07 · "
                      "every line read"},
-        summary_case{"FiveUnreadLinesAreNamedWithoutEllipsis", garbage_lines(5),
-                     "0 records in 1 log · 5 lines could not be read (a.txt: 1 2 3 4 5)"},
-        summary_case{"SixUnreadLinesNameTheFirstFiveThenAnEllipsis", garbage_lines(6),
-                     "0 records in 1 log · 6 lines could not be read (a.txt: 1 2 3 4 5 …)"}),
+        summary_case{"ThreeUnreadLinesAreNamed", garbage_lines(3),
+                     "0 records in 1 log · a.txt: lines not read: 1, 2 and 3"},
+        summary_case{"UnreadLinesPastTheThirdAreCounted", garbage_lines(1003),
+                     "0 records in 1 log · a.txt: lines not read: 1, 2, 3 and 1,000 more"}),
     [](const testing::TestParamInfo<summary_case>& info) { return info.param.name; });
 
 TEST(HistoryViewer, ASeriesTickedAgainStaysDrawnAfterTheFilterChanges) {
@@ -698,4 +699,51 @@ TEST(HistoryViewer, ThePictureSizeAskedIsOfferedNextTime) {
     EXPECT_EQ(offered[0], viewer::default_picture_size);
     EXPECT_EQ(offered[1], QSize(900, 500));
     EXPECT_EQ(viewer::picture_size(), QSize(900, 500));
+}
+
+// In a folder named beyond ASCII: the log read, the CSV and the picture written there, the
+// second file dialog opening in the folder of the file chosen in the first, and Enter in the
+// picture's size dialog pressing OK.
+TEST(HistoryViewer, ExportsGoWhereChosenAndTheNextFileDialogOpensThere) {
+    test_support::temp_folder root;
+    const std::filesystem::path folder = root.path() / file_names::to_path("Gr\u00fcn \u6e29\u5ba4");
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path log = folder / "histoy log 01-02-2003 04-10.txt";
+    std::ofstream(log, std::ios::binary) << example_log;
+    viewer_window w;
+    w.open_logs({file_names::to_qstring(log)});
+    ASSERT_EQ(w.on_show().records.size(), 4u);
+    EXPECT_EQ(w.on_show().logs[0].path, log);
+
+    const std::vector<std::filesystem::path> chosen = {folder / "history.csv", folder / "chart.png"};
+    std::vector<std::filesystem::path> opened_in;  // each file dialog's folder
+    int enters = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            opened_in.push_back(file_names::to_path(files->directory().absolutePath()));
+            files->selectFile(file_names::to_qstring(chosen.at(opened_in.size() - 1)));
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto* width = modal->findChild<QSpinBox*>("picture width"); width != nullptr && enters < 3) {
+            ++enters;
+            QTest::keyClick(width, Qt::Key_Return);
+        } else {
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    answer.start(10);
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == "Export &CSV…") a->trigger();
+    }
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == "Export chart as &PNG…") a->trigger();
+    }
+    EXPECT_EQ(enters, 1);
+    ASSERT_EQ(opened_in.size(), 2u);
+    EXPECT_TRUE(std::filesystem::equivalent(opened_in[1], folder));
+    const std::string csv = test_support::read_file(chosen[0]);
+    EXPECT_NE(csv.find("\r\n" + ardfunc::path_text(log) + ",1,"), std::string::npos) << csv.substr(0, 400);
+    EXPECT_TRUE(test_support::read_file(chosen[1]).starts_with("\x89PNG"));
 }
