@@ -102,6 +102,8 @@ viewer_window::viewer_window(QWidget* parent)
         QToolTip::showText(QCursor::pos(), record_text(shown_, shown_.records[static_cast<std::size_t>(record)]));
     };
     charts_->on_click = [this](int record) { select_record(record); };
+    // With nothing open, the charts say how to open logs, as the summary does.
+    charts_->set_empty_text(summary_text(history_on_show{}));
 
     auto* chart_split = new QSplitter(Qt::Vertical);
     chart_split->addWidget(air_view);

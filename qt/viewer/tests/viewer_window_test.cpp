@@ -412,7 +412,7 @@ TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
 struct export_case {
     const char* name;
     friend void PrintTo(const export_case& c, std::ostream* out) { *out << c.name; }
-    bool png;
+    enum { csv, png, pdf } kind;
     bool full_disk;  // else the folder is gone
     QString box_text;  // then the path and why
     const char* reason;
@@ -435,7 +435,11 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
         std::optional<test_support::file_size_limit> full;
         if (c.full_disk) full.emplace(40);
 #endif
-        written = c.png ? w.export_chart_png(path, viewer::default_picture_size) : w.export_csv(path);
+        switch (c.kind) {
+            case export_case::csv: written = w.export_csv(path); break;
+            case export_case::png: written = w.export_chart_png(path, viewer::default_picture_size); break;
+            case export_case::pdf: written = w.export_chart_pdf(path, viewer::default_picture_size); break;
+        }
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(boxes.titles_and_texts(),
@@ -449,11 +453,13 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
 
 const export_case export_cases[] = {
 #ifndef _WIN32  // the full disk is a POSIX file-size limit
-    {"CsvOnAFullDisk", false, true, "The CSV file could not be written:\n", "File too large"},
-    {"PngOnAFullDisk", true, true, "The picture could not be written:\n", "File too large"},
+    {"CsvOnAFullDisk", export_case::csv, true, "The CSV file could not be written:\n", "File too large"},
+    {"PngOnAFullDisk", export_case::png, true, "The picture could not be written:\n", "File too large"},
+    {"PdfOnAFullDisk", export_case::pdf, true, "The PDF could not be written:\n", "File too large"},
 #endif
-    {"CsvIntoAMissingFolder", false, false, "The CSV file could not be written:\n", "No such file or directory"},
-    {"PngIntoAMissingFolder", true, false, "The picture could not be written:\n", "No such file or directory"},
+    {"CsvIntoAMissingFolder", export_case::csv, false, "The CSV file could not be written:\n", "No such file or directory"},
+    {"PngIntoAMissingFolder", export_case::png, false, "The picture could not be written:\n", "No such file or directory"},
+    {"PdfIntoAMissingFolder", export_case::pdf, false, "The PDF could not be written:\n", "No such file or directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(HistoryViewer, FailedExport, testing::ValuesIn(export_cases),

@@ -84,10 +84,15 @@ struct point_group {
 
     // A nan or inf reading has no place on a chart: it is left out.
     void add(double x, double y, int record);
+    // The points added from now on come from another log.
+    void start_log() { log_starts.push_back(points.size()); }
     // Logs shown one after another need not run forward in time; equal x keep
     // their order. Points already in order, as most are, are left as they
-    // are; runs in order (a log each) are merged.
+    // are; runs in order (a log each, or as far as x grows) are put one after
+    // another when they do not overlap in time, as daily logs do not, and
+    // merged otherwise.
     void sort_by_x();
+    std::vector<std::size_t> log_starts = {};  // where the points of each log after the first begin
     // Keeps the lowest and highest point of each of `columns` slices of the x
     // span: what a line of that many pixels can show, at a fraction of the
     // drawing time for long histories. Sorted points only.
