@@ -7,12 +7,10 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPortInfo>
-#include <QStringListModel>
 #include <QTest>
 #include <filesystem>
 
@@ -171,8 +169,6 @@ TEST(ConnectScreen, SuggestsTheComPortsWindowsListsByTheirNumbers) {
     }
     ASSERT_TRUE(listed.contains("1")) << listed.join(' ').toStdString();
     desktop::connect_screen screen(desktop::initial_port_text, desktop::initial_speed_text);
-    auto* suggestions = qobject_cast<QStringListModel*>(screen.port_entry()->completer()->model());
-    ASSERT_NE(suggestions, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions->rowCount() > 0; }, 10000));
-    EXPECT_EQ(suggestions->stringList(), listed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.suggested_ports().isEmpty(); }, 10000));
+    EXPECT_EQ(screen.suggested_ports(), listed);
 }
