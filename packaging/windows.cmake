@@ -154,13 +154,24 @@ set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/installer-licence.tx
 set(CPACK_NSIS_DEFINES "!define MUI_LICENSEPAGE_BUTTON \\\"$(^NextBtn)\\\"
   !define MUI_LICENSEPAGE_TEXT_BOTTOM \\\"You need not accept this licence to use the programs: it gives you rights to copy, change and pass them on.\\\"")
 
-# Start-menu entries carry the names of the programs' Linux menu entries.
-set(CPACK_PACKAGE_EXECUTABLES)
+# Start-menu entries carry the names of the programs' Linux menu entries. They start the
+# programs in the user's Documents folder, not in the install folder, where a standard user
+# may not write: a shortcut's working folder is $OUTDIR when it is made, and a literal
+# %USERPROFILE% there is expanded by Windows for whoever starts it (docs/windows.md). So the
+# shortcuts are made here rather than by CPACK_PACKAGE_EXECUTABLES, which would take $INSTDIR.
+# (Written through CPack's configuration file, which is read again: quotes and backslashes twice escaped.)
+set(start_menu_shortcuts "  StrCpy $OUTDIR \\\"%USERPROFILE%\\\\Documents\\\"\n")
+set(start_menu_deletions)
 foreach(program IN LISTS installed_windows)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${program}.desktop name REGEX "^Name=")
   string(REPLACE "Name=" "" name "${name}")
-  list(APPEND CPACK_PACKAGE_EXECUTABLES ${program} "${name}")
+  string(APPEND start_menu_shortcuts
+    "  CreateShortCut \\\"$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\${name}.lnk\\\" \\\"$INSTDIR\\\\bin\\\\${program}.exe\\\"\n")
+  string(APPEND start_menu_deletions "  Delete \\\"$SMPROGRAMS\\\\$MUI_TEMP\\\\${name}.lnk\\\"\n")
 endforeach()
+string(APPEND start_menu_shortcuts "  SetOutPath \\\"$INSTDIR\\\"\n")
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "${start_menu_shortcuts}")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "${start_menu_deletions}")
 
 set(CPACK_GENERATOR ZIP NSIS)
 # The library's headers (component ardfunc) are for developers on Linux, not in these packages.

@@ -14,7 +14,9 @@ constexpr char usage[] =
     "Drives a plant-watering master unit over a serial line from one window: its clock,\n"
     "watering mode and pump constant, the pods' settings, sensor and parameter reads, and\n"
     "its history, which \"Dump master history\" writes as a log into the folder the panel was\n"
-    "started from. The window first asks for the COM port and the speed.\n"
+    "started from when it may be written there and it is not the program's own folder, else into\n"
+    "Documents/Plant watering logs; File > Log folder... chooses another, remembered. The window\n"
+    "first asks for the COM port and the speed.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";

@@ -414,7 +414,12 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
         char* const text = p.text.get();
         if (carried_size != 0) std::memmove(text, carried, carried_size);
         std::size_t filled = carried_size;
-        std::size_t whole_lines = 0;  // the size of the piece's whole lines, once one ends
+        // The size of the piece's whole lines, once one ends. What is carried
+        // after a line too long to keep may hold whole lines of its own.
+        std::size_t whole_lines = 0;
+        if (const std::size_t last_end = std::string_view(text, filled).rfind('\n'); last_end != std::string_view::npos) {
+            whole_lines = last_end + 1;
+        }
         bool ended = false;
         // Read until a line ends, the log does, or the unfinished line grows
         // longer than any that can be read.

@@ -331,3 +331,43 @@ TEST(HistoryCsv, AReadErrorEndsTheLogsRowsAndTheNextLogIsWritten) {
     }
 }
 #endif
+
+TEST(HistoryCsv, RecordsBetweenTwoRunsOfNulBytesAreWritten) {
+    // What a power cut leaves: 128 KB of NUL bytes, twice, five records between.
+    const std::string nul_run(128 * 1024, '\0');
+    std::string text;
+    int number = 0;
+    const auto records = [&text, &number](int count) {
+        for (int i = 0; i < count; ++i) text += std::to_string(++number) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    };
+    records(100);
+    text += nul_run + "\r\n";
+    records(5);
+    text += nul_run + "\r\n";
+    records(100);
+    const history_log_contents whole = read_history_log(text);
+    ASSERT_EQ(whole.entries.size(), 205u);
+    ASSERT_EQ(whole.unreadable_lines.text(), "lines not read: 101 and 107");
+
+    test_support::temp_folder folder;
+    const auto path = folder.path() / "power cut.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<loaded_log> logs(1);
+    logs[0].path = path;
+    logs[0].contents = whole;
+    std::ostringstream expected;
+    write_history_csv(expected, logs);
+    const csv_row_building buildings[] = {{}, {log_piece_size, 0}, {log_piece_size, 1}, {4096, 2}, {100000, 2}};
+    for (const csv_row_building& building : buildings) {
+        SCOPED_TRACE(testing::Message() << "piece " << building.piece << ", " << building.workers << " workers");
+        std::ostringstream streamed;
+        log_rows_written got;
+        {
+            history_csv_writer csv(streamed, building);
+            got = csv.write_log_file(path);
+        }
+        EXPECT_EQ(got.rows, 205u);
+        EXPECT_EQ(got.unreadable_lines.text(), "lines not read: 101 and 107");
+        EXPECT_TRUE(streamed.str() == expected.str());
+    }
+}

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "progress/delayed_progress.hpp"
+#include "viewer/chart_view.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/record_table_model.hpp"
 #include "viewer/series_list.hpp"
@@ -38,11 +39,13 @@ public:
     // meanwhile (a closed window is closed only then).
     void open_logs(const QStringList& paths);
 
-    // Both return false after telling the user in a box. The picture is
-    // `size` pixels, both charts as on show under a title: the logs' names and
-    // the time span.
+    // Each returns false after telling the user in a box. The picture is
+    // `size` pixels (the PDF's page `size` points), both charts as on show
+    // under a title (the logs' names and the time span), the legend of the
+    // series on show below them.
     bool export_csv(const QString& path);
     bool export_chart_png(const QString& path, QSize size);
+    bool export_chart_pdf(const QString& path, QSize size);
     QString picture_title() const;
 
     const history_on_show& on_show() const { return shown_; }
@@ -73,6 +76,7 @@ private:
     void choose_logs();
     void choose_csv();
     void choose_png();
+    void choose_pdf();
 
     history_on_show shown_;
     record_table_model model_;
