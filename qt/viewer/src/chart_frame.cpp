@@ -135,7 +135,7 @@ chart_frame frame_chart(const chart_content& content, QRectF area, const QFont& 
     const int max_steps = std::max(2, static_cast<int>(plot_height / (1.6 * line)));
     for (const auto& extent : content.axes) {
         if (extent.axis == chart_axis::events) continue;
-        y_axis_frame a = frame_axis(extent, metrics, plot_height + lanes_height, max_steps);
+        y_axis_frame a = frame_axis(extent, metrics, plot_height, max_steps);
         if (look_of(a.axis).side == axis_look::left) f.axes.insert(f.axes.begin(), std::move(a));
         else f.axes.push_back(std::move(a));
     }

@@ -81,12 +81,17 @@ std::string series_name(const series_points& series) {
     return name;
 }
 
-bool shows_markers(const series_points& series) {
-    return !is_line(series.quantity->form) || series.group.points.size() <= few_points;
-}
+bool shows_markers(const charted_quantity& quantity, std::size_t points) { return !is_line(quantity.form) || points <= few_points; }
 
-bool is_dense(const series_points& series) {
-    return is_line(series.quantity->form) && series.group.points.size() > dense_points;
+bool is_dense(const charted_quantity& quantity, std::size_t points) { return is_line(quantity.form) && points > dense_points; }
+
+bool shows_markers(const series_points& series) { return shows_markers(*series.quantity, series.group.points.size()); }
+
+bool is_dense(const series_points& series) { return is_dense(*series.quantity, series.group.points.size()); }
+
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing) {
+    return is_line(quantity.form) && (quantity.form == chart_form::slave_lines) == (missing.unit.kind == unit_ref::slave) &&
+           missing.unit.number == unit;
 }
 
 void point_group::add(double x, double y, int record) {
@@ -358,9 +363,7 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
     const auto group = [&](std::size_t q, int unit) -> point_group& { return groups[q].of(unit).group; };
     for (const missing_reading& m : missing) {
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
-            const chart_form form = charted_quantities[q].form;
-            if (!is_line(form) || (form == chart_form::slave_lines) != (m.unit.kind == unit_ref::slave)) continue;
-            group(q, m.unit.number).gaps.push_back(m.x);
+            if (breaks_line(charted_quantities[q], m.unit.number, m)) group(q, m.unit.number).gaps.push_back(m.x);
         }
         out.x_min = std::min(out.x_min, m.x);
         out.x_max = std::max(out.x_max, m.x);

@@ -167,6 +167,11 @@ struct series_points {
 std::string series_name(const series_points& series);
 bool shows_markers(const series_points& series);  // each point, not only a line
 bool is_dense(const series_points& series);
+// The same for a series of `points` points of `quantity`.
+bool shows_markers(const charted_quantity& quantity, std::size_t points);
+bool is_dense(const charted_quantity& quantity, std::size_t points);
+// Whether `missing` breaks the lines of `quantity` for the slave or pod `unit`.
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing);
 
 struct charted_points {
     std::vector<series_points> series;  // in the order of charted_quantities, then of units
