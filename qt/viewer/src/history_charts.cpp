@@ -818,7 +818,7 @@ void history_charts::highlight(int record) {
     if (record < 0 || shown_ == nullptr) return;
     if (rings_.empty()) add_rings();
     const viewer_record& r = shown_->records[static_cast<std::size_t>(record)];
-    const ardfunc::history_entry& e = *r.entry;
+    const ardfunc::history_entry e = r.entry();
     for (const charted_quantity& quantity : charted_quantities) {
         if (quantity.event != e.event) continue;
         const auto it = rings_.find(quantity.axis);
