@@ -16,9 +16,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const ardfunc::history_log_contents got = ardfunc::read_history_log(text);
 
     const std::size_t lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n')) + 1;
-    const auto& bad = got.unreadable_lines;
+    const auto bad = got.unreadable_lines.named();
     FUZZ_CHECK(std::adjacent_find(bad.begin(), bad.end(), std::greater_equal<>()) == bad.end());
     FUZZ_CHECK(bad.empty() || (bad.front() >= 1 && bad.back() <= lines));
+    FUZZ_CHECK(got.unreadable_lines.count() <= lines);
     std::size_t previous_line = 1;
     for (const auto& e : got.entries) {
         FUZZ_CHECK(e.line >= previous_line && e.line <= lines);
@@ -37,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return piece;
     };
     std::vector<ardfunc::history_entry> handed;
-    const std::vector<std::size_t> unread =
+    const ardfunc::unread_lines unread =
         ardfunc::for_each_history_entry_in_pieces(read, [&handed](const ardfunc::history_entry& e) {
             handed.push_back(e);
             return true;

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "ardfunc/history_file.hpp"
+#include "file_names/file_names.hpp"
 #include "unit_sim/simulated_records.hpp"
 #include "viewer/viewer_window.hpp"
 #include "window_basics/settings.hpp"
@@ -24,7 +25,7 @@ int main(int argc, char* argv[]) {
     QTemporaryDir folder;
     const QString log = folder.filePath("histoy log 11-06-2026 21-40.txt");
     {
-        std::ofstream out(QFile::encodeName(log).toStdString(), std::ios::binary);
+        std::ofstream out(file_names::to_path(log), std::ios::binary);
         ardfunc::wirte_history_file(out, unit_sim::simulated_records(argc == 5 ? atoi(argv[4]) : 256, 1));
     }
     viewer::viewer_window window;

@@ -7,7 +7,7 @@
 
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
-#include "viewer/file_names.hpp"
+#include "viewer/command_line.hpp"
 #include "viewer/viewer_window.hpp"
 #include "window_basics/settings.hpp"
 

@@ -2,6 +2,7 @@
 // unit-sim: a slave unit, or the master with --master, on a pseudo-terminal.
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -25,7 +26,7 @@ constexpr long long most_records =
 
 int usage(std::ostream& out, int status) {
     out << "Usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--baud N]\n"
-           "                [--link PATH]\n"
+           "                [--deaf-after-open MS] [--link PATH]\n"
            "Plays a slave unit on a pseudo-terminal, or the master unit with --master. The first line\n"
            "of output is the device a client opens; then every request and reply is logged.\n"
            "  --master      play the master: every request is a 7-byte frame and the history starts\n"
@@ -42,6 +43,10 @@ int usage(std::ostream& out, int status) {
         << "  --delay MS    of the slow and pause faults, 0 to 600000 (default 1500)\n"
            "  --baud N      pace replies as a line of N baud would: each reply starts once the request\n"
            "                could have arrived and sends one byte every 10/N s (default: unpaced)\n"
+           "  --deaf-after-open MS\n"
+           "                ignore whatever arrives for MS milliseconds, 1 to 600000, after a client\n"
+           "                opens the device, as a board that restarts when the port opens (its\n"
+           "                boot loader running) does; a client's open is seen within a few ms\n"
            "  --link PATH   also make PATH a link to the device, removed on exit; replaces only\n"
            "                an earlier link to a pseudo-terminal that is gone; a link to one\n"
            "                still in use, or any other file there, is refused\n"
@@ -88,6 +93,7 @@ int main(int argc, char** argv) {
     unit_sim::unit_options options;
     std::string link;
     int baud = 0;
+    std::chrono::milliseconds deaf_after_open{0};
     try {
         for (int i = 1; i < argc; ++i) {
             const std::string arg = argv[i];
@@ -97,7 +103,7 @@ int main(int argc, char** argv) {
                 continue;
             }
             const bool takes_value = arg == "--records" || arg == "--seed" || arg == "--fault" || arg == "--delay" ||
-                                     arg == "--baud" || arg == "--link";
+                                     arg == "--baud" || arg == "--deaf-after-open" || arg == "--link";
             if (!takes_value) throw refusal{"unknown argument \"" + arg + "\""};
             if (i + 1 >= argc) throw refusal{arg + " needs a value"};
             const char* value = argv[++i];
@@ -116,6 +122,8 @@ int main(int argc, char** argv) {
                 options.delay_ms = static_cast<int>(number_in(arg, value, 0, 600000));
             } else if (arg == "--baud") {
                 baud = static_cast<int>(number_in(arg, value, 1, 4000000));
+            } else if (arg == "--deaf-after-open") {
+                deaf_after_open = std::chrono::milliseconds(number_in(arg, value, 1, 600000));
             } else {
                 link = value;
             }
@@ -155,7 +163,7 @@ int main(int argc, char** argv) {
         unit_sim::simulated_unit unit(options);
         std::cout << (options.master ? "master" : "slave") << " with " << unit.records().size()
                   << " history records" << std::endl;
-        server.serve(unit, stop_requested, baud);
+        server.serve(unit, stop_requested, baud, deaf_after_open);
         // Only while it is still ours: another run may have taken the name.
         std::error_code ec;
         if (!link.empty() && std::filesystem::read_symlink(link, ec) == server.client_path()) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <thread>
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
@@ -125,4 +126,38 @@ TEST(EndToEnd, AHangUpEndsTheDumpAsASerialFailureWithoutALog) {
     EXPECT_TRUE(folder.names().empty());
     EXPECT_FALSE(port->is_open());
     EXPECT_THROW(ardfunc::lockout_reset(*port), ardfunc::serial_error);  // reported once, then closed
+}
+
+// A board that restarts on each opening is deaf at first: the settle time
+// waits it out, on every opening.
+TEST(EndToEnd, TheSettleTimeWaitsOutABoardThatRestartsOnEachOpening) {
+    sim_process board({"--deaf-after-open", "300"});
+    struct row { std::chrono::milliseconds settle; bool acknowledged; };
+    for (const row r : {row{std::chrono::milliseconds(0), false}, row{std::chrono::milliseconds(1500), true},
+                        row{std::chrono::milliseconds(0), false}}) {
+        SCOPED_TRACE(r.settle.count());
+        auto opened = serial::open_serial_port(board.path(), 9600, timeout, {.settle = r.settle});
+        ASSERT_TRUE(opened.port) << opened.reason;
+        EXPECT_EQ(ardfunc::config_slave(*opened.port, 1, 4).acknowledged(), r.acknowledged);
+    }
+    const std::string log = board.stop();
+    EXPECT_NE(log.find("opened by a client: deaf for 300 ms\nignored while starting: 1 1 4\n"), std::string::npos)
+        << log;
+}
+
+TEST(EndToEnd, CancelEndsTheSettleWaitAndTheRestIsWaitedOutLater) {
+    sim_process board({});
+    auto opened = serial::open_serial_port(board.path(), 9600, timeout, {.settle = std::chrono::seconds(60)});
+    ASSERT_TRUE(opened.port) << opened.reason;
+    serial::port& port = *opened.port;
+    const auto start = std::chrono::steady_clock::now();
+    std::thread canceller([&port] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        port.cancel();
+    });
+    EXPECT_THROW(ardfunc::config_slave(port, 1, 4), ardfunc::operation_cancelled);
+    canceller.join();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+    port.clear_cancel();
+    EXPECT_GT(port.settle_left(), std::chrono::seconds(30));
 }

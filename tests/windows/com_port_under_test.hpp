@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The COM port unit-sim waits on, as its number: named by scripts/test --windows.
+// The COM ports of the tests, as their numbers: named by scripts/test --windows.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,8 +9,15 @@
 
 namespace windows_tests {
 
+// unit-sim, answering.
 inline std::string com_port_number() {
     const char* number = std::getenv("PLANT_TEST_COM_PORT");
+    return number != nullptr ? number : "";
+}
+
+// A unit-sim held still: nothing reads what is written, so the line's buffer fills.
+inline std::string stalled_com_port_number() {
+    const char* number = std::getenv("PLANT_TEST_STALLED_COM_PORT");
     return number != nullptr ? number : "";
 }
 

@@ -72,7 +72,7 @@ void expect_the_dumped_log(const std::filesystem::path& folder, std::size_t reco
     EXPECT_EQ(lines, records);
 
     const ardfunc::loaded_log read_back = ardfunc::load_history_log(logs[0]);
-    EXPECT_EQ(read_back.open_error, "");
+    EXPECT_EQ(read_back.read_error, "");
     EXPECT_EQ(read_back.contents.entries.size(), records);
     EXPECT_TRUE(read_back.contents.unreadable_lines.empty());
 
@@ -80,7 +80,7 @@ void expect_the_dumped_log(const std::filesystem::path& folder, std::size_t reco
     ASSERT_NE(viewer, nullptr) << "Show opened no viewer";
     ASSERT_EQ(viewer->on_show().logs.size(), 1u);
     EXPECT_EQ(viewer->on_show().logs[0].path, logs[0]);
-    EXPECT_EQ(viewer->on_show().logs[0].open_error, "");
+    EXPECT_EQ(viewer->on_show().logs[0].read_error, "");
     EXPECT_EQ(viewer->on_show().records.size(), records);
     viewer->close();
 }

@@ -4,6 +4,7 @@
 
 #include <QCloseEvent>
 #include <QGridLayout>
+#include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -21,12 +22,13 @@
 namespace master_panel {
 
 master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout, local_clock now,
-                                         std::filesystem::path log_folder, QWidget* parent)
-    : QMainWindow(parent), now_(std::move(now)), log_folder_(std::move(log_folder)),
+                                         const std::filesystem::path& start_folder, QWidget* parent)
+    : QMainWindow(parent), now_(std::move(now)), log_folder_(window_basics::this_program_rule(start_folder)),
       traffic_(new traffic_pane(this)), read_timeout_(read_timeout), port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Master panel");
     addDockWidget(Qt::BottomDockWidgetArea, traffic_);
     traffic_->hide();
+    menuBar()->addMenu("&File")->addAction(log_folder_.choose_action(this));
     QMenu* view = menuBar()->addMenu("&View");
     QAction* show_traffic = traffic_->toggleViewAction();
     show_traffic->setText("&Traffic");
@@ -44,8 +46,21 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     show_watch->setObjectName("view_watch");
     show_watch->setEnabled(false);  // once connected
     view->addAction(show_watch);
-    menuBar()->addMenu("&Help")->addAction(
-        window_basics::about_action(this, {windowTitle(), window_basics::logs_written_into(log_folder_), "Master panel"}));
+    menuBar()->addMenu("&Help")->addAction(window_basics::about_action(this, [this] {
+        return window_basics::about_facts{windowTitle(), window_basics::logs_written_into(log_folder_.path()),
+                                          "Master panel"};
+    }));
+    // Where the next dump goes, always in sight.
+    auto* logs_label = new QLabel(this);
+    logs_label->setObjectName("log_folder_label");
+    const auto name_log_folder = [this, logs_label] {
+        logs_label->setText("Logs: " + log_folder_.shown());
+        logs_label->setToolTip("Dumped history logs are written into " + log_folder_.shown() +
+                               ". File → Log folder… changes it.");
+    };
+    name_log_folder();
+    log_folder_.on_change(name_log_folder);
+    statusBar()->addPermanentWidget(logs_label);
     if (const auto last = window_basics::last_port()) {
         last_port_text_ = last->port_text;
         last_speed_text_ = last->speed_text;
@@ -70,7 +85,7 @@ void master_panel_window::replace_screen(QWidget* next) {
 }
 
 void master_panel_window::show_connect_screen() {
-    auto* screen = new desktop::connect_screen(last_port_text_, last_speed_text_);
+    auto* screen = new desktop::connect_screen(last_port_text_, last_speed_text_, nullptr, desktop::enter_key::presses_ok);
     screen->on_ok([this](const QString& port, const QString& speed) { open_com(port, speed); });
     // At its natural size in the middle, however large the panel left the window.
     auto* page = new QWidget;

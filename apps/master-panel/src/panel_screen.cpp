@@ -21,6 +21,7 @@
 #include "ardfunc/traced_port.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/wire_values.hpp"
+#include "desktop/dump_saving.hpp"
 #include "desktop/message_presenter.hpp"
 
 namespace master_panel {
@@ -116,8 +117,8 @@ QString parameters_text(const QTime& read_at, const ardfunc::reply& reply) {
 }
 
 panel_screen::panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
-                           std::filesystem::path log_folder, local_clock now, log_opener show_log, QWidget* parent)
-    : QWidget(parent), actions_(actions), trace_(std::move(trace)), log_folder_(std::move(log_folder)),
+                           window_basics::log_folder& logs, local_clock now, log_opener show_log, QWidget* parent)
+    : QWidget(parent), actions_(actions), trace_(std::move(trace)), logs_(logs),
       now_(std::move(now)), show_log_(std::move(show_log)) {
     // Built in reading order, which is also the tab order.
     auto* grid = new QGridLayout(this);
@@ -497,14 +498,15 @@ void panel_screen::read_parameters() {
 }
 
 void panel_screen::dump_history() {
+    if (actions_.busy() || !desktop::ready_to_write_logs(window(), logs_)) return;
     actions_.run_with_progress<ardfunc::dump_outcome>(
         this, "Dump master history",
         traced<ardfunc::dump_outcome>(
-            [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+            [folder = logs_.path()](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
                 return ardfunc::dump_history_into(port, ardfunc::protocol::unit_form::master, folder, progress);
             }),
         [this](const ardfunc::dump_outcome& outcome) {
-            desktop::present_dump(window(), outcome, show_log_, desktop::silence_told::in_one_box);
+            desktop::present_dump_into(window(), outcome, logs_, show_log_, desktop::silence_told::in_one_box);
         });
 }
 

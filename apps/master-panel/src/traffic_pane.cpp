@@ -11,6 +11,7 @@
 
 #include "ardfunc/whole_file.hpp"
 #include "desktop/message_presenter.hpp"
+#include "file_names/file_names.hpp"
 #include "window_basics/settings.hpp"
 
 namespace master_panel {
@@ -54,7 +55,7 @@ void traffic_pane::add_line(const std::string& line) {
 bool traffic_pane::save_to(const QString& path, QString& why) const {
     QString all = lines_->toPlainText();
     if (!all.isEmpty()) all += '\n';
-    const auto why_not = ardfunc::write_whole_file(QFile::encodeName(path).toStdString(), all.toStdString());
+    const auto why_not = ardfunc::write_whole_file(file_names::to_path(path), all.toStdString());
     if (why_not) why = QString::fromStdString(*why_not);
     return !why_not;
 }

@@ -12,6 +12,7 @@
 
 #include "ardfunc/protocol.hpp"
 #include "desktop/message_presenter.hpp"
+#include "file_names/file_names.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -184,7 +185,7 @@ bool watch_pane::start() {
         }
         csv_text_.str({});
         csv_ = std::make_unique<ardfunc::history_csv_writer>(csv_text_);
-        csv_->start_log(path.toStdString());
+        csv_->start_log(file_names::to_path(path));
         last_sync_ = QDateTime::currentDateTime();
         record({});
     }

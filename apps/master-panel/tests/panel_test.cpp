@@ -449,8 +449,9 @@ TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     QApplication::processEvents();
     const QStringList lines = pane->text().split('\n');
     ASSERT_EQ(lines.size(), 2);
-    EXPECT_TRUE(lines[0].endsWith("  -> set_pod_water_amount pod_id=1 wat_amo=300  6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
-    EXPECT_TRUE(lines[1].endsWith("  <- 2 55 250  (02 37 FA)")) << lines[1].toStdString();
+    // Pods as the panel counts them, the wire's numbers in the bytes.
+    EXPECT_TRUE(lines[0].endsWith("  -> set_pod_water_amount pod_id=Pod 2 wat_amo=300  6 1 44 1 0 0 0  (06 01 2C 01 00 00 00)")) << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].endsWith("  <- ack  2 55 250  (02 37 FA)")) << lines[1].toStdString();
     EXPECT_TRUE(QTime::fromString(lines[0].left(12), "HH:mm:ss.zzz").isValid());
     QString why;
     ASSERT_TRUE(pane->save_to(QString::fromStdString((logs_.path() / "traffic.txt").string()), why));
@@ -637,7 +638,8 @@ TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
     EXPECT_EQ(pane.bad_replies(), 0);
     EXPECT_FALSE(pane.charts().series().empty());
     EXPECT_TRUE(window_->statusBar()->currentMessage().startsWith(QString("Watching: round %1").arg(done)));
-    EXPECT_TRUE(window_->traffic()->text().contains("slave_sensors slave=0"));
+    EXPECT_TRUE(window_->traffic()->text().contains("-> slave_sensors slave=Slave 1  11 0 0"));
+    EXPECT_TRUE(window_->traffic()->text().contains("<- reading of pod 1: Soil "));
     // The CSV: log-to-csv's header, then a row per reading, numbered by round.
     const std::string text = test_support::read_file(csv);
     EXPECT_TRUE(text.starts_with("file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,"));

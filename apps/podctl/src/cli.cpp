@@ -17,6 +17,7 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
@@ -36,7 +37,7 @@ struct usage_failure {
 };
 
 // Options that take a value, as they may be written after the command by mistake.
-const char* const valued_options[] = {"--port", "--speed", "--timeout"};
+const char* const valued_options[] = {"--port", "--speed", "--timeout", "--settle", "--dtr", "--rts"};
 
 long long whole_number(const std::string& name, const std::string& text, long long low, long long high) {
     const input::whole_number n = input::parse_whole_number(text);
@@ -50,10 +51,16 @@ long long whole_number(const std::string& name, const std::string& text, long lo
     return n.value;
 }
 
+bool on_or_off(const std::string& name, const QString& value) {
+    if (value == "on") return true;
+    if (value == "off") return false;
+    throw usage_failure{name + " takes on or off, got \"" + value.toStdString() + "\""};
+}
+
 std::string general_help() {
     std::string help =
-        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] [--trace] COMMAND [ARG...]\n"
-        "  or:  podctl --port DEVICE [--speed N] [--timeout MS] watch [--interval SECONDS] [--slaves LIST] [--pods LIST]\n"
+        "Usage: podctl --port DEVICE [--speed N] [--timeout MS] [LINE OPTIONS] [--trace] COMMAND [ARG...]\n"
+        "  or:  podctl --port DEVICE [--speed N] [--timeout MS] [LINE OPTIONS] watch [--interval SECONDS] [--slaves LIST] [--pods LIST]\n"
         "  or:  podctl log-to-csv LOG...\n"
         "  or:  podctl --list-ports | --help | --version | COMMAND --help\n\n"
         "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
@@ -62,6 +69,14 @@ std::string general_help() {
         "[info|warning|error] TITLE: TEXT; a query prints the reply's bytes; a dump prints the log's name.\n"
         "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
         "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
+        "Line options, for a board that restarts when the port opens and then ignores the line for a\n"
+        "second or two: podctl opens the port for each command, so each gets \"no response\".\n"
+        "  --settle MS    wait MS milliseconds after opening before the first request, 0 to 60000\n"
+        "                 (default 0); 2000 rides out the usual boot loader\n"
+        "  --dtr on|off   DTR while the port is open (default on); off keeps such a board from\n"
+        "                 restarting on Windows (Linux raises DTR for a moment as it opens a port,\n"
+        "                 so there use --settle)\n"
+        "  --rts on|off   RTS while the port is open (default on)\n\n"
         "Exit status:\n"
         "  0  success\n"
         "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
@@ -119,9 +134,9 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
 }
 
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
-// A log that cannot be opened or has unreadable lines is named on the error
-// stream. The run fails when a log cannot be opened, when one gave no entry
-// and had unreadable lines, or when the CSV could not be written whole.
+// A log that cannot be opened or read to its end, or has unreadable lines, is
+// named on the error stream. The run fails when a log cannot be read, when one
+// gave no entry and had unreadable lines, or when the CSV could not be written whole.
 // Each log is written as it is read, in pieces, so memory does not grow with the logs.
 int logs_to_csv(const std::vector<std::string>& names, streams io) {
     ardfunc::history_csv_writer csv(io.out);
@@ -129,22 +144,21 @@ int logs_to_csv(const std::vector<std::string>& names, streams io) {
     int write_error = 0;
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
-        const std::filesystem::path path(std::u8string(name.begin(), name.end()));
+        const std::filesystem::path path = ardfunc::path_of_text(name);
         const ardfunc::log_rows_written file = csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
-        if (!file.open_error.empty()) {
-            io.err << "podctl: " << file.open_error << "\n";
-            all_read = false;
-            continue;
-        }
-        if (!io.out) break;
-        const std::vector<std::size_t>& unreadable = file.unreadable_lines;
-        if (!unreadable.empty()) {
-            io.err << "podctl: " << name << ": lines not read:";
-            for (std::size_t line : unreadable) io.err << " " << line;
-            io.err << "\n";
+        // One write for each line: the error stream is unbuffered.
+        if (!file.unreadable_lines.empty()) {
+            io.err << "podctl: " + name + ": " + file.unreadable_lines.text() + "\n";
             if (file.rows == 0) all_read = false;
         }
+        // A log that could not be read to its end: its rows before the failure
+        // are written, and the others are still read.
+        if (!file.read_error.empty()) {
+            io.err << "podctl: " + file.read_error + "\n";
+            all_read = false;
+        }
+        if (!io.out) break;
     }
     if (io.out) {
         errno = 0;
@@ -352,18 +366,27 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
     const QCommandLineOption list_option("list-ports", "list the serial ports present");
     const QCommandLineOption help_option(QStringList{"help", "h"}, "help");
     const QCommandLineOption trace_option("trace", "every byte on the line to standard error");
-    parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option, trace_option});
+    const QCommandLineOption settle_option("settle", "wait after opening", "MS", "0");
+    const QCommandLineOption dtr_option("dtr", "DTR while open", "on|off", "on");
+    const QCommandLineOption rts_option("rts", "RTS while open", "on|off", "on");
+    parser.addOptions({port_option, speed_option, timeout_option, list_option, help_option, trace_option, settle_option,
+                       dtr_option, rts_option});
     parser.addPositionalArgument("command", "COMMAND [ARG...]");
 
     const command* chosen = nullptr;
     std::vector<long long> values;
     ardfunc::protocol::unit_form form = ardfunc::protocol::unit_form::master;
     long long speed = 0, timeout_ms = 0;
+    serial::line_options line;
     std::optional<watch_request> watching;
     const auto read_line_options = [&] {
         if (!parser.isSet(port_option)) throw usage_failure{"--port DEVICE is required"};
         speed = whole_number("--speed", parser.value(speed_option).toStdString(), 1, 2147483647);
         timeout_ms = whole_number("--timeout", parser.value(timeout_option).toStdString(), 1, 3600000);
+        line.settle = std::chrono::milliseconds(
+            whole_number("--settle", parser.value(settle_option).toStdString(), 0, serial::longest_settle.count()));
+        line.dtr = on_or_off("--dtr", parser.value(dtr_option));
+        line.rts = on_or_off("--rts", parser.value(rts_option));
     };
     try {
         if (!parser.parse(arguments)) throw usage_failure{parser.errorText().toStdString()};
@@ -442,7 +465,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
     }
 
     serial::open_outcome opened = serial::open_serial_port(device_of_port(parser.value(port_option).toStdString()),
-                                                           speed, std::chrono::milliseconds(timeout_ms));
+                                                           speed, std::chrono::milliseconds(timeout_ms), line);
     if (!opened.port) {
         io.out << "[error] Error: Can't open this COM port." << std::endl;
         io.err << "podctl: " << opened.reason << "\n";
@@ -490,7 +513,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                     ardfunc::dump_history_into(port, form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
                 print(io.out, ardfunc::report(outcome));
                 if (!outcome.dumped()) return unit_failed;
-                io.out << outcome.log.filename().string() << std::endl;
+                io.out << ardfunc::path_text(outcome.log.filename()) << std::endl;
                 return success;
             }
         }

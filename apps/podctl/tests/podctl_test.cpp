@@ -17,7 +17,8 @@
 
 #include "podctl/cli.hpp"
 #include "test_support/temp_folder.hpp"
-#ifndef _WIN32  // unit-sim as a process: POSIX only
+#ifndef _WIN32  // unit-sim as a process, file-system faults: POSIX only
+#include "test_support/file_system_faults.hpp"
 #include "test_support/sim_process.hpp"
 
 using test_support::sim_process;
@@ -101,6 +102,11 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
         {"--port", "/nonexistent", "--speed", "fast", "lockout-reset"},
         {"--port", "/nonexistent", "--speed", "0", "lockout-reset"},
         {"--port", "/nonexistent", "--timeout", "0", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "-1", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "60001", "lockout-reset"},
+        {"--port", "/nonexistent", "--settle", "1.5", "lockout-reset"},
+        {"--port", "/nonexistent", "--dtr", "maybe", "lockout-reset"},
+        {"--port", "/nonexistent", "--rts", "1", "watch"},
         {"set-pod-cd", "1", "2"},
         {"watch"},
         {"--port", "/nonexistent", "watch", "--interval", "0"},
@@ -199,12 +205,14 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     };
     const row rows[] = {
         {{"log-to-csv", good}, 0, 1, ""},
-        {{"log-to-csv", good, garbled}, 0, 2, "garbled.txt: lines not read: 2"},
+        {{"log-to-csv", good, garbled}, 0, 2, "garbled.txt: line not read: 2\n"},
         {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
-        {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 3"},
+        {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 and 3\n"},
         {{"log-to-csv", good, empty}, 0, 1, ""},
 #ifndef _WIN32
         {{"log-to-csv", good, fifo}, 1, 1, "fifo.txt: not a regular file"},
+        // A file that opens and fails its first read.
+        {{"log-to-csv", "/proc/self/mem", good}, 1, 1, "podctl: /proc/self/mem: Input/output error\n"},
 #endif
         {{"log-to-csv", "--", good}, 0, 1, ""},
         {{"log-to-csv"}, 2, -1, "name at least one history log"},
@@ -225,6 +233,30 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     // Spreadsheet users learn why a name may begin with '.
     EXPECT_NE(podctl_run({"log-to-csv", "--help"}).out.find("leading '"), std::string::npos);
 }
+
+#ifndef _WIN32
+TEST(Podctl, LogToCsvNamesALogWhoseReadFailedAndReadsTheOthers) {
+    temp_folder folder;
+    std::string text;
+    for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    const QString pulled = QString::fromStdString(write_log(folder, "pulled.txt", text + "garbage\r\n"));
+    const QString good = QString::fromStdString(write_log(folder, "good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"));
+    // The stick is pulled after the first megabyte.
+    test_support::simulated_file_system disk(true, true);
+    test_support::faults().failing_read_prefix = "pulled";
+    test_support::faults().failing_read_from = 1 << 20;
+    const outcome o = podctl_run({"log-to-csv", pulled, good});
+    EXPECT_EQ(o.status, 1);
+    // The line the failure cut may be named as not read before it.
+    EXPECT_TRUE(o.err.ends_with("podctl: " + pulled.toStdString() + ": Input/output error\n")) << o.err;
+    // The rows read before the failure, in order, then the next log's.
+    const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
+    ASSERT_NE(first_good, std::string::npos);
+    const std::string pulled_rows = o.out.substr(0, first_good);
+    EXPECT_NE(pulled_rows.find("pulled.txt,25000,"), std::string::npos);
+    EXPECT_EQ(pulled_rows.find("pulled.txt,80000,"), std::string::npos);
+}
+#endif
 
 TEST(Podctl, LogToCsvFailsWhenTheCsvCannotBeWritten) {
     temp_folder folder;
@@ -267,13 +299,31 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
     EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
 }
 
+// A board that restarts when the port opens ignores the line for a while:
+// without a settle time the first request goes unheard.
+TEST(Podctl, ASettleTimeRidesOutABoardThatRestartsOnOpening) {
+    sim_process board({"--deaf-after-open", "300"});
+    struct row { QStringList line; int status; std::string out; };
+    const row rows[] = {
+        {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n"},
+        {{"--settle", "1500"}, 0, "[info] Success: Slave configuration successful\n"},
+        {{"--settle", "1500", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line.join(' ').toStdString());
+        const outcome o = podctl_run(on(board, r.line + QStringList{"config-slave", "1", "2"}));
+        EXPECT_EQ(o.status, r.status);
+        EXPECT_EQ(o.out, r.out);
+    }
+}
+
 TEST(Podctl, TraceShowsEveryByteOnTheLine) {
     sim_process slave({"--records", "2"});
     const outcome o = podctl_run(QStringList{"--trace"} + on(slave, {"lockout-reset"}));
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(o.out, "[info] Success: Lockout reset.\n");
     EXPECT_NE(o.err.find("  -> lockout_reset  14 0 0 0 0 0 0  (0E 00 00 00 00 00 00)\n"), std::string::npos) << o.err;
-    EXPECT_NE(o.err.find("  <- 2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("  <- ack  2 55 250  (02 37 FA)\n"), std::string::npos) << o.err;
     EXPECT_EQ(podctl_run(on(slave, {"lockout-reset"})).err, "");  // nothing traced unless asked
 }
 #endif  // _WIN32

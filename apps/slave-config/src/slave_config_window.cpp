@@ -12,6 +12,7 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "desktop/connect_screen.hpp"
+#include "desktop/dump_saving.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
 #include "viewer/viewer_window.hpp"
@@ -29,17 +30,20 @@ QPushButton* button(const QString& text, const char* name, QWidget* parent) {
 
 }  // namespace
 
-slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout, std::filesystem::path log_folder,
-                                         QWidget* parent)
-    : QWidget(parent), layout_(new QVBoxLayout(this)), log_folder_(std::move(log_folder)), port_(read_timeout),
-      actions_(this, port_) {
+slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
+                                         const std::filesystem::path& start_folder, QWidget* parent)
+    : QWidget(parent), layout_(new QVBoxLayout(this)), log_folder_(window_basics::this_program_rule(start_folder)),
+      port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Slave configuration");
-    // A menu bar would move the two screens down: About is on F1 and on the
-    // window's own context menu instead, which leave the screens as they are.
-    QAction* about = window_basics::about_action(
-        this, {windowTitle(), window_basics::logs_written_into(log_folder_), "Quick start"});
+    // A menu bar would move the two screens down: About (also on F1) and the
+    // log folder are on the window's own context menu, which leaves the screens as they are.
+    QAction* about = window_basics::about_action(this, [this] {
+        return window_basics::about_facts{windowTitle(), window_basics::logs_written_into(log_folder_.path()),
+                                          "Quick start"};
+    });
     about->setShortcut(Qt::Key_F1);
     about->setShortcutContext(Qt::WindowShortcut);
+    addAction(log_folder_.choose_action(this));
     addAction(about);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
@@ -118,14 +122,15 @@ void slave_config_window::send() {
 }
 
 void slave_config_window::dump_history_log() {
+    if (busy() || !desktop::ready_to_write_logs(this, log_folder_)) return;
     actions_.run_with_progress<ardfunc::dump_outcome>(
         screen_, "Dump history log to file",
-        [folder = log_folder_](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
+        [folder = log_folder_.path()](ardfunc::ser_com& port, const ardfunc::dump_progress& progress) {
             return ardfunc::dump_history_into(port, ardfunc::protocol::unit_form::slave, folder, progress);
         },
         [this](const ardfunc::dump_outcome& outcome) {
-            desktop::present_dump(this, outcome,
-                                  [this](const QString& log) { viewer::show_history_viewer(log, this); });
+            desktop::present_dump_into(this, outcome, log_folder_,
+                                       [this](const QString& log) { viewer::show_history_viewer(log, this); });
         });
 }
 

@@ -89,18 +89,45 @@ pty_server::clock::time_point pty_server::write_paced(const std::vector<ardfunc:
     return due;
 }
 
-void pty_server::serve(simulated_unit& unit, const volatile int& stop, int baud) {
+void pty_server::serve(simulated_unit& unit, const volatile int& stop, int baud,
+                       std::chrono::milliseconds deaf_after_open) {
     // Ten bit times per byte: a start bit, eight data bits, a stop bit.
     const clock::duration byte_time =
         baud > 0 ? std::chrono::duration_cast<clock::duration>(std::chrono::duration<double>(10.0 / baud))
                  : clock::duration::zero();
     // A timed wait may otherwise end up to 50 us late, on every byte's deadline.
     if (baud > 0) ::prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+    const bool sees_clients = deaf_after_open > std::chrono::milliseconds::zero();
+    if (sees_clients && keep_open_ >= 0) {
+        ::close(keep_open_);
+        keep_open_ = -1;
+    }
+    bool client_present = false;
+    clock::time_point deaf_until{};
     ardfunc::frame pending;
     auto last_byte = std::chrono::steady_clock::now();
     while (!stop) {
         pollfd p{master_, POLLIN, 0};
         const int ready = ::poll(&p, 1, 50);
+        if (sees_clients) {
+            if (ready > 0 && (p.revents & POLLHUP)) {
+                // No client: what it wrote before it closed is dropped, and
+                // the end of the hang-up is looked for every few milliseconds.
+                ardfunc::byte left_over[256];
+                while (::read(master_, left_over, sizeof left_over) > 0) {
+                }
+                if (client_present) std::cout << "closed by its client" << std::endl;
+                client_present = false;
+                pending.clear();
+                if (!wait_unless_stopped(5, stop)) return;
+                continue;
+            }
+            if (!client_present) {
+                client_present = true;
+                deaf_until = clock::now() + deaf_after_open;
+                std::cout << "opened by a client: deaf for " << deaf_after_open.count() << " ms" << std::endl;
+            }
+        }
         if (!pending.empty() && std::chrono::steady_clock::now() - last_byte > request_gap) {
             std::cout << "incomplete request dropped: " << bytes_text(pending) << std::endl;
             pending.clear();
@@ -110,6 +137,10 @@ void pty_server::serve(simulated_unit& unit, const volatile int& stop, int baud)
         const ssize_t n = ::read(master_, buf, sizeof buf);
         if (n <= 0) continue;
         last_byte = std::chrono::steady_clock::now();
+        if (last_byte < deaf_until) {
+            std::cout << "ignored while starting: " << bytes_text(ardfunc::frame(buf, buf + n)) << std::endl;
+            continue;
+        }
         for (ssize_t i = 0; i < n; ++i) {
             pending.push_back(buf[i]);
             if (pending.size() < unit.request_length(pending[0])) continue;

@@ -19,6 +19,8 @@ TEST(UnitSimCommandLine, RefusalsSayWhy) {
         {"--records many", "unit-sim: --records takes a whole number, got \"many\" (try unit-sim --help)\n"},
         {"--baud 0", "unit-sim: --baud must be between 1 and 4000000, got 0 (try unit-sim --help)\n"},
         {"--delay", "unit-sim: --delay needs a value (try unit-sim --help)\n"},
+        {"--deaf-after-open 0",
+         "unit-sim: --deaf-after-open must be between 1 and 600000, got 0 (try unit-sim --help)\n"},
         {"--slave", "unit-sim: unknown argument \"--slave\" (try unit-sim --help)\n"},
         {"--fault sideways",
          "unit-sim: --fault: \"sideways\" is not MODE or MODE:K with K from 0 to 1000000; modes: silent, slow, pause, "

@@ -16,6 +16,7 @@
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/protocol.hpp"
 #include "digits.hpp"
 #include "history_log_lines.hpp"
@@ -90,10 +91,18 @@ const std::array<event_cells_text, event_count> event_cells = [] {
     return at;
 }
 
-// The date-time cell of each stamp, written whole.
+// The date-time cell of each stamp, written whole; to the second when one is given.
 struct date_cells {
+    int second = -1;
     char* operator()(char* at, const std::array<int, 5>& stamp) {
-        if (const auto when = stamp_as_date(stamp)) at = write_iso_date_time(at, *when);
+        if (const auto when = stamp_as_date(stamp)) {
+            at = write_iso_date_time(at, *when);
+            if (second >= 0) {
+                *at++ = ':';
+                *at++ = static_cast<char>('0' + second / 10 % 10);
+                *at++ = static_cast<char>('0' + second % 10);
+            }
+        }
         return at;
     }
 };
@@ -247,7 +256,7 @@ private:
         std::size_t size = 0;  // of its whole lines, the log's last line maybe unfinished
         std::vector<char> csv;
         std::size_t csv_used = 0;
-        std::vector<std::size_t> unread;  // counted from the piece's first line, 1
+        unread_lines unread;  // counted from the piece's first line, 1
         std::size_t lines = 0;
         std::size_t rows = 0;
         bool built = true;  // under mutex_
@@ -276,7 +285,7 @@ void history_csv_writer::row_workers::build(piece_rows& p) const {
     std::size_t used = 0;
     std::size_t rows = 0;
     std::size_t lines = 0;
-    p.unread.clear();
+    p.unread = {};
     const std::size_t row_room = csv_.file_cell_.size() + longest_row_cells;
     const auto row_start = [&p, &used, &rows, row_room, this] {
         if (p.csv.size() - used < row_room) p.csv.resize(std::max(2 * p.csv.size(), used + row_room));
@@ -384,7 +393,7 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
         wait(p);
         if (!csv_.out_) return;
         csv_.write_out(p.csv.data(), p.csv_used);
-        for (const std::size_t line : p.unread) written.unreadable_lines.push_back(lines + line);
+        written.unreadable_lines.add(p.unread, lines);
         lines += p.lines;
         written.rows += p.rows;
     };
@@ -455,7 +464,7 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
                 }
             }
             ++lines;
-            if (!blank && csv_.out_) written.unreadable_lines.push_back(lines);
+            if (!blank && csv_.out_) written.unreadable_lines.add(lines);
             if (!line_ended) break;
             continue;
         }
@@ -476,7 +485,7 @@ history_csv_writer::history_csv_writer(std::ostream& out, csv_row_building build
 history_csv_writer::~history_csv_writer() { hand_over(); }
 
 void history_csv_writer::start_log(const std::filesystem::path& path) {
-    const std::string cell = csv_field(path.string());
+    const std::string cell = csv_field(path_text(path));
     // Followed by room for file_cell_block - 1 bytes more: see file_cell.
     file_cell_.assign(cell.size() + file_cell_block - 1, '\0');
     std::copy(cell.begin(), cell.end(), file_cell_.begin());
@@ -496,10 +505,12 @@ char* history_csv_writer::file_cell(char* at) const {
     return at + file_cell_size_;
 }
 
-void history_csv_writer::write_row(const history_entry& e) {
+void history_csv_writer::write_row(const history_entry& e) { write_row(e, -1); }
+
+void history_csv_writer::write_row(const history_entry& e, int second) {
     if (!out_) return;
     char* at = file_cell(buffer_.data() + used_);
-    date_cells dates;
+    date_cells dates{second};
     used_ = static_cast<std::size_t>(row_cells(at, e, dates) - buffer_.data());
     if (used_ >= piece) hand_over();
 }
@@ -558,8 +569,8 @@ log_rows_written history_csv_writer::write_log_file(const std::filesystem::path&
     start_log(path);
     log_rows_written written;
     log_file_reading file = log_lines::read_log_file(
-        path, [this, &written](const log_text_source& read, std::vector<std::size_t>&) { written = write_log_text(read); });
-    written.open_error = std::move(file.open_error);
+        path, [this, &written](const log_text_source& read, unread_lines&) { written = write_log_text(read); });
+    written.read_error = std::move(file.read_error);
     return written;
 }
 

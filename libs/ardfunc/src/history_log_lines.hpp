@@ -6,14 +6,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/history_record.hpp"
 #include "ardfunc/protocol.hpp"
+#include "platform.hpp"
 
 namespace ardfunc::log_lines {
 
@@ -221,10 +223,10 @@ inline bool blank(std::string_view line) { return line.find_first_not_of(" \t\r"
 // One line, its line end cut off: its entries to `visit`, its number to
 // `unread` when it does not read. False when visit said stop.
 template <typename Visit>
-bool take_line(std::string_view line, std::size_t line_number, Visit& visit, std::vector<std::size_t>& unread) {
+bool take_line(std::string_view line, std::size_t line_number, Visit& visit, unread_lines& unread) {
     if (line.empty() || ((line.front() < '0' || line.front() > '9') && blank(line))) return true;
     const line_read got = line.size() > longest_line ? line_read::unread : read_line(line, line_number, visit);
-    if (got == line_read::unread) unread.push_back(line_number);
+    if (got == line_read::unread) unread.add(line_number);
     return got != line_read::stopped;
 }
 
@@ -421,7 +423,7 @@ inline constexpr std::size_t kept_room = longest_line + 1;
 // `plain`, which returns past the line when it took it, or nullptr; the lines
 // it takes are not read here, and once it says stopped() reading stops.
 template <typename Read, typename Visit, typename Plain>
-void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<std::size_t>& unread,
+void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines& unread,
                             std::size_t piece = log_piece_size) {
     // A kept line and its CR, and a piece after it.
     const std::size_t room = kept_room + piece;
@@ -442,7 +444,7 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<
                 continue;
             }
             ++line_number;
-            if (!overlong_blank) unread.push_back(line_number);
+            if (!overlong_blank) unread.add(line_number);
             overlong = false;
             text.remove_prefix(end + 1);
         }
@@ -472,7 +474,7 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<
         }
     }
     if (overlong) {
-        if (!overlong_blank) unread.push_back(line_number + 1);
+        if (!overlong_blank) unread.add(line_number + 1);
     } else if (kept != 0) {
         std::string_view line(buffer.get(), kept);
         if (line.ends_with('\r')) line.remove_suffix(1);
@@ -480,33 +482,41 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, std::vector<
     }
 }
 
-// Opens `path` into `in` unless it is no regular file: the reason, or empty.
-std::string open_log_file(const std::filesystem::path& path, std::ifstream& in);
+// "PATH: REASON" for a file that is no regular file (a folder, a FIFO, a
+// device), looked at without opening it; empty for any other.
+std::string refusal(const std::filesystem::path& path);
+// "PATH: REASON" for the errno `error`.
+std::string file_error(const std::filesystem::path& path, int error);
 
-// The file at `path` opened as load_history_log opens it, then its text
-// handed piece by piece to `take(read, unreadable_lines)`, read being a
-// log_text_source.
+// The file at `path` refused as refusal() says, or opened and its text handed
+// piece by piece to `take(read, unreadable_lines)`, read being a
+// log_text_source. A read that fails ends the text there and names the file
+// with the system's reason; so does memory running out (std::bad_alloc), in
+// reading or in what `take` keeps. What was handed on before stays.
 template <typename Take>
 log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
     log_file_reading reading;
-    std::ifstream in;
-    // Unbuffered: each piece is read straight into the reader's buffer.
-    in.rdbuf()->pubsetbuf(nullptr, 0);
-    reading.open_error = open_log_file(path, in);
-    if (!reading.open_error.empty()) return reading;
-    std::filebuf& file = *in.rdbuf();
-    const auto read = [&file](char* into, std::size_t room) {
-        const std::streamsize got = file.sgetn(into, static_cast<std::streamsize>(room));
-        return got > 0 ? static_cast<std::size_t>(got) : std::size_t{0};
-    };
-    take(read, reading.unreadable_lines);
+    reading.read_error = refusal(path);
+    if (!reading.read_error.empty()) return reading;
+    platform::file_reader file(path);
+    int error = file.error();
+    if (error == 0) {
+        const auto read = [&file](char* into, std::size_t room) { return file.read(into, room); };
+        try {
+            take(read, reading.unreadable_lines);
+            error = file.error();
+        } catch (const std::bad_alloc&) {
+            error = ENOMEM;
+        }
+    }
+    if (error != 0) reading.read_error = file_error(path, error);
     return reading;
 }
 
 // The same, read by read_entries_in_pieces.
 template <typename Visit, typename Plain>
 log_file_reading read_log_file_in_pieces(const std::filesystem::path& path, Visit& visit, Plain& plain) {
-    return read_log_file(path, [&](auto& read, std::vector<std::size_t>& unread) {
+    return read_log_file(path, [&](auto& read, unread_lines& unread) {
         read_entries_in_pieces(read, visit, plain, unread);
     });
 }

@@ -2,10 +2,9 @@
 // Reading history log text back into entries.
 #include "ardfunc/history_log_reader.hpp"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
+#include <system_error>
 
+#include "ardfunc/path_text.hpp"
 #include "history_log_lines.hpp"
 
 namespace ardfunc {
@@ -34,13 +33,41 @@ void for_each_line(std::string_view text, Visit visit) {
 
 // The entries of `text` to `visit` (false: stop), its unreadable lines to `unread`.
 template <typename Visit>
-void read_entries(std::string_view text, Visit& visit, std::vector<std::size_t>& unread) {
+void read_entries(std::string_view text, Visit& visit, unread_lines& unread) {
     for_each_line(text, [&visit, &unread](std::string_view line, std::size_t line_number) {
         return log_lines::take_line(line, line_number, visit, unread);
     });
 }
 
+// "4,999,997".
+std::string grouped_by_thousands(std::size_t n) {
+    std::string digits = std::to_string(n);
+    for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
+    return digits;
+}
+
 }  // namespace
+
+void unread_lines::add(const unread_lines& later, std::size_t offset) {
+    for (const std::size_t line : later.named()) {
+        if (count_ < named_at_most) named_[count_] = offset + line;
+        ++count_;
+    }
+    count_ += later.count_ - later.named().size();
+}
+
+std::string unread_lines::text() const {
+    if (count_ == 0) return {};
+    std::string text = count_ == 1 ? "line not read: " : "lines not read: ";
+    const std::span<const std::size_t> lines = named();
+    const std::size_t more = count_ - lines.size();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (i != 0) text += more == 0 && i + 1 == lines.size() ? " and " : ", ";
+        text += std::to_string(lines[i]);
+    }
+    if (more != 0) text += " and " + grouped_by_thousands(more) + " more";
+    return text;
+}
 
 history_log_contents read_history_log(std::string_view text) {
     history_log_contents contents;
@@ -63,37 +90,34 @@ history_log_contents read_history_log(std::string_view text) {
     return contents;
 }
 
-std::vector<std::size_t> for_each_history_entry(std::string_view text,
-                                                const std::function<bool(const history_entry&)>& visit) {
-    std::vector<std::size_t> unread;
+unread_lines for_each_history_entry(std::string_view text, const std::function<bool(const history_entry&)>& visit) {
+    unread_lines unread;
     read_entries(text, visit, unread);
     return unread;
 }
 
-std::vector<std::size_t> for_each_history_entry_in_pieces(const log_text_source& read,
-                                                          const std::function<bool(const history_entry&)>& visit) {
-    std::vector<std::size_t> unread;
+unread_lines for_each_history_entry_in_pieces(const log_text_source& read,
+                                              const std::function<bool(const history_entry&)>& visit) {
+    unread_lines unread;
     log_lines::no_plain_lines none;
     log_lines::read_entries_in_pieces(read, visit, none, unread);
     return unread;
 }
 
-std::string log_lines::open_log_file(const std::filesystem::path& path, std::ifstream& in) {
+std::string log_lines::refusal(const std::filesystem::path& path) {
     // Looked at before it is opened: opening a FIFO waits for a writer, and
     // opening a device can do anything.
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-    if (std::filesystem::is_directory(status)) return path.string() + ": is a folder";
+    if (std::filesystem::is_directory(status)) return path_text(path) + ": is a folder";
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return path.string() + ": not a regular file";
-    }
-    errno = 0;
-    in.open(path, std::ios::binary);
-    if (!in) {
-        const int error = errno;
-        return path.string() + ": " + (error != 0 ? std::strerror(error) : "cannot be opened");
+        return path_text(path) + ": not a regular file";
     }
     return {};
+}
+
+std::string log_lines::file_error(const std::filesystem::path& path, int error) {
+    return path_text(path) + ": " + std::generic_category().message(error);
 }
 
 log_file_reading for_each_history_entry_in_file(const std::filesystem::path& path,
@@ -111,7 +135,7 @@ loaded_log load_history_log(const std::filesystem::path& path) {
         entries.push_back(e);
         return true;
     });
-    log.open_error = std::move(reading.open_error);
+    log.read_error = std::move(reading.read_error);
     log.contents.unreadable_lines = std::move(reading.unreadable_lines);
     return log;
 }

@@ -5,6 +5,7 @@
 #include <sstream>
 #include <system_error>
 
+#include "ardfunc/path_text.hpp"
 #include "platform.hpp"
 
 namespace ardfunc {
@@ -25,7 +26,7 @@ std::filesystem::path save_history_log(const std::filesystem::path& folder, cons
     } catch (const std::system_error& e) {
         throw log_write_error(name + ": " + e.code().message());
     }
-    return folder / std::filesystem::path(std::u8string(name.begin(), name.end()));
+    return folder / path_of_text(name);
 }
 
 }  // namespace ardfunc

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
-// The library's few operating-system calls: a file staged, then named without replacing (a log) or replacing (a whole file); local time.
+// The library's few operating-system calls: a file staged, then named without replacing (a log) or replacing (a whole file); a file read; local time.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <filesystem>
 #include <memory>
@@ -43,6 +45,25 @@ inline std::string temporary_name(const std::string& first_name) {
     for (int i = 0; i < 8; ++i) name += digits[random() % 36];
     return name;
 }
+
+// A file read from its start in pieces. Failures are errno values, on every
+// system, and never thrown: a log on a stick pulled mid-read is a value.
+class file_reader {
+public:
+    explicit file_reader(const std::filesystem::path& path);  // error() says whether it opened
+    ~file_reader();
+    file_reader(const file_reader&) = delete;
+    file_reader& operator=(const file_reader&) = delete;
+
+    // Up to `room` bytes into `into`: how many; 0 at the end, and after a
+    // failure, which error() then names.
+    std::size_t read(char* into, std::size_t room);
+    int error() const { return error_; }
+
+private:
+    std::intptr_t handle_ = -1;
+    int error_ = 0;
+};
 
 // Makes the folder's entries (a name just given) survive a power cut.
 void sync_folder(const std::filesystem::path& folder);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Staged files on POSIX systems: an unnamed file linked in once whole, or a hidden temporary moved, with or without replacing.
+// Files on POSIX systems: staged as an unnamed file linked in once whole, or a hidden temporary moved, with or without replacing; read.
 #include "platform.hpp"
 
 #include <fcntl.h>
@@ -158,6 +158,31 @@ void staged_file::replace_name(const std::string& name) {
     if (s.unnamed_fd >= 0) s.name_unnamed_file();
     if (::rename(s.temporary.c_str(), in_folder(s.folder, name).c_str()) != 0) fail(errno);
     s.temporary.clear();
+}
+
+file_reader::file_reader(const std::filesystem::path& path) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error_ = errno;
+    } else {
+        handle_ = fd;
+    }
+}
+
+file_reader::~file_reader() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+std::size_t file_reader::read(char* into, std::size_t room) {
+    if (handle_ < 0 || error_ != 0) return 0;
+    for (;;) {
+        const ssize_t got = ::read(static_cast<int>(handle_), into, room);
+        if (got >= 0) return static_cast<std::size_t>(got);
+        if (errno != EINTR) {
+            error_ = errno;
+            return 0;
+        }
+    }
 }
 
 void sync_folder(const std::filesystem::path& folder) {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// Staged files on Windows: a temporary file in the target's folder, moved under its name, with or without replacing.
+// Files on Windows: staged as a temporary file in the target's folder, moved under its name, with or without replacing; read.
 #include "platform.hpp"
 
 #include <windows.h>
@@ -113,6 +113,33 @@ void staged_file::replace_name(const std::string& name) {
         fail(::GetLastError());
     }
     state_->temporary.clear();
+}
+
+file_reader::file_reader(const std::filesystem::path& path) {
+    // Shared every way, as other programs open files: the unit's log may be
+    // open in an editor, or be renamed meanwhile.
+    const HANDLE file = ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                      nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
+    if (file == INVALID_HANDLE_VALUE) {
+        error_ = errno_of(::GetLastError());
+    } else {
+        handle_ = reinterpret_cast<std::intptr_t>(file);
+    }
+}
+
+file_reader::~file_reader() {
+    if (handle_ != -1) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+std::size_t file_reader::read(char* into, std::size_t room) {
+    if (handle_ == -1 || error_ != 0) return 0;
+    const DWORD chunk = room > (1u << 30) ? (1u << 30) : static_cast<DWORD>(room);
+    DWORD got = 0;
+    if (!::ReadFile(reinterpret_cast<HANDLE>(handle_), into, chunk, &got, nullptr)) {
+        error_ = errno_of(::GetLastError());
+        return 0;
+    }
+    return got;
 }
 
 void sync_folder(const std::filesystem::path&) {}

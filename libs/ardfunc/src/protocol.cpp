@@ -12,6 +12,10 @@ constexpr long long byte_high = 255;
 constexpr long long word_high = 65535;
 
 field byte_field(const char* name, const char* meaning) { return {name, 1, byte_high, meaning}; }
+// A slave or pod, counted from 0 on the wire and from 1 by people.
+field unit_field(const char* name, const char* meaning, const char* counted_as) {
+    return {name, 1, byte_high, meaning, counted_as};
+}
 
 const char* const pod_meaning = "the pod, counted from 0 (the first pod is 0)";
 
@@ -31,20 +35,23 @@ const std::vector<command>& commands() {
         {"change_pump_const", 3, f::master, k::acknowledged, {byte_field("pconst", "the pump constant")},
          "Pump constant set successfully.", "Pump constant set failed.", "set the pump constant"},
         {"change_pods_param", 4, f::master, k::acknowledged,
-         {byte_field("pod1", "pods served by slave 1"), byte_field("pod2", "pods served by slave 2"),
-          byte_field("pod3", "pods served by slave 3"), byte_field("pod4", "pods served by slave 4"),
-          byte_field("pod5", "pods served by slave 5"), byte_field("pod6", "pods served by slave 6")},
+         {unit_field("pod1", "the slave that serves pod 1, counted from 0", "Slave"),
+          unit_field("pod2", "the slave that serves pod 2, counted from 0", "Slave"),
+          unit_field("pod3", "the slave that serves pod 3, counted from 0", "Slave"),
+          unit_field("pod4", "the slave that serves pod 4, counted from 0", "Slave"),
+          unit_field("pod5", "the slave that serves pod 5, counted from 0", "Slave"),
+          unit_field("pod6", "the slave that serves pod 6, counted from 0", "Slave")},
          "Pods assign to slaves successfully.", "Pods assignment failed.", "assign pods to the slaves"},
         {"set_pod_cd", 5, f::master, k::acknowledged,
-         {byte_field("pod_id", pod_meaning), byte_field("cd_time", "the pod's cooldown time between waterings")},
+         {unit_field("pod_id", pod_meaning, "Pod"), byte_field("cd_time", "the pod's cooldown time between waterings")},
          "Cooldown time changed for pod {}.", "Cooldown time set failed.", "set a pod's cooldown time"},
         {"set_pod_water_amount", 6, f::master, k::acknowledged,
-         {byte_field("pod_id", pod_meaning),
+         {unit_field("pod_id", pod_meaning, "Pod"),
           {"wat_amo", 2, word_high, "water per shot in millilitres, one 16-bit number (two bytes, low first)"}},
          "Water amout per shot changed for pod {}.", "Water amout per shot change failed.",
          "set a pod's water amount per shot"},
         {"set_pod_moist_level", 7, f::master, k::acknowledged,
-         {byte_field("pod_id", pod_meaning),
+         {unit_field("pod_id", pod_meaning, "Pod"),
           byte_field("moi_lvl_lsb",
                      "low byte of the pod's minimum soil moisture level, a 16-bit number\n"
                      "level = MOI_LVL_LSB + 256 * MOI_LVL_MSB, e.g. level 528 is 16 2"),
@@ -53,24 +60,24 @@ const std::vector<command>& commands() {
          "set a pod's minimum soil moisture level"},
         {"clean_master_his", 8, f::master, k::acknowledged, {}, "Master log history erased",
          "Failed to erase history.", "erase the connected unit's history"},
-        {"clean_slave_his", 9, f::master, k::acknowledged, {byte_field("salve", "the slave whose history to erase")},
+        {"clean_slave_his", 9, f::master, k::acknowledged, {unit_field("salve", "the slave whose history to erase, counted from 0", "Slave")},
          "Slave log history erased", "Failed to erase history.", "erase a slave's history"},
         {"change_water_mode", 10, f::master, k::acknowledged,
          {byte_field("mode", "the watering mode, as the master numbers its modes")}, "Mode changed.",
          "Mode change has failed.", "change the watering mode"},
-        {"slave_sensors", 11, f::master, k::query, {byte_field("slave", "the slave, as the master numbers them")},
+        {"slave_sensors", 11, f::master, k::query, {unit_field("slave", "the slave, as the master numbers them (from 0)", "Slave")},
          nullptr, nullptr, "read a slave's sensors"},
-        {"pod_sensors", 12, f::master, k::query, {byte_field("pod", pod_meaning)}, nullptr, nullptr,
+        {"pod_sensors", 12, f::master, k::query, {unit_field("pod", pod_meaning, "Pod")}, nullptr, nullptr,
          "read a pod's sensors"},
         {"dump_history", history_code, f::master, k::dump, {}, nullptr, nullptr,
          "copy the unit's history into a log in the working directory"},
         {"lockout_reset", 14, f::master, k::acknowledged, {}, "Lockout reset.", "Lockout reset has failed.",
          "reset the lockout"},
         {"read_param", 15, f::master, k::query, {}, nullptr, nullptr, "read the master's parameters"},
-        {"force_water", 16, f::master, k::acknowledged, {byte_field("podid", "the pod to water, counted from 0")},
+        {"force_water", 16, f::master, k::acknowledged, {unit_field("podid", "the pod to water, counted from 0", "Pod")},
          "Watering operation success.", "Watering operation failed.", "water a pod now"},
         {"config_slave", 1, f::slave, k::acknowledged,
-         {byte_field("slave_id", "the ID the slave takes, counted from 0 (ID 1 is 0)"),
+         {unit_field("slave_id", "the ID the slave takes, counted from 0 (ID 1 is 0)", "ID"),
           byte_field("no_pods", "the number of pods the slave serves, 1-255")},
          "Slave configuration successful", "Slave configuration failed.",
          "give the connected slave its ID and pod count"},
@@ -135,13 +142,37 @@ std::vector<long long> field_values(const command& c, const frame& send_d) {
     return values;
 }
 
-std::string describe_request(const command& c, const frame& send_d) {
+std::string describe_request(const command& c, const frame& send_d, numbering numbers) {
     std::string text = c.name;
     const std::vector<long long> values = field_values(c, send_d);
+    if (values.empty()) return text;
+    if (numbers == numbering::shown) return text + " " + describe_values(c.fields, values);
     for (std::size_t i = 0; i < values.size(); ++i) {
         text += std::string(" ") + c.fields[i].name + "=" + std::to_string(values[i]);
     }
     return text;
+}
+
+std::string describe_values(std::span<const field> fields, std::span<const long long> values) {
+    std::string text;
+    for (std::size_t i = 0; i < values.size() && i < fields.size(); ++i) {
+        text.append(text.empty() ? "" : " ").append(fields[i].name).append("=");
+        if (fields[i].counted_as != nullptr) text.append(fields[i].counted_as).append(" ");
+        text += std::to_string(fields[i].counted_as != nullptr ? shown_number(values[i]) : values[i]);
+    }
+    return text;
+}
+
+std::span<const field> parameters_reply_fields() {
+    static const std::vector<field> fields = [] {
+        std::vector<field> all;
+        for (const char* setter : {"change_pump_const", "change_water_mode", "change_pods_param"}) {
+            const std::vector<field>& set = find_command(setter)->fields;
+            all.insert(all.end(), set.begin(), set.end());
+        }
+        return all;
+    }();
+    return fields;
 }
 
 std::string success_text(const command& c, std::span<const long long> values) {

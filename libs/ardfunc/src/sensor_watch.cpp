@@ -18,6 +18,20 @@ constexpr long long bits_per_byte = 10;
 
 }  // namespace
 
+std::string watched_unit_name(const watched_unit& unit) {
+    return (unit.event == history_event::slave_sensors ? "slave " : "pod ") +
+           std::to_string(protocol::shown_number(unit.number));
+}
+
+std::optional<watched_unit> unit_asked(const frame& request) {
+    if (request.size() != protocol::master_frame_length) return std::nullopt;
+    for (const history_event event : {history_event::slave_sensors, history_event::pod_sensors}) {
+        const char* name = event == history_event::slave_sensors ? "slave_sensors" : "pod_sensors";
+        if (request[0] == protocol::find_command(name)->code) return watched_unit{event, request[1]};
+    }
+    return std::nullopt;
+}
+
 std::vector<watched_unit> watched_units(std::span<const int> slaves, std::span<const int> pods) {
     std::vector<watched_unit> units;
     for (int s : slaves) units.push_back({history_event::slave_sensors, s});
@@ -32,12 +46,37 @@ std::vector<watched_unit> every_watched_unit() {
     return watched_units(slaves, pods);
 }
 
+namespace {
+
+// The unit whose number a reading carries.
+int number_in(const history_entry& reading) {
+    return reading.event == history_event::slave_sensors ? reading.slave : reading.pod;
+}
+
+}  // namespace
+
 sensor_reading read_sensors(ser_com& port, const watched_unit& unit) {
     sensor_reading r{unit, {}, std::nullopt};
     r.reply = unit.event == history_event::slave_sensors ? slave_sensors(port, unit.number)
                                                          : pod_sensors(port, unit.number);
-    r.entry = decode_sensor_reply(unit.event, r.reply.buf());
+    r.entry = reading_of(unit, r.reply.buf());
     return r;
+}
+
+std::optional<history_entry> reading_of(const watched_unit& unit, const reply& buf) {
+    std::optional<history_entry> entry = decode_sensor_reply(unit.event, buf);
+    if (entry && number_in(*entry) != unit.number) return std::nullopt;
+    return entry;
+}
+
+std::string missing_reading_text(const sensor_reading& reading) {
+    if (reading.entry) return "";
+    if (reading.reply.status == reply_status::no_reply) return "no reply";
+    if (reading.reply.status == reply_status::zero_length) return "zero length";
+    if (const auto other = decode_sensor_reply(reading.unit.event, reading.reply.buf())) {
+        return "a reading of " + watched_unit_name({reading.unit.event, number_in(*other)});
+    }
+    return "not a reading";
 }
 
 std::chrono::milliseconds shortest_watch_interval(std::span<const watched_unit> units, long long speed,
@@ -86,6 +125,10 @@ history_entry stamped_reading(const history_entry& reading, long long round, std
     e.stamp = {local.tm_mday, local.tm_mon + 1, (local.tm_year + 1900 - unit_year_zero) % 100, local.tm_hour,
                local.tm_min};
     return e;
+}
+
+void write_reading_row(history_csv_writer& csv, const history_entry& reading, long long round, std::time_t when) {
+    csv.write_row(stamped_reading(reading, round, when), platform::local_time(when).tm_sec);
 }
 
 }  // namespace ardfunc

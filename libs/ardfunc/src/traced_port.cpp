@@ -1,10 +1,14 @@
 // SPDX-License-Identifier: MIT
+// The trace of the line: requests and replies in words and bytes, time-outs, stale input, a lost port.
 #include "ardfunc/traced_port.hpp"
 
 #include <cstdio>
 #include <ctime>
 
+#include "ardfunc/history_record.hpp"
 #include "ardfunc/protocol.hpp"
+#include "ardfunc/reply.hpp"
+#include "ardfunc/sensor_watch.hpp"
 #include "platform.hpp"
 
 namespace ardfunc {
@@ -19,17 +23,67 @@ std::string stamp(std::chrono::milliseconds since_midnight) {
     return text;
 }
 
-// "set_time sec=50 mins=4 ...  " for a frame of a known command, named as
-// unit-sim names it; "" for any other frame. The frame's length tells the
-// unit's form: code 1 is two commands.
-std::string request_name(const frame& send_d) {
-    if (send_d.empty()) return "";
+constexpr std::string_view port_lost = "port lost: ";
+
+// The command of a request frame; nullptr for a frame of no command in the
+// table. The frame's length tells the unit's form: code 1 is two commands.
+const protocol::command* command_of(const frame& send_d) {
+    if (send_d.empty()) return nullptr;
     for (const protocol::command& c : protocol::commands()) {
-        if (c.code == send_d[0] && protocol::frame_length(c.form) == send_d.size()) {
-            return protocol::describe_request(c, send_d) + "  ";
-        }
+        if (c.code == send_d[0] && protocol::frame_length(c.form) == send_d.size()) return &c;
     }
-    return "";
+    return nullptr;
+}
+
+// "set_time sec=50 mins=4 ...  " for a frame of a known command; "" for any other frame.
+std::string request_name(const frame& send_d) {
+    const protocol::command* c = command_of(send_d);
+    return c != nullptr ? protocol::describe_request(*c, send_d, protocol::numbering::shown) + "  " : "";
+}
+
+// The payload of a complete reply, one value per byte.
+std::vector<long long> payload_of(const frame& reply) {
+    return std::vector<long long>(reply.begin() + 1, reply.end() - 1);
+}
+
+// What a whole reply that came through is to a complete one's request.
+std::string complete_reply_kind(const protocol::command& c, const frame& request, const frame& reply) {
+    switch (c.kind) {
+        case protocol::command_kind::acknowledged: return is_acknowledgement(reply) ? "ack" : "not an ack";
+        case protocol::command_kind::dump:
+            if (request.size() > 2 && request[1] == protocol::position_step) {
+                if (reply.size() != protocol::position_reply_length + 1u) return "not a position";
+                return "position " + std::to_string(reply[1] + 256 * reply[2]);
+            }
+            if (reply.size() != protocol::record_reply_length + 1u) return "not a record";
+            return "record " + std::to_string(request.size() > 2 ? request[2] : 0);
+        case protocol::command_kind::query: break;
+    }
+    if (const std::optional<watched_unit> unit = unit_asked(request)) {
+        if (const auto reading = reading_of(*unit, reply)) {
+            return "reading of " + watched_unit_name(*unit) + ": " + sensor_reading_text(*reading);
+        }
+        return missing_reading_text({*unit, {reply_status::received, reply}, std::nullopt});
+    }
+    // The parameters, named as far as the table knows them, any further bytes counted.
+    const std::vector<long long> values = payload_of(reply);
+    const std::span<const protocol::field> known = protocol::parameters_reply_fields();
+    std::string text = "parameters";
+    if (!values.empty()) text += " " + protocol::describe_values(known, values);
+    for (std::size_t i = known.size(); i < values.size(); ++i) {
+        text += " byte" + std::to_string(i + 1) + "=" + std::to_string(values[i]);
+    }
+    return text;
+}
+
+// "ack  ", "reading of slave 1: ...  ", "incomplete  ": the reply to `request`;
+// "" when the request was not a command of the table.
+std::string reply_kind(const frame& request, const frame& reply) {
+    const protocol::command* c = command_of(request);
+    if (c == nullptr || reply.empty()) return "";
+    if (reply.front() == 0) return "zero length  ";
+    if (!is_complete(reply)) return reply.size() < std::size_t{reply.front()} + 1 ? "incomplete  " : "corrupt  ";
+    return complete_reply_kind(*c, request, reply) + "  ";
 }
 
 }  // namespace
@@ -61,12 +115,18 @@ std::chrono::milliseconds traced_port::local_time_of_day() {
            (ms < milliseconds(0) ? ms + milliseconds(1000) : ms);
 }
 
+std::string traced_port::port_lost_line(const std::string& reason, std::chrono::milliseconds at) {
+    return stamp(at) + "  " + std::string(port_lost) + reason;
+}
+
 void traced_port::write_line(std::chrono::milliseconds at, const std::string& text) { trace_(stamp(at) + "  " + text); }
 
 void traced_port::flush() {
     if (reply_.empty()) return;
-    write_line(reply_started_, "<- " + trace_bytes_text(reply_));
+    write_line(reply_started_, "<- " + reply_kind(request_, reply_) + trace_bytes_text(reply_));
     reply_.clear();
+    // Bytes after it answer nothing.
+    request_.clear();
 }
 
 // A failure of the serial layer is traced as well, then goes on to the caller.
@@ -76,7 +136,7 @@ auto traced_port::traced(F&& call) {
         return call();
     } catch (const serial_error& e) {
         flush();
-        write_line(time_of_day_(), std::string("serial error: ") + e.what());
+        write_line(time_of_day_(), std::string(port_lost) + e.what());
         throw;
     } catch (const operation_cancelled&) {
         flush();
@@ -89,6 +149,7 @@ void traced_port::write(const frame& send_d) {
     flush();
     // Before the write, so that a refused write still shows what it was.
     write_line(time_of_day_(), "-> " + request_name(send_d) + trace_bytes_text(send_d));
+    request_ = send_d;
     traced([&] { inner_.write(send_d); });
 }
 

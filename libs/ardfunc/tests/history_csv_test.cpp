@@ -11,6 +11,9 @@
 #include "ardfunc/protocol.hpp"
 #include "example_log.hpp"
 #include "test_support/temp_folder.hpp"
+#ifndef _WIN32
+#include "test_support/file_system_faults.hpp"
+#endif
 
 using namespace ardfunc;
 using test_logs::example_log;
@@ -209,9 +212,9 @@ TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
                     got = csv.write_log_text(read);
                 }
                 EXPECT_EQ(streamed.str(), whole.str());
-                EXPECT_EQ(got.unreadable_lines, logs[0].contents.unreadable_lines);
+                EXPECT_EQ(got.unreadable_lines.text(), logs[0].contents.unreadable_lines.text());
                 EXPECT_EQ(got.rows, logs[0].contents.entries.size());
-                EXPECT_EQ(got.open_error, "");
+                EXPECT_EQ(got.read_error, "");
             }
         }
     }
@@ -237,8 +240,8 @@ TEST(HistoryCsv, LogFilesAreOpenedAndRefusedAsTheyAreLoaded) {
             for (std::size_t i = 0; i < files.size(); ++i) {
                 SCOPED_TRACE(files[i].string());
                 const log_rows_written got = csv.write_log_file(files[i]);
-                EXPECT_EQ(got.open_error, loaded[i].open_error);
-                EXPECT_EQ(got.unreadable_lines, loaded[i].contents.unreadable_lines);
+                EXPECT_EQ(got.read_error, loaded[i].read_error);
+                EXPECT_EQ(got.unreadable_lines.text(), loaded[i].contents.unreadable_lines.text());
                 EXPECT_EQ(got.rows, loaded[i].contents.entries.size());
             }
         }
@@ -293,3 +296,42 @@ TEST(HistoryCsv, ReadingStopsSoonAfterTheStreamFails) {
         EXPECT_LT(at, text.size() / 2);
     }
 }
+
+#ifndef _WIN32
+TEST(HistoryCsv, AReadErrorEndsTheLogsRowsAndTheNextLogIsWritten) {
+    test_support::temp_folder folder;
+    std::string text;
+    for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    const auto pulled = folder.path() / "pulled.txt";
+    std::ofstream(pulled, std::ios::binary) << text;
+    const auto next = folder.path() / "next.txt";
+    std::ofstream(next, std::ios::binary) << example_log;
+
+    test_support::simulated_file_system disk(true, true);
+    test_support::faults().failing_read_prefix = "pulled";
+    test_support::faults().failing_read_from = 1 << 20;
+    const std::vector<loaded_log> whole = {load_history_log(pulled), load_history_log(next)};
+    ASSERT_EQ(whole[0].read_error, pulled.string() + ": Input/output error");
+    // How far the reading gets depends on the sizes it reads in: at least the
+    // first megabyte, then every entry before the failure, then the next log.
+    for (const csv_row_building& building : {csv_row_building{log_piece_size, 0}, csv_row_building{log_piece_size, 2}}) {
+        SCOPED_TRACE(building.workers);
+        std::ostringstream streamed;
+        std::vector<loaded_log> expected = whole;
+        {
+            history_csv_writer csv(streamed, building);
+            for (loaded_log& log : expected) {
+                const log_rows_written got = csv.write_log_file(log.path);
+                EXPECT_EQ(got.read_error, log.read_error);
+                ASSERT_LE(got.rows, log.contents.entries.size());
+                log.contents.entries.resize(got.rows);
+            }
+        }
+        EXPECT_GE(expected[0].contents.entries.size(), (1u << 20) / 40);
+        EXPECT_EQ(expected[1].contents.entries.size(), 4u);
+        std::ostringstream rows;
+        write_history_csv(rows, expected);
+        EXPECT_TRUE(streamed.str() == rows.str());
+    }
+}
+#endif

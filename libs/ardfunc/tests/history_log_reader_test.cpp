@@ -13,6 +13,8 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "test_support/file_system_faults.hpp"
 #endif
 
 #include "ardfunc/history_file.hpp"
@@ -68,20 +70,20 @@ TEST(HistoryLogReader, ReadsEveryFormTheWritersProduced) {
         const char* what;
         std::string text;
         std::vector<std::string> entries;
-        std::vector<std::size_t> unreadable;
+        std::string unread;
     };
     const row rows[] = {
-        {"empty file", "", {}, {}},
+        {"empty file", "", {}, ""},
         {"today's example",
          example_log,
          {"L1 #1 1,2,3,4,5 watered pod 2 150", "L2 #2 1,2,3,4,6 slave sensors slave 1 200 21.5 40.25",
           "L3 #3 1,2,3,4,7 unknown 9: 0 0 0 0 0 0 0 0 0 0", "L4 #4 1,2,3,4,8 watering failed pod 0"},
-         {}},
+         ""},
         {"every other sentence, LF only",
          "7 31-12-20 23:59  LOCKOUT ISSUED: 7.\n"
          "8 1-1-1 1:1  SENSORS OF POD 5: SOIL TEMPERATURE: 23.57 C, SOIL MOIST: 528.\n",
          {"L1 #7 31,12,20,23,59 lockout 7", "L2 #8 1,1,1,1,1 pod sensors pod 5 23.57 528"},
-         {}},
+         ""},
         {"float forms",
          "1 0-0-0 0:0  SENSORS OF SLAVE 0: LIGHT: 0 LUX, AIR TEMPERATURE: -0.0 C, AIR HUMIDITY: nan %.\r\n"
          "2 0-0-0 0:0  SENSORS OF SLAVE 0: LIGHT: 0 LUX, AIR TEMPERATURE: inf C, AIR HUMIDITY: -inf %.\r\n"
@@ -90,13 +92,13 @@ TEST(HistoryLogReader, ReadsEveryFormTheWritersProduced) {
          {"L1 #1 0,0,0,0,0 slave sensors slave 0 0 -0.0 nan", "L2 #2 0,0,0,0,0 slave sensors slave 0 0 inf -inf",
           "L3 #3 0,0,0,0,0 pod sensors pod 0 1.0000000272564224e+16 0",
           "L4 #4 0,0,0,0,0 pod sensors pod 0 -1e+16 65535"},
-         {}},
+         ""},
         {"older log: unknown records ran into the next line, the last one without a line end",
          "3 1-2-3 4:7 4 1-2-3 4:8  WATERING OF POD 0 HAS FAILED.\r\n"
          "5 1-2-3 4:9 6 1-2-3 4:10 7 9-9-9 9:9 ",
          {"L1 #3 1,2,3,4,7 unknown", "L1 #4 1,2,3,4,8 watering failed pod 0", "L2 #5 1,2,3,4,9 unknown",
           "L2 #6 1,2,3,4,10 unknown", "L2 #7 9,9,9,9,9 unknown"},
-         {}},
+         ""},
         {"garbage lines are named and skipped; blank lines are not faults",
          "hello\r\n"
          "\r\n"
@@ -109,13 +111,82 @@ TEST(HistoryLogReader, ReadsEveryFormTheWritersProduced) {
          "7 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n"
          "8 1-2-3 4:9 9 1-2-3  WATERING OF POD 0 HAS FAILED.\r\n",  // the run-on entry before the fault stays
          {"L9 #7 1,2,3,4,5 lockout 1", "L10 #8 1,2,3,4,9 unknown"},
-         {1, 3, 4, 5, 6, 7, 8, 10}},
+         "lines not read: 1, 3, 4 and 5 more"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         const history_log_contents got = read_history_log(r.text);
         EXPECT_EQ(describe_all(got), r.entries);
-        EXPECT_EQ(got.unreadable_lines, r.unreadable);
+        EXPECT_EQ(got.unreadable_lines.text(), r.unread);
+    }
+}
+
+TEST(HistoryLogReader, EachFaultyLineIsTheOneNamed) {
+    const std::string before = "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    const std::string after = "3 1-2-3 4:6  LOCKOUT ISSUED: 2.\r\n";
+    struct row {
+        const char* line;
+        std::size_t entries;  // the two around it, and any before the fault on its line
+    };
+    const row rows[] = {
+        {"hello", 2},
+        {"2 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER", 2},
+        {"2 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER. ", 2},
+        {"2 1-2-3 4:5  WATERED POD 256 WITH 150 mL OF WATER.", 2},
+        {"2 1-2-3 4:5  SENSORS OF POD 1: SOIL TEMPERATURE: 2x C, SOIL MOIST: 1.", 2},
+        {"2 1-2-3 4:5  UNKNOWN EVENT 9, DATA: 0 0 0.", 2},
+        {"2 1-2-3 4:5 x", 2},
+        {"2 1-2-3 4:9 9 1-2-3  WATERING OF POD 0 HAS FAILED.", 3},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.line);
+        const history_log_contents got = read_history_log(before + r.line + "\r\n" + after);
+        EXPECT_EQ(got.entries.size(), r.entries);
+        EXPECT_EQ(got.unreadable_lines.text(), "line not read: 2");
+    }
+}
+
+TEST(HistoryLogReader, UnreadLinesNameTheFirstFewAndCountTheRest) {
+    struct row {
+        std::vector<std::size_t> lines;
+        std::string text;
+    };
+    const row rows[] = {
+        {{}, ""},
+        {{3}, "line not read: 3"},
+        {{3, 4}, "lines not read: 3 and 4"},
+        {{3, 4, 9}, "lines not read: 3, 4 and 9"},
+        {{3, 4, 9, 1200}, "lines not read: 3, 4, 9 and 1 more"},
+        {{1234567, 1234568, 1234569, 1234570}, "lines not read: 1234567, 1234568, 1234569 and 1 more"},
+    };
+    for (const row& r : rows) {
+        unread_lines unread;
+        for (std::size_t line : r.lines) unread.add(line);
+        EXPECT_EQ(unread.text(), r.text);
+        EXPECT_EQ(unread.count(), r.lines.size());
+    }
+    // Five million lines cost what three do.
+    unread_lines many;
+    many.add(3);
+    many.add(4);
+    for (std::size_t line = 9; line < 9 + 4'999'998; ++line) many.add(line);
+    EXPECT_EQ(many.text(), "lines not read: 3, 4, 9 and 4,999,997 more");
+    static_assert(sizeof(unread_lines) <= 4 * sizeof(std::size_t));
+
+    // The lines of a later part, counted from its own first line, follow.
+    for (const std::size_t first_part : {0u, 1u, 3u}) {
+        SCOPED_TRACE(first_part);
+        unread_lines whole, first, later;
+        for (std::size_t line = 1; line <= first_part; ++line) {
+            first.add(line);
+            whole.add(line);
+        }
+        for (std::size_t line : {2u, 5u, 6u, 8u}) {
+            later.add(line);
+            whole.add(100 + line);
+        }
+        first.add(later, 100);
+        EXPECT_EQ(first, whole);
     }
 }
 
@@ -136,20 +207,20 @@ TEST(HistoryLogReader, LinesLongerThanAnyLogHoldsAreNotRead) {
         const char* what;
         std::string text;
         std::size_t entries;
-        std::vector<std::size_t> unreadable;
+        std::string unread;
     };
     const row rows[] = {
-        {"at the limit, CR LF not counted", line_of(longest) + "\r\n", 1, {}},
-        {"one byte over the limit", line_of(longest + 1) + "\r\n", 0, {1}},
+        {"at the limit, CR LF not counted", line_of(longest) + "\r\n", 1, ""},
+        {"one byte over the limit", line_of(longest + 1) + "\r\n", 0, "line not read: 1"},
         {"over the limit, without a line end, after a good line", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\n" + line_of(longest + 1), 1,
-         {2}},
-        {"the longest line older writers made", run_on + "\r\n", static_cast<std::size_t>(protocol::max_records), {}},
+         "line not read: 2"},
+        {"the longest line older writers made", run_on + "\r\n", static_cast<std::size_t>(protocol::max_records), ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.what);
         const history_log_contents got = read_history_log(r.text);
         EXPECT_EQ(got.entries.size(), r.entries);
-        EXPECT_EQ(got.unreadable_lines, r.unreadable);
+        EXPECT_EQ(got.unreadable_lines.text(), r.unread);
     }
 }
 
@@ -175,7 +246,7 @@ TEST(HistoryLogReader, ReservesNothingForLinesThatCannotBeEntries) {
         const history_log_contents got = read_history_log(text);
         EXPECT_TRUE(got.entries.empty());
         EXPECT_LT(got.entries.capacity(), 16u);
-        EXPECT_EQ(got.unreadable_lines.size(), r.unreadable ? text.size() / r.line.size() : 0u);
+        EXPECT_EQ(got.unreadable_lines.count(), r.unreadable ? text.size() / r.line.size() : 0u);
     }
 }
 
@@ -266,13 +337,13 @@ TEST(HistoryLogReader, LoadsFilesAndNamesThoseItCannot) {
     const auto path = folder.path() / "histoy log 01-02-2026 10-00.txt";
     std::ofstream(path, std::ios::binary) << example_log;
     const loaded_log log = load_history_log(path);
-    EXPECT_EQ(log.open_error, "");
+    EXPECT_EQ(log.read_error, "");
     EXPECT_EQ(log.contents.entries.size(), 4u);
 
     const loaded_log missing = load_history_log(folder.path() / "nope.txt");
-    EXPECT_EQ(missing.open_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
+    EXPECT_EQ(missing.read_error, (folder.path() / "nope.txt").string() + ": No such file or directory");
     EXPECT_TRUE(missing.contents.entries.empty());
-    EXPECT_EQ(load_history_log(folder.path()).open_error, folder.path().string() + ": is a folder");
+    EXPECT_EQ(load_history_log(folder.path()).read_error, folder.path().string() + ": is a folder");
 }
 
 #ifndef _WIN32
@@ -288,7 +359,7 @@ TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
     std::filesystem::create_symlink(fifo, fifo_link);
     struct row {
         std::filesystem::path path;
-        std::string open_error;
+        std::string read_error;
         std::size_t entries;
     };
     const row rows[] = {
@@ -307,7 +378,7 @@ TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
             ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
         }
         const loaded_log got = loading.get();
-        EXPECT_EQ(got.open_error, r.open_error);
+        EXPECT_EQ(got.read_error, r.read_error);
         EXPECT_EQ(got.contents.entries.size(), r.entries);
     }
 }
@@ -320,22 +391,22 @@ TEST(HistoryLogReader, HandsOutWhatItReadsOneEntryAtATime) {
                              "9 1-2-3 4:7  WATERED POD x\r\n";
     const history_log_contents whole = read_history_log(text);
     std::vector<history_entry> handed;
-    const std::vector<std::size_t> unread = for_each_history_entry(text, [&handed](const history_entry& e) {
+    const unread_lines unread = for_each_history_entry(text, [&handed](const history_entry& e) {
         handed.push_back(e);
         return true;
     });
     EXPECT_EQ(handed, whole.entries);
-    EXPECT_EQ(unread, whole.unreadable_lines);
+    EXPECT_EQ(unread.text(), "lines not read: 5 and 7");
 
     // Told to stop, it reads no further, not even the rest of that line.
     handed.clear();
-    const std::vector<std::size_t> before_stop = for_each_history_entry(text, [&handed](const history_entry& e) {
+    const unread_lines before_stop = for_each_history_entry(text, [&handed](const history_entry& e) {
         handed.push_back(e);
         return e.number != 7;
     });
     ASSERT_EQ(handed.size(), whole.entries.size() - 1);
     EXPECT_EQ(handed.back().number, 7);
-    EXPECT_EQ(before_stop, std::vector<std::size_t>(whole.unreadable_lines.begin(), whole.unreadable_lines.end() - 1));
+    EXPECT_EQ(before_stop.text(), "line not read: 5");
 }
 
 TEST(HistoryLogReader, ReadsTheSameInPiecesWhereverTheyAreCut) {
@@ -381,12 +452,12 @@ TEST(HistoryLogReader, ReadsTheSameInPiecesWhereverTheyAreCut) {
                 return size;
             };
             std::vector<history_entry> handed;
-            const std::vector<std::size_t> unread = for_each_history_entry_in_pieces(read, [&handed](const history_entry& e) {
+            const unread_lines unread = for_each_history_entry_in_pieces(read, [&handed](const history_entry& e) {
                 handed.push_back(e);
                 return true;
             });
             EXPECT_EQ(handed, whole.entries);
-            EXPECT_EQ(unread, whole.unreadable_lines);
+            EXPECT_EQ(unread.text(), whole.unreadable_lines.text());
         }
     }
 }
@@ -402,14 +473,56 @@ TEST(HistoryLogReader, ReadsFilesInPiecesAsItLoadsThem) {
         return true;
     };
     const log_file_reading read = for_each_history_entry_in_file(path, keep);
-    EXPECT_EQ(read.open_error, "");
+    EXPECT_EQ(read.read_error, "");
     EXPECT_EQ(handed, loaded.contents.entries);
-    EXPECT_EQ(read.unreadable_lines, std::vector<std::size_t>{5});
+    EXPECT_EQ(read.unreadable_lines.text(), "line not read: 5");
 
     for (const auto& refused : {folder.path() / "nope.txt", folder.path()}) {
         handed.clear();
         const log_file_reading got = for_each_history_entry_in_file(refused, keep);
-        EXPECT_EQ(got.open_error, load_history_log(refused).open_error);
+        EXPECT_EQ(got.read_error, load_history_log(refused).read_error);
         EXPECT_TRUE(handed.empty());
     }
 }
+
+#ifndef _WIN32
+TEST(HistoryLogReader, AReadErrorNamesTheFileAndKeepsWhatWasRead) {
+    test_support::temp_folder folder;
+    // About 3 MB; the stick is pulled after the first.
+    std::string text;
+    for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    const auto path = folder.path() / "pulled.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    const history_log_contents whole = read_history_log(text);
+
+    test_support::simulated_file_system disk(true, true);
+    test_support::faults().failing_read_prefix = "pulled";
+    test_support::faults().failing_read_from = 1 << 20;
+    struct row {
+        std::filesystem::path path;
+        bool partly_read;
+    };
+    // The kernel's own: its memory cannot be read at its first address.
+    for (const row& r : {row{path, true}, row{"/proc/self/mem", false}}) {
+        SCOPED_TRACE(r.path.string());
+        const std::string reason = r.path.string() + ": Input/output error";
+        const loaded_log loaded = load_history_log(r.path);
+        EXPECT_EQ(loaded.read_error, reason);
+        std::vector<history_entry> handed;
+        const log_file_reading reading = for_each_history_entry_in_file(r.path, [&handed](const history_entry& e) {
+            handed.push_back(e);
+            return true;
+        });
+        EXPECT_EQ(reading.read_error, reason);
+        EXPECT_EQ(handed, loaded.contents.entries);
+        if (r.partly_read) {
+            // Every line of the first megabyte, and none past what was read.
+            ASSERT_GE(loaded.contents.entries.size(), (1u << 20) / 40);
+            ASSERT_LT(loaded.contents.entries.size(), whole.entries.size() / 2);
+            EXPECT_TRUE(std::equal(loaded.contents.entries.begin(), loaded.contents.entries.end(), whole.entries.begin()));
+        } else {
+            EXPECT_TRUE(loaded.contents.entries.empty());
+        }
+    }
+}
+#endif

@@ -28,16 +28,37 @@ TEST(ProtocolTable, EveryCommandsFrameReadsBackAsItsValues) {
     }
 }
 
+// As unit-sim logs requests (the wire's numbers), and as the trace shows them
+// (slaves and pods as people count them).
 TEST(ProtocolTable, RequestsInReadableForm) {
-    struct row { const char* name; unit_form form; frame send_d; const char* text; };
+    struct row { const char* name; unit_form form; frame send_d; const char* wire; const char* shown; };
     const row rows[] = {
-        {"set_pod_water_amount", unit_form::master, {6, 2, 44, 1, 0, 0, 0}, "set_pod_water_amount pod_id=2 wat_amo=300"},
+        {"set_pod_water_amount", unit_form::master, {6, 2, 44, 1, 0, 0, 0}, "set_pod_water_amount pod_id=2 wat_amo=300",
+         "set_pod_water_amount pod_id=Pod 3 wat_amo=300"},
         {"set_pod_moist_level", unit_form::master, {7, 1, 16, 2, 0, 0, 0},
-         "set_pod_moist_level pod_id=1 moi_lvl_lsb=16 moi_lvl_msb=2"},
-        {"config_slave", unit_form::slave, {1, 2, 4}, "config_slave slave_id=2 no_pods=4"},
-        {"read_param", unit_form::master, {15, 0, 0, 0, 0, 0, 0}, "read_param"},
+         "set_pod_moist_level pod_id=1 moi_lvl_lsb=16 moi_lvl_msb=2",
+         "set_pod_moist_level pod_id=Pod 2 moi_lvl_lsb=16 moi_lvl_msb=2"},
+        {"config_slave", unit_form::slave, {1, 2, 4}, "config_slave slave_id=2 no_pods=4",
+         "config_slave slave_id=ID 3 no_pods=4"},
+        {"read_param", unit_form::master, {15, 0, 0, 0, 0, 0, 0}, "read_param", "read_param"},
+        {"slave_sensors", unit_form::master, {11, 0, 0, 0, 0, 0, 0}, "slave_sensors slave=0", "slave_sensors slave=Slave 1"},
+        {"clean_slave_his", unit_form::master, {9, 5, 0, 0, 0, 0, 0}, "clean_slave_his salve=5", "clean_slave_his salve=Slave 6"},
+        {"change_pods_param", unit_form::master, {4, 1, 0, 2, 0, 0, 5},
+         "change_pods_param pod1=1 pod2=0 pod3=2 pod4=0 pod5=0 pod6=5",
+         "change_pods_param pod1=Slave 2 pod2=Slave 1 pod3=Slave 3 pod4=Slave 1 pod5=Slave 1 pod6=Slave 6"},
     };
-    for (const row& r : rows) EXPECT_EQ(describe_request(*find_command(r.name, r.form), r.send_d), r.text);
+    for (const row& r : rows) {
+        const command& c = *find_command(r.name, r.form);
+        EXPECT_EQ(describe_request(c, r.send_d), r.wire);
+        EXPECT_EQ(describe_request(c, r.send_d, numbering::shown), r.shown);
+    }
+}
+
+TEST(ProtocolTable, TheParametersReplyHoldsWhatTheirSettersSet) {
+    const std::span<const field> fields = parameters_reply_fields();
+    ASSERT_EQ(fields.size(), 8u);
+    EXPECT_EQ(describe_values(fields, std::vector<long long>{12, 1, 0, 0, 1, 1, 2, 2}),
+              "pconst=12 mode=1 pod1=Slave 1 pod2=Slave 1 pod3=Slave 2 pod4=Slave 2 pod5=Slave 3 pod6=Slave 3");
 }
 
 TEST(ProtocolTable, RequestLengthsDependOnTheUnitsForm) {

@@ -3,35 +3,62 @@
 // shortest interval a line serves, intervals as typed.
 #include <gtest/gtest.h>
 
+#include <sstream>
+
 #include "ardfunc/sensor_watch.hpp"
 #include "test_support/scripted_port.hpp"
 
 using namespace ardfunc;
 using namespace std::chrono_literals;
 
-TEST(SensorWatch, ReadsEachUnitsQueryAndDecodesOnlyItsOwnLayout) {
-    test_support::scripted_port port;
-    port.bytes({11, 1, 200, 0, 0, 172, 65, 0, 0, 33, 66, 250})  // slave 1: 200 lux, 21.5 °C, 40.25 %
-        .bytes({8, 5, 0, 0, 188, 65, 16, 2, 250})                 // pod 5: 23.5 °C, 528
-        .bytes({2, 55, 250})                                      // an acknowledgement is no reading
-        .silent();
-    const auto units = watched_units(std::vector{1}, std::vector{5, 2, 3});
-    std::vector<sensor_reading> readings;
-    for (const watched_unit& u : units) readings.push_back(read_sensors(port, u));
-
-    ASSERT_EQ(port.writes.size(), 4u);
-    EXPECT_EQ(port.writes[0], (frame{11, 1, 0, 0, 0, 0, 0}));
-    EXPECT_EQ(port.writes[1], (frame{12, 5, 0, 0, 0, 0, 0}));
-    ASSERT_TRUE(readings[0].entry);
-    EXPECT_EQ(readings[0].entry->slave, 1);
-    EXPECT_EQ(readings[0].entry->light_lux, 200);
-    EXPECT_DOUBLE_EQ(readings[0].entry->air_humidity_percent, 40.25);
-    ASSERT_TRUE(readings[1].entry);
-    EXPECT_EQ(readings[1].entry->soil_moisture, 528);
-    EXPECT_FALSE(readings[2].entry);
-    EXPECT_EQ(readings[2].reply.status, reply_status::received);
-    EXPECT_FALSE(readings[3].entry);
-    EXPECT_EQ(readings[3].reply.status, reply_status::no_reply);
+// Each unit's query, its reply decoded only when it is a reading of that very
+// unit: a late reply of another, an acknowledgement, silence give no entry and say why.
+TEST(SensorWatch, ReadsEachUnitsQueryAndTakesOnlyAReadingOfThatUnit) {
+    const frame slave_1_reading = {11, 1, 200, 0, 0, 172, 65, 0, 0, 33, 66, 250};  // 200 lux, 21.5 °C, 40.25 %
+    const frame pod_5_reading = {8, 5, 0, 0, 188, 65, 16, 2, 250};                   // 23.5 °C, 528
+    struct row {
+        const char* name;
+        watched_unit unit;
+        std::optional<frame> reply;  // nothing: silent
+        frame request;
+        std::optional<history_entry> expected;  // the reading's values
+        std::string missing;
+    };
+    history_entry slave_1;
+    slave_1.event = history_event::slave_sensors;
+    slave_1.slave = 1;
+    slave_1.light_lux = 200;
+    slave_1.air_temperature_c = 21.5;
+    slave_1.air_humidity_percent = 40.25;
+    history_entry pod_5;
+    pod_5.event = history_event::pod_sensors;
+    pod_5.pod = 5;
+    pod_5.soil_temperature_c = 23.5;
+    pod_5.soil_moisture = 528;
+    const row rows[] = {
+        {"slave", {history_event::slave_sensors, 1}, slave_1_reading, {11, 1, 0, 0, 0, 0, 0}, slave_1, ""},
+        {"pod", {history_event::pod_sensors, 5}, pod_5_reading, {12, 5, 0, 0, 0, 0, 0}, pod_5, ""},
+        {"another slave's reading", {history_event::slave_sensors, 3}, slave_1_reading, {11, 3, 0, 0, 0, 0, 0},
+         std::nullopt, "a reading of slave 2"},
+        {"another pod's reading", {history_event::pod_sensors, 0}, pod_5_reading, {12, 0, 0, 0, 0, 0, 0}, std::nullopt,
+         "a reading of pod 6"},
+        {"a pod's reading for a slave", {history_event::slave_sensors, 5}, pod_5_reading, {11, 5, 0, 0, 0, 0, 0},
+         std::nullopt, "not a reading"},
+        {"an acknowledgement", {history_event::pod_sensors, 2}, frame{2, 55, 250}, {12, 2, 0, 0, 0, 0, 0}, std::nullopt,
+         "not a reading"},
+        {"zero length", {history_event::pod_sensors, 2}, frame{0}, {12, 2, 0, 0, 0, 0, 0}, std::nullopt, "zero length"},
+        {"silent", {history_event::slave_sensors, 0}, std::nullopt, {11, 0, 0, 0, 0, 0, 0}, std::nullopt, "no reply"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test_support::scripted_port port;
+        if (r.reply) port.bytes(*r.reply);
+        const sensor_reading reading = read_sensors(port, r.unit);
+        EXPECT_EQ(port.writes, std::vector<frame>{r.request});
+        EXPECT_EQ(reading.unit, r.unit);
+        EXPECT_EQ(reading.entry, r.expected);
+        EXPECT_EQ(missing_reading_text(reading), r.missing);
+    }
 }
 
 TEST(SensorWatch, ShortestIntervalIsTheWireTimeAndATimeOutPerUnit) {
@@ -80,4 +107,25 @@ TEST(SensorWatch, AStampedReadingCarriesItsRoundAndTheLocalTimeAsAUnitStampsIt) 
     EXPECT_EQ(e.number, 3);
     EXPECT_EQ(e.stamp, (std::array<int, 5>{14, 3, 26, 6, 5}));
     EXPECT_EQ(e.pod, 2);
+}
+
+// Rounds seconds apart keep their order in the CSV: its date time is to the second.
+TEST(SensorWatch, AReadingsRowIsStampedToTheSecond) {
+    history_entry reading;
+    reading.event = history_event::slave_sensors;
+    reading.slave = 1;
+    reading.light_lux = 7;
+    std::tm local{};
+    local.tm_year = 2026 - 1900, local.tm_mon = 2, local.tm_mday = 14, local.tm_hour = 6, local.tm_min = 5;
+    local.tm_sec = 9;
+    local.tm_isdst = -1;
+    std::ostringstream out;
+    {
+        history_csv_writer csv(out);
+        csv.start_log("/dev/ttyUSB0");
+        write_reading_row(csv, reading, 4, std::mktime(&local));
+    }
+    const std::string text = out.str();
+    const std::string row = text.substr(text.find("\r\n") + 2);
+    EXPECT_TRUE(row.starts_with("/dev/ttyUSB0,4,14,3,26,6,5,2026-03-14T06:05:09,slave sensors,3,1,2,")) << row;
 }

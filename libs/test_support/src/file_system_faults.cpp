@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-// The stand-ins for the C library's naming and sync calls that file_system_faults.hpp controls.
+// The stand-ins for the C library's naming, sync and read calls that file_system_faults.hpp controls.
 #include "test_support/file_system_faults.hpp"
 
 #include <dlfcn.h>
@@ -26,6 +26,13 @@ namespace {
 template <typename F>
 F real(const char* name) {
     return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+// Whether the file open on `fd` has a name that starts with `prefix`.
+bool named_with(int fd, const std::string& prefix) {
+    std::error_code ec;
+    const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    return !ec && path.filename().string().starts_with(prefix);
 }
 
 void signal_if_asked() {
@@ -67,11 +74,17 @@ extern "C" int fsync(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) test_support::faults().note("sync folder");
     const std::string& prefix = test_support::faults().failing_sync_prefix;
-    if (!prefix.empty()) {
-        std::error_code ec;
-        const auto path = std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
-        if (!ec && path.filename().string().starts_with(prefix)) return refuse(EIO);
-    }
+    if (!prefix.empty() && named_with(fd, prefix)) return refuse(EIO);
     static const auto c_fsync = real<int (*)(int)>("fsync");
     return c_fsync(fd);
+}
+
+extern "C" ssize_t read(int fd, void* into, std::size_t size) {
+    const test_support::file_system_faults& f = test_support::faults();
+    if (!f.failing_read_prefix.empty() && named_with(fd, f.failing_read_prefix) &&
+        ::lseek(fd, 0, SEEK_CUR) >= f.failing_read_from) {
+        return refuse(EIO);
+    }
+    static const auto c_read = real<ssize_t (*)(int, void*, std::size_t)>("read");
+    return c_read(fd, into, size);
 }

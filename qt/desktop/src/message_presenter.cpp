@@ -3,9 +3,12 @@
 #include "desktop/message_presenter.hpp"
 
 #include <QApplication>
+#include <QDir>
 #include <QMessageBox>
 #include <QPushButton>
 #include <filesystem>
+
+#include "file_names/file_names.hpp"
 
 namespace desktop {
 
@@ -54,7 +57,7 @@ void present_dump(QWidget* parent, const ardfunc::dump_outcome& outcome,
     const ardfunc::message success = messages.back();
     messages.pop_back();
     present(parent, messages);
-    const QString path = QString::fromStdString(std::filesystem::absolute(outcome.log).lexically_normal().string());
+    const QString path = QDir::toNativeSeparators(file_names::to_qstring(std::filesystem::absolute(outcome.log).lexically_normal()));
     QMessageBox box(QMessageBox::Information, QString::fromStdString(success.title),
                     QString::fromStdString(success.text), QMessageBox::Ok, parent);
     box.setInformativeText(path);

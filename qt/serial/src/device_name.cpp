@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace serial {
 
@@ -28,8 +29,29 @@ bool starts_with_com(const std::string& s, name_system system) {
     return std::equal(s.begin(), s.begin() + 3, "COM", [](char a, char b) { return (a & ~0x20) == b; });
 }
 
+// What follows "COM" as a person means it: blanks around it dropped, and the
+// colon of DOS's device form ("COM5:", "5:") after a port's number.
+std::string tidy(std::string rest, name_system system) {
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!rest.empty() && blank(rest.back())) rest.pop_back();
+    std::size_t first = 0;
+    while (first < rest.size() && blank(rest[first])) ++first;
+    rest.erase(0, first);
+    if (rest.size() > 1 && rest.back() == ':') {
+        const std::string before = rest.substr(0, rest.size() - 1);
+        const std::string number = starts_with_com(before, system) ? before.substr(3) : before;
+        if (all_digits(number)) rest = before;
+    }
+    return rest;
+}
+
 std::string windows_device_path(const std::string& com_name) {
-    const std::string rest = starts_with_com(com_name, name_system::windows) ? com_name.substr(3) : com_name;
+    std::string rest = starts_with_com(com_name, name_system::windows) ? com_name.substr(3) : com_name;
+    rest = tidy(std::move(rest), name_system::windows);
+    // "com5" typed into the entry, after the window's own "COM" (COM05 stays a name of its own).
+    if (starts_with_com(rest, name_system::windows) && small_number(rest.substr(3)) >= 1 && rest[3] != '0') {
+        rest.erase(0, 3);
+    }
     if (rest.rfind("\\\\", 0) == 0) return rest;
     if (const unsigned long long n = small_number(rest); n >= 1) return windows_devices + "COM" + std::to_string(n);
     return windows_devices + rest;
@@ -44,7 +66,8 @@ std::string windows_port_entry_text(const std::string& path) {
 }
 
 std::string posix_device_path(const std::string& com_name) {
-    const std::string rest = starts_with_com(com_name, name_system::posix) ? com_name.substr(3) : com_name;
+    std::string rest = starts_with_com(com_name, name_system::posix) ? com_name.substr(3) : com_name;
+    rest = tidy(std::move(rest), name_system::posix);
     if (rest.find('/') != std::string::npos) return rest;
     if (const unsigned long long n = small_number(rest); n >= 1) return "/dev/ttyS" + std::to_string(n - 1);
     return "/dev/" + rest;

@@ -13,12 +13,14 @@
 #include <poll.h>
 #include <pwd.h>
 #include <sys/eventfd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <fstream>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 namespace serial {
@@ -89,8 +91,11 @@ open_failure_facts facts_of_failure(const QSerialPort& port, const std::string& 
 
 }  // namespace
 
-qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout)
-    : port_(std::move(port)), timeout_(timeout), cancel_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {}
+qt_serial_port::qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout,
+                               std::chrono::milliseconds settle)
+    : port_(std::move(port)), timeout_(timeout), cancel_signal_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+    settle_for(settle);
+}
 
 qt_serial_port::~qt_serial_port() {
     if (cancel_signal_ >= 0) ::close(cancel_signal_);
@@ -126,9 +131,31 @@ void qt_serial_port::throw_if_cancelled() const {
     if (cancelled_) throw ardfunc::operation_cancelled();
 }
 
-void qt_serial_port::check_usable() const {
+void qt_serial_port::check_usable() {
     throw_if_cancelled();
     if (!port_->isOpen()) throw ardfunc::serial_error("The port is closed");
+    wait_until_settled();
+}
+
+qt_serial_port::woken qt_serial_port::sleep_until(std::chrono::steady_clock::time_point deadline, bool with_port) {
+    using namespace std::chrono;
+    for (;;) {
+        if (cancelled_) return woken::cancel;
+        const auto left = deadline - steady_clock::now();
+        if (left <= nanoseconds::zero()) return woken::deadline;
+        pollfd fds[2] = {{cancel_signal_, POLLIN, 0}, {static_cast<int>(port_->handle()), POLLIN, 0}};
+        const auto s = duration_cast<seconds>(left);
+        const timespec wait{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(left - s).count())};
+        const int ready = ::ppoll(fds, with_port ? 2 : 1, &wait, nullptr);
+        if (ready < 0 && errno != EINTR) fail("Waiting for the port failed");
+        if (ready <= 0) continue;
+        if (fds[0].revents != 0) return woken::cancel;
+        return woken::port;
+    }
+}
+
+bool qt_serial_port::cancelled_before(std::chrono::steady_clock::time_point deadline) {
+    return sleep_until(deadline, false) == woken::cancel;
 }
 
 void qt_serial_port::fail(const std::string& what) {
@@ -161,18 +188,10 @@ void qt_serial_port::write(const ardfunc::frame& send_d) {
 }
 
 bool qt_serial_port::wait_for_bytes(std::chrono::steady_clock::time_point deadline) {
-    using namespace std::chrono;
     for (;;) {
-        throw_if_cancelled();
-        const auto left = deadline - steady_clock::now();
-        if (left <= nanoseconds::zero()) return false;
-        pollfd fds[2] = {{static_cast<int>(port_->handle()), POLLIN, 0}, {cancel_signal_, POLLIN, 0}};
-        const auto s = duration_cast<seconds>(left);
-        const timespec wait{static_cast<time_t>(s.count()), static_cast<long>(duration_cast<nanoseconds>(left - s).count())};
-        const int ready = ::ppoll(fds, 2, &wait, nullptr);
-        if (ready < 0 && errno != EINTR) fail("Waiting for the port failed");
-        if (ready <= 0) continue;
-        if (fds[1].revents != 0) throw ardfunc::operation_cancelled();
+        const woken by = sleep_until(deadline, true);
+        if (by == woken::cancel) throw ardfunc::operation_cancelled();
+        if (by == woken::deadline) return false;
         // Readable, or hung up: let Qt pull in what is there, or find the error.
         if (port_->waitForReadyRead(0)) return true;
         if (port_->error() == QSerialPort::TimeoutError) {
@@ -210,7 +229,18 @@ std::optional<ardfunc::frame> qt_serial_port::discard_and_report_pending_input()
     return ardfunc::frame(buffered.begin(), buffered.end());
 }
 
-open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout) {
+namespace {
+
+// A pseudo-terminal, or any device without modem lines, has no DTR or RTS to set.
+bool has_no_modem_lines(const QSerialPort& port) {
+    int lines = 0;
+    return ::ioctl(static_cast<int>(port.handle()), TIOCMGET, &lines) != 0 && (errno == ENOTTY || errno == EINVAL);
+}
+
+}  // namespace
+
+open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout,
+                              const line_options& line) {
     std::string path = device;
     if (path.find('/') != std::string::npos && path.front() != '/') {
         // Qt would read "unit/x" as a name under /dev; a typed relative path means here.
@@ -225,7 +255,17 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
     if (!port->open(QIODevice::ReadWrite)) return {nullptr, open_failure_reason(facts_of_failure(*port, path))};
-    return {std::make_unique<qt_serial_port>(std::move(port), timeout), {}};
+    // The system raised both lines as it opened the port; only lowering them is left to do.
+    for (const auto& [wanted, set, name] : {std::tuple{line.dtr, &QSerialPort::setDataTerminalReady, "DTR"},
+                                            std::tuple{line.rts, &QSerialPort::setRequestToSend, "RTS"}}) {
+        if (wanted || (port.get()->*set)(false)) continue;
+        if (has_no_modem_lines(*port)) {
+            port->clearError();
+            continue;
+        }
+        return {nullptr, path + ": " + name + " could not be lowered: " + text(port->errorString())};
+    }
+    return {std::make_unique<qt_serial_port>(std::move(port), timeout, line.settle), {}};
 }
 
 }  // namespace serial

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The native Windows port: an overlapped handle, one ReadFile per byte whose
-// wait we time ourselves, and CancelIoEx for a Cancel from another thread.
+// wait we time ourselves, and a Cancel from another thread as an event that
+// wait also watches.
 // Qt's adapter waits with WaitCommEvent, which Wine ends at once on a COM name
 // mapped to a pseudo-terminal; this way works there and on real COM ports alike.
 #define NOMINMAX
@@ -12,7 +13,6 @@
 #include <atomic>
 #include <chrono>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
 
@@ -56,16 +56,20 @@ public:
         : handle_(handle),
           timeout_(timeout),
           read_done_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
-          write_done_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
+          write_done_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)),
+          cancel_signal_(::CreateEventW(nullptr, TRUE, FALSE, nullptr)) {}
     ~windows_serial_port() override {
         close();
-        if (read_done_ != nullptr) ::CloseHandle(read_done_);
-        if (write_done_ != nullptr) ::CloseHandle(write_done_);
+        for (HANDLE event : {read_done_, write_done_, cancel_signal_}) {
+            if (event != nullptr) ::CloseHandle(event);
+        }
     }
     windows_serial_port(const windows_serial_port&) = delete;
     windows_serial_port& operator=(const windows_serial_port&) = delete;
 
-    bool events_made() const { return read_done_ != nullptr && write_done_ != nullptr; }
+    bool events_made() const { return read_done_ != nullptr && write_done_ != nullptr && cancel_signal_ != nullptr; }
+    // The line is set as asked: the settle time runs from now.
+    void line_set(std::chrono::milliseconds settle) { settle_for(settle); }
 
     void write(const ardfunc::frame& send_d) override {
         check_usable();
@@ -81,10 +85,11 @@ public:
     }
 
     // One overlapped ReadFile per byte. The driver may end one with nothing
-    // before our time-out (its own, set alike); then another is started.
+    // before our time-out (its own, set alike); then another is started. A
+    // cancel is not looked for before: the wait sees it (see finish).
     std::optional<ardfunc::byte> read_byte() override {
         using namespace std::chrono;
-        check_usable();
+        check_open_and_settled();
         const auto deadline = steady_clock::now() + timeout_;
         for (;;) {
             const auto left = ceil<milliseconds>(deadline - steady_clock::now());
@@ -101,7 +106,7 @@ public:
 
     void discard_pending_input() override {
         check_usable();
-        if (!::PurgeComm(handle_, PURGE_RXCLEAR)) fail("Discarding input failed", ::GetLastError());
+        purge_input();
     }
 
     // What the driver holds is read first, so that it can be told.
@@ -110,7 +115,7 @@ public:
         DWORD errors = 0;
         COMSTAT state{};
         if (!::ClearCommError(handle_, &errors, &state)) {
-            discard_pending_input();
+            purge_input();
             return std::nullopt;
         }
         ardfunc::frame pending(state.cbInQue);
@@ -121,27 +126,38 @@ public:
                 ::ReadFile(handle_, pending.data(), static_cast<DWORD>(pending.size()), nullptr, &done);
             pending.resize(finish(started, done, milliseconds_of(timeout_), "Read failed").value_or(0));
         }
-        discard_pending_input();
+        purge_input();
         return pending;
     }
 
     bool is_open() const override { return handle_ != INVALID_HANDLE_VALUE; }
 
     void close() override {
-        std::lock_guard lock(handle_mutex_);
         if (handle_ == INVALID_HANDLE_VALUE) return;
         ::CloseHandle(handle_);
         handle_ = INVALID_HANDLE_VALUE;
     }
 
-    // The flag first, then the cancel: a read started before it is ended by
-    // CancelIoEx, one started after it sees the flag (see finish).
+    // Touches no handle but the signal's: the waiting thread ends its own
+    // call (see finish), so a cancel never meets a closing port.
     void cancel() override {
         cancelled_ = true;
-        std::lock_guard lock(handle_mutex_);
-        if (handle_ != INVALID_HANDLE_VALUE) ::CancelIoEx(handle_, nullptr);
+        ::SetEvent(cancel_signal_);
     }
-    void clear_cancel() override { cancelled_ = false; }
+    void clear_cancel() override {
+        cancelled_ = false;
+        ::ResetEvent(cancel_signal_);
+    }
+
+protected:
+    bool cancelled_before(std::chrono::steady_clock::time_point deadline) override {
+        using namespace std::chrono;
+        for (;;) {
+            const auto left = ceil<milliseconds>(deadline - steady_clock::now());
+            if (left <= milliseconds::zero()) return false;
+            if (::WaitForSingleObject(cancel_signal_, milliseconds_of(left)) == WAIT_OBJECT_0) return true;
+        }
+    }
 
 private:
     [[noreturn]] void fail(const std::string& what, DWORD code) { fail(what + ": " + system_text(code)); }
@@ -151,35 +167,46 @@ private:
         throw ardfunc::serial_error(reason);
     }
 
-    void check_usable() const {
-        if (cancelled_) throw ardfunc::operation_cancelled();
+    void purge_input() {
+        if (!::PurgeComm(handle_, PURGE_RXCLEAR)) fail("Discarding input failed", ::GetLastError());
+    }
+
+    // A closed port refuses every call; a unit still settling after the
+    // opening is waited for.
+    void check_open_and_settled() {
         if (handle_ == INVALID_HANDLE_VALUE) throw ardfunc::serial_error("The port is closed");
+        wait_until_settled();
+    }
+    // The same, and a cancelled port refuses the call before anything reaches the line.
+    void check_usable() {
+        if (cancelled_) throw ardfunc::operation_cancelled();
+        check_open_and_settled();
     }
 
     // Ends an overlapped call that `started` began: the bytes it moved, or
-    // nothing once `wait_ms` passed (the call is cancelled then). Cancel makes
-    // it throw operation_cancelled; a failed call, serial_error.
+    // nothing once `wait_ms` passed (the call is cancelled then). A cancelled
+    // port makes it throw operation_cancelled; a failed call, serial_error.
     std::optional<DWORD> finish(BOOL started, OVERLAPPED& done, DWORD wait_ms, const std::string& what) {
         DWORD moved = 0;
         if (!started) {
             if (const DWORD code = ::GetLastError(); code != ERROR_IO_PENDING) fail(what, code);
-            // A Cancel that came before the call began found nothing to cancel.
-            const bool in_time = !cancelled_ && ::WaitForSingleObject(done.hEvent, wait_ms) == WAIT_OBJECT_0;
-            if (!in_time) {
+            // The cancel signal stays set until clear_cancel: it ends this
+            // wait whether the Cancel came before the call began or during it.
+            const HANDLE events[] = {done.hEvent, cancel_signal_};
+            const DWORD woken = ::WaitForMultipleObjects(2, events, FALSE, wait_ms);
+            if (woken != WAIT_OBJECT_0) {
                 ::CancelIoEx(handle_, &done);
                 const DWORD code = ::GetOverlappedResult(handle_, &done, &moved, TRUE) ? ERROR_SUCCESS : ::GetLastError();
-                // It may have ended meanwhile: what it moved still counts.
+                if (woken == WAIT_OBJECT_0 + 1) throw ardfunc::operation_cancelled();
+                // It may have ended as the time ran out: what it moved still counts.
                 if (moved > 0) return moved;
-                if (cancelled_) throw ardfunc::operation_cancelled();
                 if (code != ERROR_SUCCESS && code != ERROR_OPERATION_ABORTED) fail(what, code);
                 return std::nullopt;
             }
         }
-        if (!::GetOverlappedResult(handle_, &done, &moved, FALSE)) {
-            const DWORD code = ::GetLastError();
-            if (code == ERROR_OPERATION_ABORTED && cancelled_) throw ardfunc::operation_cancelled();
-            fail(what, code);
-        }
+        if (!::GetOverlappedResult(handle_, &done, &moved, FALSE)) fail(what, ::GetLastError());
+        // Done at once, with the port cancelled: refused, as every call is until clear_cancel.
+        if (cancelled_) throw ardfunc::operation_cancelled();
         return moved;
     }
 
@@ -187,13 +214,14 @@ private:
     std::chrono::milliseconds timeout_;
     HANDLE read_done_;
     HANDLE write_done_;
+    HANDLE cancel_signal_;  // set by cancel(), until clear_cancel()
     std::atomic<bool> cancelled_{false};
-    std::mutex handle_mutex_;  // a cancel from another thread never meets a closing handle
 };
 
 }  // namespace
 
-open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout) {
+open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout,
+                               const line_options& options) {
     if (const std::string refused = speed_refusal(speed); !refused.empty()) return {nullptr, refused};
     const std::wstring name = QString::fromStdString(device).toStdWString();
     const HANDLE handle = ::CreateFileW(name.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_EXISTING,
@@ -205,8 +233,8 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     };
     if (!opened->events_made()) return refuse(::GetLastError());
 
-    // The whole line in one call: speed, 8N1, no flow control; DTR and RTS on,
-    // as a POSIX system leaves them on opening.
+    // The whole line in one call: speed, 8N1, no flow control; DTR and RTS as
+    // asked (on, as a POSIX system leaves them on opening, unless told).
     DCB line{};
     line.DCBlength = sizeof line;
     if (!::GetCommState(handle, &line)) return refuse(::GetLastError());
@@ -218,13 +246,13 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     line.fParity = FALSE;
     line.fOutxCtsFlow = FALSE;
     line.fOutxDsrFlow = FALSE;
-    line.fDtrControl = DTR_CONTROL_ENABLE;
+    line.fDtrControl = options.dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
     line.fDsrSensitivity = FALSE;
     line.fOutX = FALSE;
     line.fInX = FALSE;
     line.fErrorChar = FALSE;
     line.fNull = FALSE;
-    line.fRtsControl = RTS_CONTROL_ENABLE;
+    line.fRtsControl = options.rts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
     line.fAbortOnError = FALSE;
     if (!::SetCommState(handle, &line)) return refuse(::GetLastError());
 
@@ -236,6 +264,7 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     waits.ReadTotalTimeoutMultiplier = MAXDWORD;
     waits.ReadTotalTimeoutConstant = milliseconds_of(timeout);
     if (!::SetCommTimeouts(handle, &waits)) return refuse(::GetLastError());
+    opened->line_set(options.settle);
     return {std::move(opened), {}};
 }
 

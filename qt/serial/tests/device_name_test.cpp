@@ -16,6 +16,9 @@ TEST(DeviceName, ComNamesMapToDevices) {
         {"COM/dev/ttyUSB0", "/dev/ttyUSB0"}, {"COM/dev/pts/3", "/dev/pts/3"}, {"COM./unit", "./unit"},
         {"COMttyACM0", "/dev/ttyACM0"}, {"COM0", "/dev/0"}, {"COM", "/dev/"},
         {"COM99999999999999999999", "/dev/99999999999999999999"},
+        // As typed, with blanks or DOS's colon around the number.
+        {"COM 5", "/dev/ttyS4"}, {"COM5 ", "/dev/ttyS4"}, {"COM\t5:", "/dev/ttyS4"}, {"COM /dev/pts/3 ", "/dev/pts/3"},
+        {"COM:", "/dev/:"},
     };
     for (const row& r : rows) EXPECT_EQ(device_path(r.com_name, name_system::posix), r.path) << r.com_name;
 }
@@ -41,6 +44,9 @@ TEST(DeviceName, WindowsComNamesMapToDevices) {
         {R"(COM\\.\COM5)", R"(\\.\COM5)"}, {R"(COM\\?\USB#VID_1A86)", R"(\\?\USB#VID_1A86)"},
         {"COMCNCA0", R"(\\.\CNCA0)"}, {"COM0", R"(\\.\0)"}, {"COM", R"(\\.\)"},
         {"COM99999999999999999999", R"(\\.\99999999999999999999)"},
+        // The entry's text as typed: " 5" and "COM5:" are COM5.
+        {"COM 5", R"(\\.\COM5)"}, {"COMCOM5:", R"(\\.\COM5)"}, {"COM5:", R"(\\.\COM5)"},
+        {"COM com12 ", R"(\\.\COM12)"}, {"COM:", R"(\\.\:)"}, {"COMCNCA0:", R"(\\.\CNCA0:)"},
     };
     for (const row& r : rows) EXPECT_EQ(device_path(r.com_name, name_system::windows), r.path) << r.com_name;
 }

@@ -2,6 +2,8 @@
 // Reading logs and folders of logs into the history on show.
 #include "viewer/history_reading.hpp"
 
+#include "ardfunc/path_text.hpp"
+
 #include <algorithm>
 #include <fstream>
 #include <set>
@@ -63,12 +65,12 @@ folder_logs logs_in_folder(const std::filesystem::path& folder) {
             found.others.push_back(path);
         }
     }
-    if (error) found.error = folder.string() + ": " + error.message();
+    if (error) found.error = ardfunc::path_text(folder) + ": " + error.message();
     return found;
 }
 
 std::string too_large_text(const std::filesystem::path& path) {
-    return path.string() + ": too large for this computer's memory";
+    return ardfunc::path_text(path) + ": too large for this computer's memory";
 }
 
 namespace {
@@ -83,6 +85,7 @@ struct log_to_read {
 struct log_to_fill {
     ardfunc::loaded_log log;
     std::uintmax_t bytes = 0;
+    bool shown = false;
 };
 
 // Reads logs[first, last) into `built`, each log's records whole or none of them.
@@ -99,26 +102,38 @@ void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t l
     for (std::size_t i = first; i < last && !control.cancelled; ++i) {
         ardfunc::loaded_log& log = logs[i].log;
         const std::size_t kept = built.records.size();
+        bool out_of_memory = false;
         try {
             const int index = static_cast<int>(i);
             ardfunc::log_file_reading reading = read(log.path, [&](const ardfunc::history_entry& e) {
-                built.add(index, e);
+                try {
+                    built.add(index, e);
+                } catch (const std::bad_alloc&) {
+                    out_of_memory = true;
+                    return false;
+                }
                 return !control.cancelled;
             });
-            log.open_error = std::move(reading.open_error);
-            log.contents.unreadable_lines = std::move(reading.unreadable_lines);
+            log.read_error = std::move(reading.read_error);
+            log.contents.unreadable_lines = reading.unreadable_lines;
         } catch (const std::bad_alloc&) {
+            out_of_memory = true;
+        } catch (const std::exception& e) {
+            log.read_error = ardfunc::path_text(log.path) + ": " + e.what();
+        } catch (...) {
+            log.read_error = ardfunc::path_text(log.path) + ": could not be read";
+        }
+        // Memory ran out: what was read of this log goes, so that the others
+        // and the charts have room, and the log is named.
+        if (out_of_memory) {
             built.keep_first(kept);
             log.contents.unreadable_lines = {};
-            log.open_error = too_large_text(log.path);
-        } catch (const std::exception& e) {
-            built.keep_first(kept);
-            log.open_error = log.path.string() + ": " + e.what();
-        } catch (...) {
-            built.keep_first(kept);
-            log.open_error = log.path.string() + ": could not be read";
+            log.read_error = too_large_text(log.path);
         }
-        if (!log.open_error.empty()) built.keep_first(kept);
+        // A log that failed part way keeps what was read before; one that
+        // gave nothing is not shown.
+        logs[i].shown = log.read_error.empty() ||
+                        (!out_of_memory && (built.records.size() > kept || !log.contents.unreadable_lines.empty()));
         const int now_done = ++done;
         try {
             if (control.progress) control.progress(now_done, total);
@@ -159,7 +174,7 @@ std::optional<history_reading> read_sources(const std::vector<std::filesystem::p
         if (!found.error.empty()) {
             result.failures.push_back(std::move(found.error));
         } else if (found.dumps.empty() && found.others.empty()) {
-            result.failures.push_back(sources[s].string() + ": holds no history log");
+            result.failures.push_back(ardfunc::path_text(sources[s]) + ": holds no history log");
         }
         for (const auto& path : found.dumps) add(path, s);
         if (found.dumps.empty()) {
@@ -211,19 +226,17 @@ std::optional<history_reading> read_sources(const std::vector<std::filesystem::p
 
     std::vector<ardfunc::loaded_log> logs;
     logs.reserve(to_read.size());
-    std::vector<bool> source_read(sources.size(), false);
+    std::vector<bool> shown(to_read.size()), source_read(sources.size(), false);
     for (std::size_t i = 0; i < to_read.size(); ++i) {
-        if (to_read[i].log.open_error.empty()) {
-            source_read[files[i].source] = true;
-        } else {
-            result.failures.push_back(to_read[i].log.open_error);
-        }
+        if (!to_read[i].log.read_error.empty()) result.failures.push_back(to_read[i].log.read_error);
+        shown[i] = to_read[i].shown;
+        if (shown[i]) source_read[files[i].source] = true;
         logs.push_back(std::move(to_read[i].log));
     }
     for (std::size_t s = 0; s < sources.size(); ++s) {
         if (source_read[s]) result.opened.push_back(sources[s]);
     }
-    result.shown = history_of(std::move(logs), std::move(built));
+    result.shown = history_of(std::move(logs), shown, std::move(built));
     return result;
 }
 

@@ -13,9 +13,11 @@
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
+#include "ardfunc/path_text.hpp"
 #include "ardfunc/protocol.hpp"
+#include "ardfunc/repeated_records.hpp"
+#include "file_names/file_names.hpp"
 #include "viewer/date_text.hpp"
-#include "viewer/file_names.hpp"
 
 namespace viewer {
 
@@ -356,6 +358,27 @@ bool log_order_before(const std::filesystem::path& a, const std::filesystem::pat
 
 namespace {
 
+// Leaves out the records an earlier log held; true when there were any.
+bool merge_repeats(history_on_show& shown) {
+    ardfunc::repeated_records repeats;
+    std::map<std::pair<int, int>, long long> merged;
+    int log = -1;
+    std::size_t kept = 0;
+    for (std::size_t i = 0; i < shown.records.size(); ++i) {
+        const viewer_record r = shown.records[i];
+        for (; log < r.log(); ++log) repeats.start_log();
+        if (const auto earlier = repeats.earlier_log(r.entry())) {
+            ++merged[{log, static_cast<int>(*earlier)}];
+            continue;
+        }
+        shown.records[kept++] = r;
+    }
+    if (merged.empty()) return false;
+    shown.records.resize(kept);
+    for (const auto& [logs, count] : merged) shown.merged.push_back({logs.first, logs.second, count});
+    return true;
+}
+
 // Records of a non-date stamp show at their place, unless every stamp is a date.
 void place_undated(history_on_show& shown) {
     if (shown.dated) return;
@@ -438,13 +461,14 @@ void find_gaps(history_on_show& shown, records_of_units& units) {
     });
 }
 
-history_on_show history_of(std::vector<ardfunc::loaded_log> logs, std::vector<record_builder> built) {
+history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vector<bool>& kept,
+                           std::vector<record_builder> built) {
     history_on_show shown;
-    // Logs that could not be read are not shown: the others' indices close up.
+    // Logs that are not shown drop out: the others' indices close up.
     std::vector<int> shown_index(logs.size(), -1);
     bool renumbered = false;
     for (std::size_t l = 0; l < logs.size(); ++l) {
-        if (!logs[l].open_error.empty()) {
+        if (!kept[l]) {
             renumbered = true;
             continue;
         }
@@ -477,19 +501,26 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, std::vector<re
     if (renumbered) {
         for (viewer_record& r : shown.records) r.set_log(shown_index[static_cast<std::size_t>(r.log())]);
     }
+    const bool merged = merge_repeats(shown);
     place_undated(shown);
-    find_gaps(shown, units);
+    if (merged) {
+        find_gaps(shown);  // the records' indices moved
+    } else {
+        find_gaps(shown, units);
+    }
     return shown;
 }
 
 history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs) {
     std::stable_sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return log_order_before(a.path, b.path); });
     std::vector<record_builder> built(1);
+    std::vector<bool> kept(logs.size());
     for (std::size_t l = 0; l < logs.size(); ++l) {
+        kept[l] = logs[l].read_error.empty() || !logs[l].contents.entries.empty();
         for (const history_entry& e : logs[l].contents.entries) built[0].add(static_cast<int>(l), e);
         std::vector<history_entry>().swap(logs[l].contents.entries);
     }
-    return history_of(std::move(logs), std::move(built));
+    return history_of(std::move(logs), kept, std::move(built));
 }
 
 // ---- Texts ----
@@ -504,7 +535,7 @@ QString count_text(long long n, const char* one, const char* many) {
     return count_text(n) + ' ' + (n == 1 ? one : many);
 }
 
-QString log_name(const ardfunc::loaded_log& log) { return text_of(log.path.filename()); }
+QString log_name(const ardfunc::loaded_log& log) { return file_names::to_qstring(log.path.filename()); }
 
 namespace {
 
@@ -585,6 +616,25 @@ QString gaps_text(const history_on_show& shown) {
     return text;
 }
 
+// How many records were merged, and the first few logs that repeated another's.
+QString merged_text(const history_on_show& shown) {
+    constexpr std::size_t named = 3;
+    long long records = 0;
+    for (const merged_repeats& m : shown.merged) records += m.records;
+    QStringList logs;
+    for (std::size_t i = 0; i < std::min(shown.merged.size(), named); ++i) {
+        const merged_repeats& m = shown.merged[i];
+        logs << QString("%1 repeats %2 of %3")
+                    .arg(log_name(shown.logs[static_cast<std::size_t>(m.log)]), count_text(m.records, "record", "records"),
+                         log_name(shown.logs[static_cast<std::size_t>(m.earlier_log)]));
+    }
+    QString text = count_text(records, "repeated record", "repeated records") + " shown once: " + logs.join("; ");
+    if (shown.merged.size() > named) {
+        text += "; and " + count_text(static_cast<long long>(shown.merged.size() - named), "more log", "more logs");
+    }
+    return text;
+}
+
 }  // namespace
 
 QString summary_text(const history_on_show& shown) {
@@ -617,21 +667,19 @@ QString summary_text(const history_on_show& shown) {
         parts << QString("from %1 to %2").arg(stamp_text(first->entry()), stamp_text(last->entry()));
     }
     QStringList unread;
-    long long unread_count = 0;
     for (const auto& log : shown.logs) {
-        if (!log.open_error.empty()) continue;
-        const auto& lines = log.contents.unreadable_lines;
-        if (lines.empty()) continue;
-        unread_count += static_cast<long long>(lines.size());
-        QStringList numbers;
-        for (std::size_t i = 0; i < std::min<std::size_t>(lines.size(), 5); ++i) numbers << QString::number(lines[i]);
-        if (lines.size() > 5) numbers << "…";
-        unread << log_name(log) + ": " + numbers.join(' ');
+        if (!log.contents.unreadable_lines.empty()) {
+            unread << log_name(log) + ": " + QString::fromStdString(log.contents.unreadable_lines.text());
+        }
+        // "PATH: REASON" of a read that failed part way.
+        const std::string path = ardfunc::path_text(log.path) + ": ";
+        if (log.read_error.rfind(path, 0) == 0) {
+            unread << log_name(log) + ": read only in part, " + QString::fromStdString(log.read_error.substr(path.size()));
+        }
     }
-    parts << (unread_count == 0 ? QString("every line read")
-                                : QString("%1 could not be read (%2)")
-                                      .arg(count_text(unread_count, "line", "lines"), unread.join("; ")));
+    parts << (unread.isEmpty() ? QString("every line read") : unread.join("; "));
     QString text = parts.join(" · ");
+    if (!shown.merged.empty()) text += '\n' + merged_text(shown);
     if (!shown.gaps.empty()) text += '\n' + gaps_text(shown);
     return text;
 }

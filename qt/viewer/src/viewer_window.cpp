@@ -42,8 +42,8 @@
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/whole_file.hpp"
+#include "file_names/file_names.hpp"
 #include "viewer/date_text.hpp"
-#include "viewer/file_names.hpp"
 #include "viewer/plain_text_delegate.hpp"
 #include "window_basics/about.hpp"
 #include "window_basics/settings.hpp"
@@ -61,7 +61,7 @@ void remember_recent(const std::vector<std::filesystem::path>& sources) {
     QStringList recent = recent_logs();
     for (const auto& source : sources) {
         // As the system writes paths: C:\Users\... on Windows.
-        const QString absolute = QDir::toNativeSeparators(QFileInfo(text_of(source)).absoluteFilePath());
+        const QString absolute = QDir::toNativeSeparators(QFileInfo(file_names::to_qstring(source)).absoluteFilePath());
         recent.removeAll(absolute);
         recent.prepend(absolute);
     }
@@ -290,7 +290,7 @@ struct viewer_window::log_reading {
 
 void viewer_window::open_logs(const QStringList& sources) {
     std::vector<std::filesystem::path> paths;
-    for (const QString& source : sources) paths.push_back(path_of(source));
+    for (const QString& source : sources) paths.push_back(file_names::to_path(source));
     open_logs(paths);
 }
 
@@ -396,7 +396,7 @@ namespace {
 QString named_few(const std::vector<std::string>& texts) {
     constexpr std::size_t named = 10;
     QStringList lines;
-    for (std::size_t i = 0; i < std::min(texts.size(), named); ++i) lines << text_of_system_text(texts[i]);
+    for (std::size_t i = 0; i < std::min(texts.size(), named); ++i) lines << QString::fromStdString(texts[i]);
     if (texts.size() > named) lines << "and " + count_text(static_cast<long long>(texts.size() - named), "more", "more");
     return lines.join('\n');
 }
@@ -434,7 +434,7 @@ void viewer_window::show_offer() {
     if (offered_.empty()) return;
     constexpr std::size_t named = 3;
     QStringList names;
-    for (std::size_t i = 0; i < std::min(offered_.size(), named); ++i) names << text_of(offered_[i].filename());
+    for (std::size_t i = 0; i < std::min(offered_.size(), named); ++i) names << file_names::to_qstring(offered_[i].filename());
     QString list = names.join(", ");
     if (offered_.size() > named) list += " and " + count_text(static_cast<long long>(offered_.size() - named), "more", "more");
     offer_text_->setText(offered_.size() == 1
@@ -519,9 +519,9 @@ namespace {
 
 // Written whole or not at all; false after a box naming the file and why.
 bool write_export(QWidget* parent, const QString& path, std::string bytes, const QString& failed) {
-    const auto why_not = ardfunc::write_whole_file(path_of(path), std::move(bytes));
+    const auto why_not = ardfunc::write_whole_file(file_names::to_path(path), std::move(bytes));
     if (!why_not) return true;
-    QMessageBox::critical(parent, "Error", failed + "\n" + text_of_system_text(*why_not));
+    QMessageBox::critical(parent, "Error", failed + "\n" + QString::fromStdString(*why_not));
     return false;
 }
 
@@ -548,15 +548,15 @@ bool viewer_window::export_csv(const QString& path) {
 
 QString viewer_window::export_name() const {
     if (shown_.logs.empty()) return "history";
-    if (shown_.logs.size() == 1) return text_of(shown_.logs.front().path.stem());
+    if (shown_.logs.size() == 1) return file_names::to_qstring(shown_.logs.front().path.stem());
     // Logs of one folder: the folder's name.
     const std::filesystem::path folder = shown_.logs.front().path.parent_path();
     const bool one_folder = std::all_of(shown_.logs.begin(), shown_.logs.end(),
                                         [&](const ardfunc::loaded_log& log) { return log.path.parent_path() == folder; });
     std::error_code ignored;
-    const QString folder_name = text_of(std::filesystem::absolute(folder, ignored).lexically_normal().filename());
+    const QString folder_name = file_names::to_qstring(std::filesystem::absolute(folder, ignored).lexically_normal().filename());
     if (one_folder && !folder_name.isEmpty()) return folder_name;
-    return text_of(shown_.logs.front().path.stem()) + " and more";
+    return file_names::to_qstring(shown_.logs.front().path.stem()) + " and more";
 }
 
 QString viewer_window::picture_title() const {

@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ardfunc/path_text.hpp"
 #include "test_support/temp_folder.hpp"
 #include "viewer/history_reading.hpp"
 
@@ -153,38 +154,43 @@ TEST(HistoryReading, ManyLogsAreReadInTheirOrderWhateverThreadReadsThem) {
     EXPECT_EQ(got->opened.size(), std::size_t{count});
 }
 
-// A reader that reads `good` entries, then fails as `fail` says.
-viewer::log_reader failing_after(int good, void (*fail)()) {
-    return [good, fail](const fs::path& path, const std::function<bool(const ardfunc::history_entry&)>& visit) {
-        if (path.filename() != "b.txt") return ardfunc::for_each_history_entry_in_file(path, visit);
-        ardfunc::history_entry e;
-        e.event = ardfunc::history_event::lockout;
-        e.stamp = {9, 6, 26, 6, 20};
-        for (int i = 0; i < good; ++i) visit(e);
-        fail();
-        return ardfunc::log_file_reading{};
+// A reader that reads b.txt's entries, then fails as `fail` says: by
+// throwing, or by returning a read error as the library does.
+viewer::log_reader failing_in_b(ardfunc::log_file_reading (*fail)()) {
+    return [fail](const fs::path& path, const std::function<bool(const ardfunc::history_entry&)>& visit) {
+        const ardfunc::log_file_reading read = ardfunc::for_each_history_entry_in_file(path, visit);
+        return path.filename() == "b.txt" ? fail() : read;
     };
 }
 
-TEST(HistoryReading, ALogThatThrowsIsNamedAndWhatItGaveIsLetGo) {
+TEST(HistoryReading, ALogThatFailsIsNamedAndTheOthersShown) {
     test_support::temp_folder folder;
-    const fs::path a = write(folder.path() / "a.txt", two_records), b = write(folder.path() / "b.txt", two_records),
-                   c = write(folder.path() / "c.txt", two_records);
+    const fs::path a = write(folder.path() / "a.txt", two_records);
+    const fs::path b = write(folder.path() / "b.txt", "1 9-6-26 7:00  LOCKOUT ISSUED: 1.\r\n");
+    const fs::path c = write(folder.path() / "c.txt", "1 9-6-26 8:00  LOCKOUT ISSUED: 2.\r\n");
     const struct {
-        void (*fail)();
+        const char* name;
+        ardfunc::log_file_reading (*fail)();
         std::string reason;
+        bool b_shown;  // with what it gave before failing
     } cases[] = {
-        {[] { throw std::bad_alloc(); }, ": too large for this computer's memory"},
-        {[] { throw std::runtime_error("Input/output error"); }, ": Input/output error"},
-        {[] { throw 42; }, ": could not be read"},
+        // What was read goes, so that the other logs and the charts have room.
+        {"memory", [] () -> ardfunc::log_file_reading { throw std::bad_alloc(); }, ": too large for this computer's memory", false},
+        // What was read before the failure stays, as with the library's read errors.
+        {"exception", [] () -> ardfunc::log_file_reading { throw std::runtime_error("Input/output error"); }, ": Input/output error", true},
+        {"anything", [] () -> ardfunc::log_file_reading { throw 42; }, ": could not be read", true},
+        {"read error", [] { return ardfunc::log_file_reading{"B: Input/output error", {}}; }, "", true},
     };
     for (const auto& f : cases) {
-        const auto got = read({a, b, c}, failing_after(1000, f.fail));
-        ASSERT_TRUE(got);
-        EXPECT_EQ(got->failures, (std::vector<std::string>{b.string() + f.reason}));
-        EXPECT_EQ(names_of(got->shown), (std::vector<std::string>{"a.txt", "c.txt"}));
-        ASSERT_EQ(got->shown.records.size(), 4u);
-        EXPECT_EQ(got->shown.records[2].log(), 1);  // c's first
+        const auto got = read({a, b, c}, failing_in_b(f.fail));
+        ASSERT_TRUE(got) << f.name;
+        const std::string named = f.reason.empty() ? "B: Input/output error" : ardfunc::path_text(b) + f.reason;
+        EXPECT_EQ(got->failures, (std::vector<std::string>{named})) << f.name;
+        EXPECT_EQ(names_of(got->shown), (f.b_shown ? std::vector<std::string>{"a.txt", "b.txt", "c.txt"}
+                                                   : std::vector<std::string>{"a.txt", "c.txt"}))
+            << f.name;
+        EXPECT_EQ(got->shown.records.size(), f.b_shown ? 4u : 3u) << f.name;
+        EXPECT_EQ(got->shown.records.back().log(), f.b_shown ? 2 : 1) << f.name;
     }
 }
 

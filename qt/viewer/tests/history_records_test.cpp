@@ -145,7 +145,7 @@ TEST(HistoryRecords, RecordsLetGoOfAreForgottenWithTheirEntriesAndUnits) {
     std::vector<viewer::record_builder> builders;
     builders.push_back(std::move(built));
     const viewer::history_on_show shown =
-        viewer::history_of({ardfunc::loaded_log{"a.txt", {}, {}}, ardfunc::loaded_log{"b.txt", {}, {}}}, std::move(builders));
+        viewer::history_of({ardfunc::loaded_log{"a.txt", {}, {}}, ardfunc::loaded_log{"b.txt", {}, {}}}, {true, true}, std::move(builders));
     ASSERT_EQ(shown.records.size(), 1u);
     EXPECT_EQ(shown.records[0].log(), 0);
 }
@@ -201,6 +201,44 @@ TEST(HistoryRecords, DumpsFollowOneAnotherByTheTimeInTheirNamesThenOtherLogsByNa
                          "a/histoy log 01-01-2026 00-00 (2).txt", "histoy log 01-01-2026 00-00.txt",  // then by name
                          "histoy log 02-01-2026 00-00.txt", "a.txt",
                          "histoy log x.txt", "z.txt"}));
+}
+
+// ---- Two dumps of one unit ----
+
+// A log of the lockouts `values`, numbered from 1, a minute apart from `minute` on.
+ardfunc::loaded_log lockouts(const char* name, const std::vector<int>& values, int minute = 0) {
+    ardfunc::loaded_log log;
+    log.path = name;
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        history_entry e = entry_of(history_event::lockout, {9, 6, 26, 6, minute + static_cast<int>(i)});
+        e.number = static_cast<long long>(i) + 1;
+        e.lockout = values[i];
+        log.contents.entries.push_back(e);
+    }
+    return log;
+}
+
+TEST(HistoryRecords, ARecordTwoDumpsHoldAtTheSamePlaceIsShownOnce) {
+    // The second dump repeats the first's three records and goes on; two
+    // records alike inside one log (the same minute and value) stay two.
+    ardfunc::loaded_log first = lockouts("histoy log 09-06-2026 06-10.txt", {1, 2, 3});
+    first.contents.entries.push_back(first.contents.entries.back());
+    first.contents.entries.back().number = 4;
+    ardfunc::loaded_log second = lockouts("histoy log 09-06-2026 07-00.txt", {1, 2, 3, 3, 5, 6});
+    second.contents.entries[3] = first.contents.entries[3];
+    // Another unit's log of other records at the same places.
+    const ardfunc::loaded_log other = lockouts("histoy log 09-06-2026 07-01.txt", {7, 8}, 30);
+    const viewer::history_on_show shown = viewer::arrange_logs({second, other, first});
+
+    std::vector<std::pair<int, int>> records;  // log, lockout
+    for (const auto& r : shown.records) records.emplace_back(r.log(), r.entry().lockout);
+    EXPECT_EQ(records, (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {0, 3}, {1, 5}, {1, 6}, {2, 7}, {2, 8}}));
+    EXPECT_EQ(shown.merged, (std::vector<viewer::merged_repeats>{{1, 0, 4}}));
+    const QString summary = viewer::summary_text(shown);
+    EXPECT_TRUE(summary.startsWith("8 records in 3 logs")) << summary.toStdString();
+    EXPECT_TRUE(summary.contains("\n4 repeated records shown once: histoy log 09-06-2026 07-00.txt repeats 4 records of "
+                                 "histoy log 09-06-2026 06-10.txt"))
+        << summary.toStdString();
 }
 
 // ---- Gaps ----

@@ -16,6 +16,7 @@
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QScreen>
+#include <QSettings>
 #include <QSpinBox>
 #include <QTableView>
 #include <QTest>
@@ -147,7 +148,7 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
     auto* x = qobject_cast<QValueAxis*>(w.findChild<QChartView*>("soil chart")->chart()->axes(Qt::Horizontal)[0]);
     ASSERT_NE(x, nullptr);
     EXPECT_EQ(drawn(w, "soil chart")["Pod 5 soil moisture"], (std::vector<double>{700}));
-    EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().endsWith("1 line could not be read (b.txt: 2)"));
+    EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().endsWith("b.txt: line not read: 2"));
 
     // The CSV is the library's, for every log on show.
     const QString csv = QString::fromStdString((folder.path() / "out.csv").string());
@@ -238,17 +239,14 @@ TEST(HistoryViewer, TheNextWindowOpensAtTheSizeTheLastClosedAt) {
     viewer_window next;
     EXPECT_EQ(next.size(), QSize(620, 410));
 
-    // A size remembered from a larger screen opens within this one.
-    {
-        viewer_window window;
-        window.show();
-        window.resize(3000, 2000);
-        window.close();
-    }
+    // A size remembered from a larger screen opens within this one. Stored as
+    // such: a window on this screen cannot be made that large to close at it.
+    const QSize room = next.screen()->availableSize();
+    QSettings().setValue("viewer/size", room + QSize(2000, 1500));
     viewer_window within;
-    const QSize room = within.screen()->availableSize();
-    EXPECT_LT(within.width(), room.width());
-    EXPECT_LT(within.height(), room.height());
+    EXPECT_LE(within.width(), room.width());
+    EXPECT_LE(within.height(), room.height());
+    EXPECT_GT(within.width(), 620);
 }
 
 TEST(HistoryViewer, HelpAboutTellsTheVersionAndWhereLogsComeFrom) {
@@ -348,10 +346,10 @@ INSTANTIATE_TEST_SUITE_P(
                      "3 1-2-3 4:7  WATERED POD 2 WITH 100 mL OF WATER.\r\n",
                      "3 records in 1 log · 3 waterings · water: pod 2 20 mL, pod 3 250 mL · "
                      "from 01 Feb 2003 04:05 to 01 Feb 2003 04:07 · every line read"},
-        summary_case{"FiveUnreadLinesAreNamedWithoutEllipsis", garbage_lines(5),
-                     "0 records in 1 log · 5 lines could not be read (a.txt: 1 2 3 4 5)"},
-        summary_case{"SixUnreadLinesNameTheFirstFiveThenAnEllipsis", garbage_lines(6),
-                     "0 records in 1 log · 6 lines could not be read (a.txt: 1 2 3 4 5 …)"}),
+        summary_case{"ThreeUnreadLinesAreNamed", garbage_lines(3),
+                     "0 records in 1 log · a.txt: lines not read: 1, 2 and 3"},
+        summary_case{"UnreadLinesPastTheThirdAreCounted", garbage_lines(1003),
+                     "0 records in 1 log · a.txt: lines not read: 1, 2, 3 and 1,000 more"}),
     [](const testing::TestParamInfo<summary_case>& info) { return info.param.name; });
 
 TEST(HistoryViewer, ASeriesTickedAgainStaysDrawnAfterTheFilterChanges) {

@@ -3,11 +3,14 @@
 #include "window_basics/about.hpp"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QStandardPaths>
 #include <QUrl>
+#include <utility>
 
+#include "file_names/file_names.hpp"
 #include "program_info/version.hpp"
 
 namespace window_basics {
@@ -32,7 +35,7 @@ QString readme_path() {
 }  // namespace
 
 QString logs_written_into(const std::filesystem::path& folder) {
-    return QString("Logs are written into %1.").arg(QString::fromStdString(folder.string()).toHtmlEscaped());
+    return QString("Logs are written into %1.").arg(QDir::toNativeSeparators(file_names::to_qstring(folder)).toHtmlEscaped());
 }
 
 QString about_text(const about_facts& facts) {
@@ -45,10 +48,11 @@ QString about_text(const about_facts& facts) {
     return text + QString("<p>How to use it: <a href=\"%1\">%2</a>.</p>").arg(link.toString().toHtmlEscaped(), section);
 }
 
-QAction* about_action(QWidget* window, const about_facts& facts) {
+QAction* about_action(QWidget* window, std::function<about_facts()> facts_now) {
     auto* action = new QAction("&About", window);
     action->setObjectName("about");
-    QObject::connect(action, &QAction::triggered, window, [window, facts] {
+    QObject::connect(action, &QAction::triggered, window, [window, facts_now = std::move(facts_now)] {
+        const about_facts facts = facts_now();
         QMessageBox box(QMessageBox::Information, "About " + facts.title, about_text(facts), QMessageBox::Ok, window);
         box.setTextFormat(Qt::RichText);
         box.setTextInteractionFlags(Qt::TextBrowserInteraction);

@@ -10,6 +10,7 @@
 #include <QSettings>
 #include <utility>
 
+#include "input/whole_number.hpp"
 #include "program_info/version.hpp"
 
 namespace window_basics {
@@ -19,6 +20,7 @@ namespace {
 const QString port_key = "connect/port";
 const QString speed_key = "connect/speed";
 const QString folder_key = "files/last_folder";
+const QString log_folder_key = "logs/folder";
 
 // Saves the size of the window it watches when that window closes.
 class size_keeper final : public QObject {
@@ -34,6 +36,16 @@ protected:
 private:
     QString key_;
 };
+
+std::optional<QString> absolute_folder(const QString& key) {
+    const std::optional<QString> folder = bounded_text(key);
+    if (!folder || folder->isEmpty()) return std::nullopt;
+    if (!QDir::isAbsolutePath(*folder)) {
+        QSettings().remove(key);
+        return std::nullopt;
+    }
+    return folder;
+}
 
 }  // namespace
 
@@ -54,10 +66,27 @@ void keep_settings_in(const QString& folder) {
     }
 }
 
+std::optional<QString> bounded_text(const QString& key, qsizetype longest) {
+    QSettings settings;
+    if (!settings.contains(key)) return std::nullopt;
+    const QVariant value = settings.value(key);
+    if (value.typeId() == QMetaType::QString) {
+        QString text = value.toString();
+        if (text.size() <= longest) return text;
+    }
+    settings.remove(key);
+    return std::nullopt;
+}
+
 std::optional<typed_port> last_port() {
-    const QSettings settings;
-    if (!settings.contains(port_key) || !settings.contains(speed_key)) return std::nullopt;
-    return typed_port{settings.value(port_key).toString(), settings.value(speed_key).toString()};
+    const std::optional<QString> port = bounded_text(port_key);
+    const std::optional<QString> speed = bounded_text(speed_key, 32);
+    if (!port || !speed || port->trimmed().isEmpty()) return std::nullopt;
+    const input::whole_number rate = input::parse_whole_number(speed->toStdString());
+    if (rate.status != input::whole_number::kind::number || rate.value < 1 || rate.value > 2147483647) {
+        return std::nullopt;
+    }
+    return typed_port{*port, *speed};
 }
 
 void remember_port(const typed_port& port) {
@@ -66,16 +95,22 @@ void remember_port(const typed_port& port) {
     settings.setValue(speed_key, port.speed_text);
 }
 
+std::optional<QSize> size_on_screen(QSize size, QSize room) {
+    if (!size.isValid() || size.isEmpty()) return std::nullopt;
+    return room.isValid() && !room.isEmpty() ? size.boundedTo(room) : size;
+}
+
 void remember_size(QWidget* window, const QString& key) {
-    QSize size = QSettings().value(key).toSize();
-    if (size.isValid()) {
-        if (const QScreen* screen = window->screen()) size = size.boundedTo(screen->availableSize());
-        window->resize(size);
-    }
+    const QVariant stored = QSettings().value(key);
+    const QSize room = window->screen() != nullptr ? window->screen()->availableSize() : QSize{};
+    const std::optional<QSize> size =
+        stored.typeId() == QMetaType::QSize ? size_on_screen(stored.toSize(), room) : std::nullopt;
+    if (size) window->resize(*size);
+    else QSettings().remove(key);
     window->installEventFilter(new size_keeper(window, key));
 }
 
-QString last_folder() { return QSettings().value(folder_key).toString(); }
+QString last_folder() { return absolute_folder(folder_key).value_or(QString{}); }
 
 void remember_folder_of(const QString& file_path) {
     QSettings().setValue(folder_key, QFileInfo(file_path).absolutePath());
@@ -85,5 +120,9 @@ QString in_last_folder(const QString& name) {
     const QString folder = last_folder();
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
 }
+
+QString remembered_log_folder() { return absolute_folder(log_folder_key).value_or(QString{}); }
+
+void remember_log_folder(const QString& folder) { QSettings().setValue(log_folder_key, folder); }
 
 }  // namespace window_basics

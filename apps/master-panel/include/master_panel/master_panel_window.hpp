@@ -14,16 +14,20 @@
 #include "master_panel/watch_pane.hpp"
 #include "master_panel/panel_screen.hpp"
 #include "serial/port.hpp"
+#include "window_basics/log_folder.hpp"
 
 namespace master_panel {
 
 class master_panel_window final : public QMainWindow {
 public:
-    // Dumped logs go into `log_folder`: by default the folder the program
-    // started in.
+    // Dumped logs go into the folder the user chose last (File → Log folder…),
+    // else into `start_folder` (by default the one the program started in)
+    // when it may be written and is not the program's own, else into
+    // Documents' "Plant watering logs".
     explicit master_panel_window(std::chrono::milliseconds read_timeout = serial::read_timeout,
                                  local_clock now = &QDateTime::currentDateTime,
-                                 std::filesystem::path log_folder = desktop::start_folder(), QWidget* parent = nullptr);
+                                 const std::filesystem::path& start_folder = desktop::start_folder(),
+                                 QWidget* parent = nullptr);
     ~master_panel_window() override;
 
     // The connect screen's OK: "COM" + port text, the speed by the whole-number rule.
@@ -37,6 +41,7 @@ public:
     traffic_pane* traffic() const { return traffic_; }
     // View → Watch: the sensors read every interval, drawn live.
     watch_pane* watch() const { return watch_; }
+    window_basics::log_folder& log_folder() { return log_folder_; }
 
 protected:
     // Closing mid-action cancels the exchange; nothing more is shown.
@@ -49,7 +54,7 @@ private:
     void connection_lost(const std::string& reason);
 
     local_clock now_;
-    std::filesystem::path log_folder_;
+    window_basics::log_folder log_folder_;
     traffic_pane* traffic_;
     std::chrono::milliseconds read_timeout_;
     watch_pane* watch_ = nullptr;

@@ -19,6 +19,7 @@
 #include "desktop/action_runner.hpp"
 #include "master_panel/local_clock.hpp"
 #include "master_panel/number_field.hpp"
+#include "window_basics/log_folder.hpp"
 
 namespace master_panel {
 
@@ -30,8 +31,8 @@ inline constexpr int pod_count = 6;
 class panel_screen final : public QWidget {
 public:
     // Every exchange runs through `actions`, its bytes traced into `trace`;
-    // the dump writes its log into `log_folder`.
-    panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace, std::filesystem::path log_folder,
+    // the dump writes its log into `logs`, checked before anything is fetched.
+    panel_screen(desktop::action_runner& actions, ardfunc::traced_port::sink trace, window_basics::log_folder& logs,
                  local_clock now = &QDateTime::currentDateTime, log_opener show_log = {}, QWidget* parent = nullptr);
 
     // The clock fields from the clock given at construction. While "Use this
@@ -91,7 +92,7 @@ private:
 
     desktop::action_runner& actions_;
     ardfunc::traced_port::sink trace_;
-    std::filesystem::path log_folder_;
+    window_basics::log_folder& logs_;
     local_clock now_;
     log_opener show_log_;
     clock_fields clock_{};

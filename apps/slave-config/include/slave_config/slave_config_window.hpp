@@ -15,6 +15,7 @@
 #include "desktop/connect_screen.hpp"
 #include "desktop/port_runner.hpp"
 #include "serial/port.hpp"
+#include "window_basics/log_folder.hpp"
 
 namespace slave_config {
 
@@ -25,10 +26,12 @@ inline const QString clear_question_text = "Erase this unit's history? Dump it f
 
 class slave_config_window final : public QWidget {
 public:
-    // Dumped logs go into `log_folder`: by default the folder the program
-    // started in.
+    // Dumped logs go into the folder the user chose last ("Log folder…" in the
+    // context menu), else into `start_folder` (by default the one the program
+    // started in) when it may be written and is not the program's own, else
+    // into Documents' "Plant watering logs".
     explicit slave_config_window(std::chrono::milliseconds read_timeout = serial::read_timeout,
-                                 std::filesystem::path log_folder = desktop::start_folder(),
+                                 const std::filesystem::path& start_folder = desktop::start_folder(),
                                  QWidget* parent = nullptr);
     ~slave_config_window() override;
 
@@ -49,6 +52,7 @@ public:
     QWidget* screen() const { return screen_; }
     desktop::port_runner& port() { return port_; }
     desktop::action_runner& actions() { return actions_; }
+    window_basics::log_folder& log_folder() { return log_folder_; }
     // An exchange runs, or its boxes are still open.
     bool busy() const { return actions_.busy(); }
 
@@ -67,7 +71,7 @@ private:
     QLineEdit* num_entry_ = nullptr;
     QString last_port_text_ = desktop::initial_port_text;
     QString last_speed_text_ = desktop::initial_speed_text;
-    std::filesystem::path log_folder_;
+    window_basics::log_folder log_folder_;
     desktop::port_runner port_;
     desktop::action_runner actions_;
 };

@@ -23,8 +23,12 @@ public:
     // Answers requests until `stop` is set or a hang-up fault closes the line.
     // With a line rate (`baud` > 0) each reply starts once the request could
     // have crossed such a line and goes out one byte per 10/baud s, as a real
-    // line would carry it; a pty by itself has no rate at all.
-    void serve(simulated_unit& unit, const volatile int& stop, int baud = 0);
+    // line would carry it; a pty by itself has no rate at all. With
+    // `deaf_after_open`, whatever arrives within that time after a client
+    // opens the device is dropped, as a board that restarts on opening and
+    // runs its boot loader ignores the line.
+    void serve(simulated_unit& unit, const volatile int& stop, int baud = 0,
+               std::chrono::milliseconds deaf_after_open = {});
 
 private:
     using clock = std::chrono::steady_clock;
@@ -34,7 +38,10 @@ private:
                                   clock::duration byte_time, const volatile int& stop);
 
     int master_ = -1;
-    int keep_open_ = -1;  // our own client fd: the master never sees EIO between clients
+    // Our own client fd: the master never sees EIO between clients. Closed
+    // when clients' opens are to be seen: while no client holds the device,
+    // the master side reports a hang-up.
+    int keep_open_ = -1;
     std::string client_path_;
 };
 

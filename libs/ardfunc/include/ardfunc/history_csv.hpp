@@ -28,8 +28,8 @@ void write_history_csv(std::ostream& out, const std::vector<loaded_log>& logs);
 
 // What writing one log's rows found.
 struct log_rows_written {
-    std::string open_error;                     // as load_history_log gives it; empty when read
-    std::vector<std::size_t> unreadable_lines;  // as read_history_log names them
+    std::string read_error;                     // as load_history_log gives it; empty when read whole
+    unread_lines unreadable_lines;              // as read_history_log counts them
     std::size_t rows = 0;                       // one for each entry read
 };
 
@@ -64,6 +64,9 @@ public:
     // The rows that follow name `path` in their file column.
     void start_log(const std::filesystem::path& path);
     void write_row(const history_entry& entry);
+    // The same row, its date time to the `second` of the stamp's minute
+    // ("2026-03-14T06:05:09"): a reading that this computer's clock stamped.
+    void write_row(const history_entry& entry, int second);
     // Every row of `log`, after its start_log.
     void write_log(const loaded_log& log);
     // The rows of a log's text as it comes, after start_log: the rows of the
@@ -74,7 +77,9 @@ public:
     // the next piece is handed over.
     log_rows_written write_log_text(const log_text_source& read);
     // start_log(path), then the rows of the file at `path`, opened and refused
-    // as load_history_log does and read as write_log_text reads.
+    // as load_history_log does and read as write_log_text reads. A read that
+    // fails ends the log's rows there, the rows before it written; never throws
+    // for the file's sake.
     log_rows_written write_log_file(const std::filesystem::path& path);
     // Hands what the buffer holds to the stream.
     void hand_over();

@@ -57,6 +57,10 @@ struct field {
     std::size_t width;    // bytes on the wire: 1, or 2 for a 16-bit value sent low byte first
     long long high;       // the largest value; the smallest is 0
     const char* meaning;  // what the unit makes of it, for help texts
+    // For a slave or pod number, counted from 0 on the wire: the word people
+    // name it by, counted from 1 ("Pod" for pod_id 2 is "Pod 3"); nullptr for
+    // any other value.
+    const char* counted_as = nullptr;
 };
 
 struct command {
@@ -87,8 +91,21 @@ std::size_t request_length(byte code, unit_form unit);
 frame build_frame(const command& c, std::span<const long long> values);
 // The field values of a frame of `c`, 16-bit fields put together.
 std::vector<long long> field_values(const command& c, const frame& send_d);
-// "set_pod_water_amount pod_id=2 wat_amo=300": a request in readable form.
-std::string describe_request(const command& c, const frame& send_d);
+// How slave and pod numbers are written: as the wire holds them (from 0), or
+// as people count them (from 1, after the field's counted_as word).
+enum class numbering { wire, shown };
+// "set_pod_water_amount pod_id=2 wat_amo=300": a request in readable form;
+// shown, "set_pod_water_amount pod_id=Pod 3 wat_amo=300".
+std::string describe_request(const command& c, const frame& send_d, numbering numbers = numbering::wire);
+// "pconst=12 mode=1 pod1=Slave 1": values of `fields` in readable form, slave
+// and pod numbers as people count them.
+std::string describe_values(std::span<const field> fields, std::span<const long long> values);
+
+// What read_param's reply holds between its length byte and its end marker,
+// one byte each: the values change_pump_const, change_water_mode and
+// change_pods_param set, in that order, as unit-sim answers. The protocol
+// leaves the layout to the master; bytes beyond these are not named.
+std::span<const field> parameters_reply_fields();
 // The success text with its "{}" filled from the values.
 std::string success_text(const command& c, std::span<const long long> values);
 

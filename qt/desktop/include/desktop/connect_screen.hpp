@@ -7,8 +7,11 @@
 #include <QPushButton>
 #include <QThread>
 #include <QWidget>
+#include <QAbstractItemModel>
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "desktop/port_runner.hpp"
 
@@ -37,13 +40,33 @@ QString connection_lost_detail(const std::string& device, const std::string& rea
 // the window is back on its connect screen when it shows.
 void show_connection_lost(QWidget* parent, const std::string& device, const std::string& reason);
 
+// A serial port present: the port entry's text that opens it, and the
+// adapter's own words for it where the system gives them ("USB-SERIAL CH340").
+struct listed_port {
+    QString text;
+    QString description;
+    bool operator==(const listed_port&) const = default;
+};
+using port_lister = std::function<std::vector<listed_port>()>;
+// The system's list (QSerialPortInfo). Takes a while: never on the GUI thread.
+std::vector<listed_port> system_ports();
+
+// How often the ports present are listed again while a connect screen shows.
+inline constexpr std::chrono::milliseconds port_list_interval{1500};
+
+// slave-config binds no key on its screens; master-panel's Enter presses OK.
+enum class enter_key { does_nothing, presses_ok };
+
 // Row 0: "Enter COM port number:" and the port entry; row 1: "Enter COM port
-// speed:" and the speed entry; row 2: OK. The port entry suggests the port
-// that opened last, then the ports present, listed on a thread of its own once
-// the event loop runs; the speed entry suggests the speed that opened last.
+// speed:" and the speed entry; row 2: OK. The port entry suggests, with their
+// descriptions, the ports that appeared while the screen showed (newest
+// first), the port that opened last, then the other ports present; they are
+// listed on a thread of their own, once the event loop runs and then every
+// port_list_interval. The speed entry suggests the speed that opened last.
 class connect_screen final : public QWidget {
 public:
-    connect_screen(const QString& port_text, const QString& speed_text, QWidget* parent = nullptr);
+    connect_screen(const QString& port_text, const QString& speed_text, QWidget* parent = nullptr,
+                   enter_key enter = enter_key::does_nothing, port_lister lister = system_ports);
     ~connect_screen() override;
 
     // Called with both entries' texts as they are when OK is clicked.
@@ -51,14 +74,24 @@ public:
 
     QLineEdit* port_entry() const { return port_entry_; }
     QLineEdit* speed_entry() const { return speed_entry_; }
+    // The port entry's suggestions, in order: each one's text opens it.
+    QStringList suggested_ports() const;
 
 private:
-    void suggest_present_ports();
+    void suggest_ports();
+    void list_ports();
+    void ports_listed(const std::vector<listed_port>& present);
 
     QLineEdit* port_entry_;
     QLineEdit* speed_entry_;
     QPushButton* ok_;
+    port_lister lister_;
+    QString last_port_text_;
+    QAbstractItemModel* suggestions_ = nullptr;
     QThread* port_scan_ = nullptr;
+    bool listed_once_ = false;
+    std::vector<listed_port> present_;
+    std::vector<QString> appeared_;  // texts of ports that came while the screen showed, newest first
 };
 
 // The OK action: the speed read by the whole-number rule (not a number: does

@@ -15,6 +15,8 @@ inline constexpr name_system this_system = name_system::windows;
 inline constexpr name_system this_system = name_system::posix;
 #endif
 
+// Both: blanks around the text after COM are dropped, and so is a colon after
+// a port's number ("COM" + " 5" and "COM" + "COM5:" name the same port as "COM5").
 // POSIX: a text holding "/" after COM is a path; COMn with n >= 1 is
 // /dev/ttyS(n-1), as the first COM port is ttyS0; any other text names a
 // device under /dev (COMttyACM0).

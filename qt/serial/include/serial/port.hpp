@@ -19,6 +19,22 @@ namespace serial {
 // 256-byte reply within minutes, not for ever.
 inline constexpr std::chrono::milliseconds read_timeout{1000};
 
+// How the line is set when the port opens. Many USB-serial boards restart
+// when DTR rises and ignore the line for a second or two while their boot
+// loader runs: the first request after opening then gets no response. Either
+// leave DTR (on some boards RTS) down, or let the unit settle before the
+// first request.
+struct line_options {
+    bool dtr = true;  // Data Terminal Ready raised while the port is open
+    bool rts = true;  // Request To Send raised while the port is open
+    // After opening, the line is left alone this long: the first call that
+    // touches it waits out what is left.
+    std::chrono::milliseconds settle{0};
+};
+
+// The longest settle time taken: a boot loader needs a few seconds at most.
+inline constexpr std::chrono::milliseconds longest_settle{60000};
+
 // Use it from the thread it was opened on; cancel() is the one call any
 // thread may make.
 class port : public ardfunc::ser_com {
@@ -39,6 +55,22 @@ public:
         (void)context;
         (void)handler;
     }
+
+    // What is left of the settle time since opening; zero once it is over.
+    std::chrono::milliseconds settle_left() const;
+    // Waits out what is left of it; a cancel ends the wait with
+    // ardfunc::operation_cancelled. Every call that touches the line begins
+    // with it, so that nothing reaches a unit that is still starting.
+    void wait_until_settled();
+
+protected:
+    // From the moment the line is open: `settle` from now.
+    void settle_for(std::chrono::milliseconds settle);
+    // Sleeps until `deadline`; true when a cancel came first.
+    virtual bool cancelled_before(std::chrono::steady_clock::time_point deadline) = 0;
+
+private:
+    std::chrono::steady_clock::time_point settled_at_{};
 };
 
 struct open_outcome {
@@ -47,7 +79,11 @@ struct open_outcome {
 };
 
 // Opens `device` (a path such as /dev/ttyUSB0, or \\.\COM3 on Windows: see
-// device_path) at `speed`, 8N1 without flow control.
-open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout);
+// device_path) at `speed`, 8N1 without flow control, DTR and RTS as `line`
+// says. A POSIX system raises both as it opens a port, before any program
+// can stop it: DTR off lowers it at once after, and `settle` is what cures a
+// board that restarts there.
+open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout,
+                              const line_options& line = {});
 
 }  // namespace serial

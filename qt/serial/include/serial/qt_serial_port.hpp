@@ -17,7 +17,9 @@ namespace serial {
 // notifiers belong to its thread); cancel() is the one call any thread may make.
 class qt_serial_port final : public port {
 public:
-    qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout);
+    // `settle`: see line_options.
+    qt_serial_port(std::unique_ptr<QSerialPort> port, std::chrono::milliseconds timeout,
+                   std::chrono::milliseconds settle = {});
     ~qt_serial_port() override;
     qt_serial_port(const qt_serial_port&) = delete;
     qt_serial_port& operator=(const qt_serial_port&) = delete;
@@ -35,11 +37,19 @@ public:
     // From Qt's error signal: a read or resource error.
     void on_idle_failure(QObject* context, std::function<void(const std::string& why)> handler) override;
 
+protected:
+    bool cancelled_before(std::chrono::steady_clock::time_point deadline) override;
+
 private:
     [[noreturn]] void fail(const std::string& what);
     void throw_if_cancelled() const;
-    // Each call that touches the line: cancelled or closed ports refuse it.
-    void check_usable() const;
+    // Each call that touches the line: cancelled or closed ports refuse it,
+    // and a unit still settling after the opening is waited for.
+    void check_usable();
+    // Sleeps on the port's descriptor (when `with_port`) and the cancel
+    // signal until `deadline`: what woke it.
+    enum class woken { deadline, port, cancel };
+    woken sleep_until(std::chrono::steady_clock::time_point deadline, bool with_port);
     // True once bytes are in Qt's buffer, false at the deadline.
     bool wait_for_bytes(std::chrono::steady_clock::time_point deadline);
 

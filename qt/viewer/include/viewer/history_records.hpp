@@ -79,6 +79,14 @@ struct reading_gap {
     friend bool operator==(const reading_gap&, const reading_gap&) = default;
 };
 
+// Records of a log that an earlier log held already (two dumps of a unit
+// taken without an erase between): shown once, as the earlier log's.
+struct merged_repeats {
+    int log = 0, earlier_log = 0;  // indices into the logs on show
+    long long records = 0;
+    friend bool operator==(const merged_repeats&, const merged_repeats&) = default;
+};
+
 QString event_text(ardfunc::history_event event);  // the library's name of the event, "watered" ...
 
 struct record_filter {
@@ -95,12 +103,14 @@ struct history_on_show {
     bool dated = false;  // x is time
     std::vector<missing_reading> missing;
     std::vector<reading_gap> gaps;  // in the order of their units, then of time
+    std::vector<merged_repeats> merged;  // in the order of the later logs
     // The entries of records that do not pack.
     std::vector<std::unique_ptr<const ardfunc::history_entry>> unpacked;
 };
 
 // Orders the logs as shown (see log_order_before), packs their entries into
-// records (the logs keep none) and finds the gaps.
+// records (the logs keep none) and finds the gaps; a log that could not be
+// read and has no entry is left out.
 history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs);
 
 // Each slave's and pod's records, by index: 4 bytes a record beside its 32.
@@ -143,10 +153,13 @@ private:
 };
 
 // The history of builders' records, in order, each builder's records moved
-// over and let go of before the next, so that they are not all held twice:
-// records of a non-date stamp x their place unless every stamp is a date,
-// gaps found.
-history_on_show history_of(std::vector<ardfunc::loaded_log> logs, std::vector<record_builder> built);
+// over and let go of before the next, so that they are not all held twice;
+// the logs not `kept` left out (they have no records); a record that an
+// earlier log held at its place left out too, by the library's rule
+// (ardfunc::repeated_records), and counted in `merged`; records of a non-date
+// stamp x their place unless every stamp is a date; gaps found.
+history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vector<bool>& kept,
+                           std::vector<record_builder> built);
 
 // The order logs follow one another: those named as a dump names them
 // ("histoy log DD-MM-YYYY HH-MM.txt") by the time in their names, then the

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <filesystem>
+#include <functional>
 
 namespace window_basics {
 
@@ -24,7 +25,11 @@ QString logs_written_into(const std::filesystem::path& folder);
 // program's documentation, or else to the one in the source tree).
 QString about_text(const about_facts& facts);
 
-// An "&About" action parented to `window` that shows the box.
-QAction* about_action(QWidget* window, const about_facts& facts);
+// An "&About" action parented to `window` that shows the box, with the facts
+// as they are when it is shown (a log folder the user changed, say).
+QAction* about_action(QWidget* window, std::function<about_facts()> facts);
+inline QAction* about_action(QWidget* window, const about_facts& facts) {
+    return about_action(window, [facts] { return facts; });
+}
 
 }  // namespace window_basics
