@@ -80,6 +80,8 @@ QStringList recent_logs() {
         if (path.isEmpty() || path.size() > longest_recent_path || recent.contains(path)) continue;
         recent << path;
     }
+    // What is out of bounds goes, so that it costs the next start nothing.
+    if (all.size() != recent.size()) QSettings().setValue(recent_logs_key, recent);
     return recent;
 }
 
