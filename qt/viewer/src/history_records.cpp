@@ -511,6 +511,29 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vec
     return shown;
 }
 
+int largest_log(const history_on_show& shown) {
+    std::vector<std::size_t> records(shown.logs.size());
+    for (const viewer_record& r : shown.records) ++records[static_cast<std::size_t>(r.log())];
+    return static_cast<int>(std::max_element(records.begin(), records.end()) - records.begin());
+}
+
+void drop_log(history_on_show& shown, int log) {
+    std::erase_if(shown.records, [log](const viewer_record& r) { return r.log() == log; });
+    for (viewer_record& r : shown.records) {
+        if (r.log() > log) r.set_log(r.log() - 1);
+    }
+    shown.logs.erase(shown.logs.begin() + log);
+    std::erase_if(shown.merged, [log](const merged_repeats& m) { return m.log == log || m.earlier_log == log; });
+    for (merged_repeats& m : shown.merged) {
+        if (m.log > log) --m.log;
+        if (m.earlier_log > log) --m.earlier_log;
+    }
+    // Its records had places and gaps among the others'.
+    if (!shown.dated) place_undated(shown);
+    shown.missing.clear();
+    find_gaps(shown);
+}
+
 history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs) {
     std::stable_sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return log_order_before(a.path, b.path); });
     std::vector<record_builder> built(1);

@@ -302,16 +302,12 @@ void viewer_window::open_logs(const std::vector<std::filesystem::path>& sources)
     try {
         if (read) show_logs(std::move(*read), sources);
     } catch (const std::bad_alloc&) {
-        // Read, but too large to chart and table: nothing half shown.
-        model_.show(nullptr, {});
-        charts_->draw(history_on_show{}, {});
+        // Not even the smallest log fits: nothing half shown.
+        let_go_of_records();
         shown_ = {};
         sources_.clear();
         offered_.clear();
-        set_title();
-        show_offer();
-        summary_->setText(summary_text(shown_));
-        apply_filter();
+        show_history();
         QMessageBox::warning(this, "History viewer", "These logs are too large for this computer's memory.");
     }
     if (std::exchange(close_when_read_, false)) close();
@@ -406,29 +402,50 @@ QString named_few(const std::vector<std::string>& texts) {
 }  // namespace
 
 void viewer_window::show_logs(history_reading read, const std::vector<std::filesystem::path>& sources) {
+    std::vector<std::string> failures = std::move(read.failures);
     const auto tell_failures = [&] {
-        if (read.failures.empty()) return;
-        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + named_few(read.failures));
+        if (failures.empty()) return;
+        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + named_few(failures));
     };
     // Nothing readable (an empty folder dropped by mistake): the logs on show stay.
-    if (read.shown.logs.empty() && !read.failures.empty()) {
+    if (read.shown.logs.empty() && !failures.empty()) {
         tell_failures();
         return;
     }
     remember_recent(read.opened);
     fill_recent_menu();
-    // The table and the charts point into the records: let go of them first.
-    model_.show(nullptr, {});
-    charts_->draw(history_on_show{}, {});
+    let_go_of_records();
     shown_ = std::move(read.shown);
     sources_ = sources;
     offered_ = std::move(read.offered);
+    // Read, but too large to chart and table: the largest log goes, until the others fit.
+    for (;;) {
+        try {
+            show_history();
+            break;
+        } catch (const std::bad_alloc&) {
+            let_go_of_records();
+            if (shown_.logs.empty()) throw;
+            const int largest = largest_log(shown_);
+            failures.push_back(too_large_text(shown_.logs[static_cast<std::size_t>(largest)].path));
+            drop_log(shown_, largest);
+        }
+    }
+    tell_failures();
+}
+
+void viewer_window::let_go_of_records() {
+    // The table and the charts point into the records.
+    model_.show(nullptr, {});
+    charts_->draw(history_on_show{}, {});
+}
+
+void viewer_window::show_history() {
     set_title();
     show_offer();
     summary_->setText(summary_text(shown_));
     fill_unit_filter();
     apply_filter();
-    tell_failures();
 }
 
 void viewer_window::show_offer() {

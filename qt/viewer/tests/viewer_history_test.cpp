@@ -226,6 +226,21 @@ TEST(HistoryViewerFolders, ALogWhoseNameIsNotUtf8OpensFromTheCommandLine) {
 }
 #endif
 
+#ifdef __linux__
+// Reading /proc/self/mem from its start fails with EIO, as a stick pulled mid-read does.
+TEST(HistoryViewerFolders, AReadErrorNamesTheLogWithTheSystemsReasonAndTheOthersAreShown) {
+    test_support::temp_folder folder;
+    const fs::path a = write(folder.path() / "a.txt", one_lockout);
+    viewer_window w;
+    qt_test_support::box_closer boxes;
+    w.open_logs({fs::path("/proc/self/mem"), a});
+    EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
+                                            {"History viewer", "These logs could not be read:\n/proc/self/mem: Input/output error"}}));
+    ASSERT_EQ(w.on_show().logs.size(), 1u);
+    EXPECT_EQ(w.on_show().records.size(), 1u);
+}
+#endif
+
 TEST(HistoryViewerFolders, ALogTooLargeForMemoryIsNamedAndTheOthersShown) {
     test_support::temp_folder folder;
     const fs::path a = write(folder.path() / "a.txt", one_lockout);

@@ -161,6 +161,11 @@ private:
 history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vector<bool>& kept,
                            std::vector<record_builder> built);
 
+// The log of the most records, and the history without it (a log too large
+// to show goes, so that the others can be).
+int largest_log(const history_on_show& shown);
+void drop_log(history_on_show& shown, int log);
+
 // The order logs follow one another: those named as a dump names them
 // ("histoy log DD-MM-YYYY HH-MM.txt") by the time in their names, then the
 // others by file name.

@@ -72,6 +72,8 @@ private:
     // The logs read, or nothing when the reading was cancelled.
     std::optional<history_reading> read_in_background(const std::vector<std::filesystem::path>& sources);
     void show_logs(history_reading read, const std::vector<std::filesystem::path>& sources);
+    void let_go_of_records();
+    void show_history();  // the history on show, in every part of the window
     void show_offer();
     void add_offered();
     void set_title();
