@@ -88,9 +88,10 @@ struct log_to_fill {
     bool shown = false;
 };
 
-// Reads logs[first, last) into `built`, each log's records whole or none of them.
+// Reads logs[first, last) into `built`, until the reading is cancelled.
 void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t last, record_builder& built,
                 const log_reader& read, reading_control& control, std::atomic<int>& done, int total) {
+    const auto stop = [&control] { return control.cancelled.load(); };
     std::uintmax_t bytes = 0;
     for (std::size_t i = first; i < last; ++i) bytes += logs[i].bytes;
     // Room for the records of lines of a usual length, so that the list is
@@ -99,7 +100,7 @@ void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t l
         built.records.reserve(static_cast<std::size_t>(bytes / 48));
     } catch (const std::exception&) {
     }
-    for (std::size_t i = first; i < last && !control.cancelled; ++i) {
+    for (std::size_t i = first; i < last && !stop(); ++i) {
         ardfunc::loaded_log& log = logs[i].log;
         const std::size_t kept = built.records.size();
         bool out_of_memory = false;
@@ -112,7 +113,7 @@ void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t l
                     out_of_memory = true;
                     return false;
                 }
-                return !control.cancelled;
+                return !stop();
             });
             log.read_error = std::move(reading.read_error);
             log.contents.unreadable_lines = reading.unreadable_lines;

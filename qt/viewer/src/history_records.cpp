@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <map>
+#include <thread>
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/history_file.hpp"
@@ -175,6 +176,8 @@ history_event viewer_record::event() const {
     return flags() & unknown_event ? history_event::unknown : static_cast<history_event>(bytes_[event_byte]);
 }
 
+long long viewer_record::number() const { return points_to_entry() ? entry().number : number_; }
+
 std::array<int, 5> viewer_record::stamp() const {
     if (points_to_entry()) return entry().stamp;
     return {bytes_[0], bytes_[1], bytes_[2], bytes_[3], bytes_[4]};
@@ -307,7 +310,6 @@ void record_builder::add(int log, const history_entry& e) {
             dated = false;
         }
     }
-    if (const auto unit = unit_of(e)) units.add(*unit, static_cast<int>(records.size()));
     if (auto r = viewer_record::packed(log, e, x)) {
         records.push_back(*r);
         return;
@@ -326,7 +328,6 @@ void record_builder::keep_first(std::size_t count) {
     }
     records.resize(count);
     unpacked.resize(unpacked.size() - elsewhere);
-    units.drop_from(static_cast<int>(count));
 }
 
 bool log_order_before(const std::filesystem::path& a, const std::filesystem::path& b) {
@@ -358,27 +359,6 @@ bool log_order_before(const std::filesystem::path& a, const std::filesystem::pat
 
 namespace {
 
-// Leaves out the records an earlier log held; true when there were any.
-bool merge_repeats(history_on_show& shown) {
-    ardfunc::repeated_records repeats;
-    std::map<std::pair<int, int>, long long> merged;
-    int log = -1;
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < shown.records.size(); ++i) {
-        const viewer_record r = shown.records[i];
-        for (; log < r.log(); ++log) repeats.start_log();
-        if (const auto earlier = repeats.earlier_log(r.entry())) {
-            ++merged[{log, static_cast<int>(*earlier)}];
-            continue;
-        }
-        shown.records[kept++] = r;
-    }
-    if (merged.empty()) return false;
-    shown.records.resize(kept);
-    for (const auto& [logs, count] : merged) shown.merged.push_back({logs.first, logs.second, count});
-    return true;
-}
-
 // Records of a non-date stamp show at their place, unless every stamp is a date.
 void place_undated(history_on_show& shown) {
     if (shown.dated) return;
@@ -399,23 +379,6 @@ void records_of_units::add(unit_ref unit, int record) {
     } else {
         others_[unit].push_back(record);
     }
-}
-
-void records_of_units::drop_from(int record) {
-    const auto drop = [record](std::vector<int>& records) {
-        while (!records.empty() && records.back() >= record) records.pop_back();
-    };
-    for (auto& records : packed_) drop(records);
-    for (auto& [unit, records] : others_) drop(records);
-}
-
-void records_of_units::append(const records_of_units& other, int offset) {
-    const auto append_to = [offset](std::vector<int>& to, const std::vector<int>& from) {
-        to.reserve(to.size() + from.size());
-        for (int i : from) to.push_back(i + offset);
-    };
-    for (std::size_t u = 0; u < packed_.size(); ++u) append_to(packed_[u], other.packed_[u]);
-    for (const auto& [unit, records] : other.others_) append_to(others_[unit], records);
 }
 
 void records_of_units::for_each(const std::function<void(unit_ref, std::vector<int>&)>& visit) {
@@ -461,17 +424,29 @@ void find_gaps(history_on_show& shown, records_of_units& units) {
     });
 }
 
+namespace {
+
+// Each repeats' rule's share of the records: those of some stamps and
+// numbers. A record and its repeat have the same, and so the same share.
+std::size_t share_of(const viewer_record& r, std::size_t shares) {
+    const std::array<int, 5> stamp = r.stamp();
+    std::uint64_t key = static_cast<std::uint64_t>(r.number());
+    for (int t : stamp) key = key * 1'000'003 + static_cast<std::uint64_t>(t);
+    key ^= key >> 29;
+    key *= 0xbf58476d1ce4e5b9ULL;
+    key ^= key >> 32;
+    return static_cast<std::size_t>(key % shares);
+}
+
+}  // namespace
+
 history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vector<bool>& kept,
                            std::vector<record_builder> built) {
     history_on_show shown;
     // Logs that are not shown drop out: the others' indices close up.
     std::vector<int> shown_index(logs.size(), -1);
-    bool renumbered = false;
     for (std::size_t l = 0; l < logs.size(); ++l) {
-        if (!kept[l]) {
-            renumbered = true;
-            continue;
-        }
+        if (!kept[l]) continue;
         shown_index[l] = static_cast<int>(shown.logs.size());
         shown.logs.push_back(std::move(logs[l]));
     }
@@ -482,32 +457,72 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vec
         shown.dated = shown.dated && b.dated;
     }
     shown.dated = shown.dated && count > 0;
+
+    // The repeats: each share's rule sees every log start, and its own
+    // records in the logs' order. A byte a record says whether it goes.
+    std::vector<std::vector<unsigned char>> repeated(built.size());
+    for (std::size_t b = 0; b < built.size(); ++b) repeated[b].assign(built[b].records.size(), 0);
+    const std::size_t shares =
+        std::clamp<std::size_t>(count / 100'000, 1, std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
+    std::vector<std::map<std::pair<int, int>, long long>> merged(shares);
+    const auto find_repeats = [&](std::size_t share) {
+        ardfunc::repeated_records repeats;
+        std::size_t started = 0;  // logs
+        for (std::size_t b = 0; b < built.size(); ++b) {
+            const std::vector<viewer_record>& records = built[b].records;
+            for (std::size_t i = 0; i < records.size(); ++i) {
+                const auto log = static_cast<std::size_t>(records[i].log());
+                for (; started <= log; ++started) {
+                    if (kept[started]) repeats.start_log();
+                }
+                if (shares > 1 && share_of(records[i], shares) != share) continue;
+                if (const auto earlier = repeats.earlier_log(records[i].entry())) {
+                    repeated[b][i] = 1;
+                    ++merged[share][{shown_index[log], static_cast<int>(*earlier)}];
+                }
+            }
+        }
+    };
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t share = 1; share < shares; ++share) threads.emplace_back(find_repeats, share);
+        find_repeats(0);
+    }
+    std::map<std::pair<int, int>, long long> all_merged;
+    for (const auto& m : merged) {
+        for (const auto& [logs_of, records] : m) all_merged[logs_of] += records;
+    }
+    for (const auto& [logs_of, records] : all_merged) shown.merged.push_back({logs_of.first, logs_of.second, records});
+
+    // The records kept, taken over builder by builder.
     records_of_units units;
-    if (built.size() == 1) {
-        shown.records = std::move(built.front().records);
+    const bool in_place = built.size() == 1;  // kept where they are
+    if (in_place) {
+        shown.records = std::move(built[0].records);
     } else {
         shown.records.reserve(count);
     }
-    for (record_builder& b : built) {
-        if (built.size() > 1) {
-            units.append(b.units, static_cast<int>(shown.records.size()));
-            shown.records.insert(shown.records.end(), b.records.begin(), b.records.end());
-            std::vector<viewer_record>().swap(b.records);
-        } else {
-            units = std::move(b.units);
+    std::size_t kept_records = 0;
+    for (std::size_t b = 0; b < built.size(); ++b) {
+        const std::vector<viewer_record>& records = in_place ? shown.records : built[b].records;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (repeated[b][i]) continue;
+            viewer_record r = records[i];
+            r.set_log(shown_index[static_cast<std::size_t>(r.log())]);
+            if (const auto unit = r.unit()) units.add(*unit, static_cast<int>(kept_records));
+            if (in_place) {
+                shown.records[kept_records] = r;
+            } else {
+                shown.records.push_back(r);
+            }
+            ++kept_records;
         }
-        for (auto& e : b.unpacked) shown.unpacked.push_back(std::move(e));
+        if (!in_place) std::vector<viewer_record>().swap(built[b].records);
+        for (auto& e : built[b].unpacked) shown.unpacked.push_back(std::move(e));
     }
-    if (renumbered) {
-        for (viewer_record& r : shown.records) r.set_log(shown_index[static_cast<std::size_t>(r.log())]);
-    }
-    const bool merged = merge_repeats(shown);
+    shown.records.resize(kept_records);
     place_undated(shown);
-    if (merged) {
-        find_gaps(shown);  // the records' indices moved
-    } else {
-        find_gaps(shown, units);
-    }
+    find_gaps(shown, units);
     return shown;
 }
 

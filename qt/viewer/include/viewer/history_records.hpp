@@ -50,6 +50,7 @@ public:
     ardfunc::history_entry entry() const;
     ardfunc::history_event event() const;
     std::array<int, 5> stamp() const;
+    long long number() const;  // as the log numbered its entry
     std::optional<unit_ref> unit() const;  // unit_of(entry())
     bool points_to_entry() const;  // rather than holding it packed
 
@@ -116,10 +117,7 @@ history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs);
 // Each slave's and pod's records, by index: 4 bytes a record beside its 32.
 class records_of_units {
 public:
-    void add(unit_ref unit, int record);  // in ascending order of records
-    void drop_from(int record);           // forgets `record` and those after it
-    // Another's lists after these, their indices moved on by `offset`.
-    void append(const records_of_units& other, int offset);
+    void add(unit_ref unit, int record);
     // Slaves, then pods, each in number order.
     void for_each(const std::function<void(unit_ref, std::vector<int>&)>& visit);
 
@@ -145,19 +143,20 @@ public:
     std::vector<viewer_record> records;
     std::vector<std::unique_ptr<const ardfunc::history_entry>> unpacked;
     bool dated = true;  // every stamp so far is a date
-    records_of_units units;
 
 private:
     class local_clock;
     std::unique_ptr<local_clock> clock_;
 };
 
-// The history of builders' records, in order, each builder's records moved
-// over and let go of before the next, so that they are not all held twice;
-// the logs not `kept` left out (they have no records); a record that an
-// earlier log held at its place left out too, by the library's rule
-// (ardfunc::repeated_records), and counted in `merged`; records of a non-date
-// stamp x their place unless every stamp is a date; gaps found.
+// The history on show of logs read by builders, each holding the records of
+// a run of the logs, in order (their log() indices into `logs`). A record
+// that an earlier log held at its place is left out, by the library's rule
+// (ardfunc::repeated_records, worked out on a few threads, each for the
+// records of some stamps and numbers), and counted in `merged`; logs not kept
+// (they have no records) are left out; records of a non-date stamp x their
+// place unless every stamp is a date; gaps are found. The builders' records
+// are let go of one builder at a time, as they are taken over.
 history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vector<bool>& kept,
                            std::vector<record_builder> built);
 
