@@ -241,6 +241,31 @@ TEST(HistoryRecords, ARecordTwoDumpsHoldAtTheSamePlaceIsShownOnce) {
         << summary.toStdString();
 }
 
+// Enough records for the repeats to be found on several threads: each must
+// see a record and its repeat.
+TEST(HistoryRecords, RepeatsAmongManyRecordsAreFoundWhateverThreadLooks) {
+    const auto record = [](long long number, int value) {
+        history_entry e = entry_of(history_event::lockout);
+        const auto n = static_cast<int>(number);
+        e.stamp = {1 + n % 28, 1 + n / 28 % 12, n / 336 % 100, n % 24, n % 60};
+        e.number = number;
+        e.lockout = value;
+        return e;
+    };
+    ardfunc::loaded_log a, b, c;
+    a.path = "histoy log 01-01-2026 00-00.txt";
+    b.path = "histoy log 02-01-2026 00-00.txt";
+    c.path = "histoy log 03-01-2026 00-00.txt";
+    for (long long n = 1; n <= 120'000; ++n) a.contents.entries.push_back(record(n, 1));
+    // b repeats a's last 20,000 records and goes on.
+    for (long long n = 100'001; n <= 200'000; ++n) b.contents.entries.push_back(record(n, 1));
+    // Another unit's: its numbers are a's, its contents another's.
+    for (long long n = 1; n <= 20'000; ++n) c.contents.entries.push_back(record(n, 2));
+    const viewer::history_on_show shown = viewer::arrange_logs({c, b, a});
+    EXPECT_EQ(shown.records.size(), 220'000u);
+    EXPECT_EQ(shown.merged, (std::vector<viewer::merged_repeats>{{1, 0, 20'000}}));
+}
+
 // ---- Gaps ----
 
 // Readings of one unit at minutes of 12 March 2026 (minutes past 24 * 60 run into the next days).
