@@ -7,7 +7,6 @@
 // watch did) interleaved with the same charts updated in place.
 // usage: watch-redraw-bench   (run with QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
-#include <QChartView>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -18,6 +17,7 @@
 #include "ardfunc/sensor_watch.hpp"
 #include "median.hpp"
 #include "unit_sim/simulated_records.hpp"
+#include "viewer/chart_view.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/series_list.hpp"
 
@@ -88,8 +88,8 @@ int main(int argc, char** argv) {
     auto* legend = new viewer::series_list;
     legend->setMaximumWidth(230);
     auto* column = new QVBoxLayout;
-    auto* air_view = new QChartView;
-    auto* soil_view = new QChartView;
+    auto* air_view = new viewer::chart_view;
+    auto* soil_view = new viewer::chart_view;
     column->addWidget(air_view, 1);
     column->addWidget(soil_view, 1);
     row->addWidget(legend);
@@ -106,8 +106,8 @@ int main(int argc, char** argv) {
             return false;
         }
     } counter;
-    air_view->viewport()->installEventFilter(&counter);
-    soil_view->viewport()->installEventFilter(&counter);
+    air_view->installEventFilter(&counter);
+    soil_view->installEventFilter(&counter);
     // Until both views have painted, and what that painting asked for is done.
     const auto paint = [&] {
         counter.paints = 0;

@@ -321,7 +321,7 @@ QWidget* panel_screen::history_group() {
     auto* grid = new QGridLayout(group);
     auto* dump = button("&Dump master history", "dump_history", group);
     auto* erase = button("&Erase master history", "erase_history", group);
-    auto* where = new QLabel("The log is written into the folder the panel was started from.", group);
+    auto* where = new QLabel("The log is written into the log folder, named in the status bar; File → Log folder… changes it.", group);
     where->setWordWrap(true);
     grid->addWidget(dump, 0, 0);
     grid->addWidget(erase, 0, 1);

@@ -93,8 +93,8 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     controls->addWidget(start_);
     column->addLayout(controls);
 
-    auto* air_view = new QChartView;
-    auto* soil_view = new QChartView;
+    auto* air_view = new viewer::chart_view;
+    auto* soil_view = new viewer::chart_view;
     air_view->setObjectName("watch_air_chart");
     soil_view->setObjectName("watch_soil_chart");
     air_view->setMinimumHeight(180);

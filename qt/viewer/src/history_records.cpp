@@ -676,7 +676,7 @@ QString merged_text(const history_on_show& shown) {
 }  // namespace
 
 QString summary_text(const history_on_show& shown) {
-    if (shown.logs.empty()) return "No log open. File → Open, or drop logs or a folder here.";
+    if (shown.logs.empty()) return "No log open. File → Open or Open Folder, or drop logs or a folder here.";
     std::map<history_event, long long> per_event;
     std::map<int, long long> water_per_pod;
     for (const viewer_record& r : shown.records) {

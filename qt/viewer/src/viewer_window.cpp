@@ -109,8 +109,8 @@ viewer_window::viewer_window(QWidget* parent)
     window_basics::remember_size(this, "viewer/size");
     resize(size().boundedTo(room));
 
-    auto* air_view = new QChartView;
-    auto* soil_view = new QChartView;
+    auto* air_view = new chart_view;
+    auto* soil_view = new chart_view;
     air_view->setObjectName("air chart");
     soil_view->setObjectName("soil chart");
     charts_ = std::make_unique<history_charts>(air_view, soil_view);
@@ -122,6 +122,8 @@ viewer_window::viewer_window(QWidget* parent)
         QToolTip::showText(QCursor::pos(), record_text(shown_, shown_.records[static_cast<std::size_t>(record)]));
     };
     charts_->on_click = [this](int record) { select_record(record); };
+    // With nothing open, the charts say how to open logs, as the summary does.
+    charts_->set_empty_text(summary_text(history_on_show{}));
 
     auto* chart_split = new QSplitter(Qt::Vertical);
     chart_split->addWidget(air_view);
@@ -246,6 +248,7 @@ void viewer_window::build_menus() {
     csv->setShortcut(QKeySequence("Ctrl+E"));
     QAction* png = file->addAction("Export chart as &PNG…", this, [this] { choose_png(); });
     png->setShortcut(QKeySequence("Ctrl+Shift+E"));
+    file->addAction("Export chart as P&DF…", this, [this] { choose_pdf(); });
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", this, [this] { close(); });
     quit->setShortcut(QKeySequence("Ctrl+Q"));
@@ -617,6 +620,18 @@ bool viewer_window::export_chart_png(const QString& path, QSize size) {
     return true;
 }
 
+bool viewer_window::export_chart_pdf(const QString& path, QSize size) {
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    const QString failed = "The PDF could not be written:";
+    if (!charts_->write_pdf(buffer, size, picture_title())) {
+        QMessageBox::critical(this, "Error", failed + "\n" + path);
+        return false;
+    }
+    return write_export(this, path, pdf.toStdString(), failed);
+}
+
 namespace {
 
 // Asks the size of the picture, offering the last one; nothing on Cancel.
@@ -682,6 +697,16 @@ void viewer_window::choose_png() {
     if (path.isEmpty()) return;
     window_basics::remember_folder_of(path);
     export_chart_png(path, *size);
+}
+
+void viewer_window::choose_pdf() {
+    const std::optional<QSize> size = ask_picture_size(this);
+    if (!size) return;
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PDF", window_basics::in_last_folder("history chart.pdf"),
+                                                      "PDF documents (*.pdf)");
+    if (path.isEmpty()) return;
+    window_basics::remember_folder_of(path);
+    export_chart_pdf(path, *size);
 }
 
 void viewer_window::dragEnterEvent(QDragEnterEvent* event) {

@@ -7,7 +7,6 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QChartView>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDropEvent>
@@ -138,8 +137,8 @@ TEST(HistoryViewerFolders, ASliceOfAYearOfLogsIsOneHistory) {
                            shown.records[static_cast<std::size_t>(shown.gaps[0].after)].x) / 2;
     int broken = 0;
     for (const auto& drawn : w.charts().series()) {
-        if (!drawn.series->name().startsWith("Slave 3 ")) continue;
-        EXPECT_EQ(drawn.gaps, std::vector<double>{middle}) << drawn.series->name().toStdString();
+        if (!drawn.name.startsWith("Slave 3 ")) continue;
+        EXPECT_EQ(drawn.gaps, std::vector<double>{middle}) << drawn.name.toStdString();
         ++broken;
     }
     EXPECT_EQ(broken, 3);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QChartView>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QFile>
@@ -23,6 +22,7 @@
 #include "ardfunc/traced_port.hpp"
 #include "desktop/action_runner.hpp"
 #include "master_panel/local_clock.hpp"
+#include "viewer/chart_view.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/history_records.hpp"
 #include "viewer/series_list.hpp"

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "progress/delayed_progress.hpp"
+#include "viewer/chart_view.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/history_reading.hpp"
 #include "viewer/record_table_model.hpp"
@@ -43,11 +44,13 @@ public:
     void open_logs(const std::vector<std::filesystem::path>& sources);
     void open_logs(const QStringList& sources);
 
-    // Both return false after telling the user in a box. The picture is
-    // `size` pixels, both charts as on show under a title: the logs' names and
-    // the time span.
+    // Each returns false after telling the user in a box. The picture is
+    // `size` pixels (the PDF's page `size` points), both charts as on show
+    // under a title (the logs' names and the time span), the legend of the
+    // series on show below them.
     bool export_csv(const QString& path);
     bool export_chart_png(const QString& path, QSize size);
+    bool export_chart_pdf(const QString& path, QSize size);
     QString picture_title() const;
 
     const history_on_show& on_show() const { return shown_; }
@@ -88,6 +91,7 @@ private:
     void choose_folder();
     void choose_csv();
     void choose_png();
+    void choose_pdf();
 
     history_on_show shown_;
     record_table_model model_;
