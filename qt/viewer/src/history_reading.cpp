@@ -184,8 +184,13 @@ std::optional<history_reading> read_sources(const std::vector<std::filesystem::p
             result.offered.insert(result.offered.end(), found.others.begin(), found.others.end());
         }
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const log_to_read& a, const log_to_read& b) { return log_order_before(a.path, b.path); });
+    {
+        std::vector<std::pair<log_order, log_to_read>> ordered;
+        ordered.reserve(files.size());
+        for (log_to_read& f : files) ordered.emplace_back(log_order_of(f.path), std::move(f));
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < files.size(); ++i) files[i] = std::move(ordered[i].second);
+    }
     // Those named besides their folder are read, not offered.
     std::erase_if(result.offered, [&](const std::filesystem::path& path) { return seen.contains(key_of(path)); });
     std::sort(result.offered.begin(), result.offered.end(), log_order_before);

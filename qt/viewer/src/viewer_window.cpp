@@ -629,7 +629,9 @@ bool viewer_window::export_chart_pdf(const QString& path, QSize size) {
         QMessageBox::critical(this, "Error", failed + "\n" + path);
         return false;
     }
-    return write_export(this, path, pdf.toStdString(), failed);
+    if (!write_export(this, path, pdf.toStdString(), failed)) return false;
+    statusBar()->showMessage("PDF written to " + QDir::toNativeSeparators(path));
+    return true;
 }
 
 namespace {
@@ -702,7 +704,7 @@ void viewer_window::choose_png() {
 void viewer_window::choose_pdf() {
     const std::optional<QSize> size = ask_picture_size(this);
     if (!size) return;
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PDF", window_basics::in_last_folder("history chart.pdf"),
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PDF", window_basics::in_last_folder(export_name() + ".pdf"),
                                                       "PDF documents (*.pdf)");
     if (path.isEmpty()) return;
     window_basics::remember_folder_of(path);
