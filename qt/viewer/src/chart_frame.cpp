@@ -135,7 +135,7 @@ chart_frame frame_chart(const chart_content& content, QRectF area, const QFont& 
     const int max_steps = std::max(2, static_cast<int>(plot_height / (1.6 * line)));
     for (const auto& extent : content.axes) {
         if (extent.axis == chart_axis::events) continue;
-        y_axis_frame a = frame_axis(extent, metrics, plot_height + lanes_height, max_steps);
+        y_axis_frame a = frame_axis(extent, metrics, plot_height, max_steps);
         if (look_of(a.axis).side == axis_look::left) f.axes.insert(f.axes.begin(), std::move(a));
         else f.axes.push_back(std::move(a));
     }
@@ -181,19 +181,15 @@ void paint_frame_under(QPainter& painter, const chart_frame& f, const QFont& fon
         painter.restore();
         return;
     }
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setPen(QPen(QColor(228, 228, 228), 0));
+    const QColor grid(228, 228, 228);
     if (!f.axes.empty()) {
         const y_axis_frame& first = f.axes.front();
         for (const auto& [value, text] : first.labels) {
-            const double y = f.position(first.axis, 0, value)->y();
-            painter.drawLine(QPointF(f.plot.left(), y), QPointF(f.plot.right(), y));
+            paint_rule(painter, QPointF(f.plot.left(), f.position(first.axis, 0, value)->y()), f.plot.width(), Qt::Horizontal, grid);
         }
     }
-    for (double x : f.grid) {
-        const double at = f.x_position(x);
-        painter.drawLine(QPointF(at, f.plot.top()), QPointF(at, (f.lanes.isEmpty() ? f.plot : f.lanes).bottom()));
-    }
+    const double grid_height = f.plot.united(f.lanes).height();
+    for (double x : f.grid) paint_rule(painter, QPointF(f.x_position(x), f.plot.top()), grid_height, Qt::Vertical, grid);
     paint_lanes(painter, f);
     painter.restore();
 }

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <set>
 #include <ostream>
 #include <string>
 
@@ -40,18 +41,27 @@ TEST(ChartPoints, SortingByTimeKeepsTheOrderOfEqualTimes) {
     const struct {
         std::vector<double> xs;  // the record of each is its place here
         std::vector<int> records;  // sorted
+        std::set<std::size_t> log_starts = {};
     } cases[] = {
         {{3, 1, 3, 2, 1}, {1, 4, 3, 0, 2}},
         {{1, 2, 3, 4}, {0, 1, 2, 3}},
-        // Days 30 and 58, then 31 and 59, then 1: logs of one day each.
+        // Days 30 and 58, then 31 and 59, then 1: logs of two days each.
         {{30, 30.5, 58, 58.5, 31, 31.5, 59, 1, 1.5}, {7, 8, 0, 1, 4, 5, 2, 3, 6}},
-        {{5, 6, 7, 1, 2, 3}, {3, 4, 5, 0, 1, 2}},
+        // The same as logs of one day each, in the order of their names.
+        {{30, 30.5, 58, 58.5, 31, 31.5, 59, 1, 1.5}, {7, 8, 0, 1, 4, 5, 2, 3, 6}, {2, 4, 6, 7}},
+        {{5, 6, 7, 1, 2, 3}, {3, 4, 5, 0, 1, 2}, {3}},
+        // Two logs that share a stretch of time.
+        {{1, 3, 5, 2, 3, 4}, {0, 3, 1, 4, 5, 2}, {3}},
         {{2, 2, 1, 2, 2, 1, 2}, {2, 5, 0, 1, 3, 4, 6}},
+        {{2, 2, 1, 2, 2, 1, 2}, {2, 5, 0, 1, 3, 4, 6}, {2, 5}},
         {{}, {}},
     };
     for (const auto& c : cases) {
         point_group g;
-        for (std::size_t i = 0; i < c.xs.size(); ++i) g.add(c.xs[i], 0, int(i));
+        for (std::size_t i = 0; i < c.xs.size(); ++i) {
+            if (c.log_starts.contains(i)) g.start_log();
+            g.add(c.xs[i], 0, int(i));
+        }
         g.sort_by_x();
         std::vector<int> records;
         for (const chart_point& p : g.points) records.push_back(p.record);
