@@ -225,6 +225,23 @@ TEST_F(WindowTest, DumpAsksTheSlaveForItsHistoryAndWritesTheLog) {
     EXPECT_EQ(boxes_.seen[0].informative, QString::fromStdString((logs_.path() / names[0]).string()));
 }
 
+// Some units answer position 0 once erased; any position below the first
+// record's is an empty history.
+TEST_F(WindowTest, ADumpOfAnEmptyHistoryWritesAnEmptyLogAndNamesThePosition) {
+    connect_to_unit();
+    unit_.answer(3, {3, 0, 0, 250});
+    click("his_button");
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{13, 0, 0}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    const auto names = logs_.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(test_support::read_file(logs_.path() / names[0]), "");
+    EXPECT_EQ(boxes_.seen[0].informative,
+              "The unit's history position is 0, below 4, where its first record begins: it holds no records, so the log is "
+              "empty.\n\n" +
+                  QString::fromStdString((logs_.path() / names[0]).string()));
+}
+
 TEST_F(WindowTest, ADumpWritesIntoTheFolderTheWindowStartedInWhateverTheWorkingFolderBecomes) {
     temp_folder started_in, later;
     std::unique_ptr<slave_config::slave_config_window> window;

@@ -117,7 +117,7 @@ public:
         if (!when) return at;
         const auto hour = static_cast<std::uint32_t>(stamp[0] | stamp[1] << 8 | stamp[2] << 16) |
                           static_cast<std::uint32_t>(stamp[3]) << 24;
-        if (hour != hour_ || size_ == 0) {
+        if (hour != hour_) {
             hour_ = hour;
             size_ = static_cast<std::size_t>(write_iso_date_time(text_.data(), *when) - text_.data()) - 2;
         }
@@ -126,8 +126,9 @@ public:
     }
 
 private:
+    // A date's day is never 0, so no date's hour is 0: the first date always writes its cell.
     std::uint32_t hour_ = 0;
-    std::size_t size_ = 0;  // 0 until a cell is kept
+    std::size_t size_ = 0;
     std::array<char, iso_date_time_room> text_;
 };
 

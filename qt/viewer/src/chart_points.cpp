@@ -370,14 +370,14 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
     }
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
-        const history_entry& e = *r.entry;
+        const history_entry e = r.entry();
         bool charted = false;
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
             const charted_quantity& quantity = charted_quantities[q];
             if (quantity.event != e.event) continue;
             unit_group& g = groups[q].of(group_of(quantity.form, e));
-            if (g.last_log != r.log && !g.group.points.empty()) g.group.start_log();
-            g.last_log = r.log;
+            if (g.last_log != r.log() && !g.group.points.empty()) g.group.start_log();
+            g.last_log = r.log();
             g.group.add(r.x, quantity.value(e), i);
             charted = true;
         }

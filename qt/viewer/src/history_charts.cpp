@@ -244,9 +244,10 @@ void history_charts::highlight(int record) {
     rings_.clear();
     if (record >= 0 && shown_ != nullptr && static_cast<std::size_t>(record) < shown_->records.size()) {
         const viewer_record& r = shown_->records[static_cast<std::size_t>(record)];
+        const ardfunc::history_entry e = r.entry();
         for (const charted_quantity& quantity : charted_quantities) {
-            if (quantity.event != r.entry->event) continue;
-            const double y = quantity.value(*r.entry);
+            if (quantity.event != e.event) continue;
+            const double y = quantity.value(e);
             if (std::isfinite(y)) rings_.push_back({quantity.axis, r.x, static_cast<double>(static_cast<float>(y))});
         }
     }

@@ -111,7 +111,7 @@ TEST(HistoryViewer, WithNothingOpenTheChartsShowTheHintAlone) {
     EXPECT_TRUE(air->frame().empty());
     EXPECT_TRUE(soil->frame().empty());
     EXPECT_TRUE(air->frame().labels.empty());
-    EXPECT_EQ(air->frame().empty_text, "No log open. File → Open, or drop logs here.");
+    EXPECT_EQ(air->frame().empty_text, "No log open. File → Open or Open Folder, or drop logs or a folder here.");
 }
 
 namespace {
