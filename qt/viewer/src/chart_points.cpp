@@ -255,11 +255,11 @@ std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc
     std::vector<time_tick> ticks;
     for (long long k = 0; k < count; ++k) {
         const long long at = first + k * step;
-        std::string_view format = step < minute ? "HH:mm:ss" : "HH:mm";
-        if (step >= 112 * day) format = "dd MMM yyyy";
-        else if (step >= day || floor_to(at, day, offset) == at) format = "dd MMM";
-        else if (k == 0) format = step < minute ? "dd MMM HH:mm:ss" : "dd MMM HH:mm";
-        ticks.push_back({at, format});
+        tick_label label = step < minute ? tick_label::time_with_seconds : tick_label::time;
+        if (step >= 112 * day) label = tick_label::date_and_year;
+        else if (step >= day || floor_to(at, day, offset) == at) label = tick_label::date;
+        else if (k == 0) label = step < minute ? tick_label::date_and_seconds : tick_label::date_and_time;
+        ticks.push_back({at, label});
     }
     return ticks;
 }

@@ -130,7 +130,7 @@ bool history_charts::slide(const history_on_show& shown, std::size_t dropped) {
     }
     // The kept records run forward in time: the first and last charted ones span them.
     const auto charted = [](const viewer_record& r) {
-        return std::any_of(charted_quantities.begin(), charted_quantities.end(), [&](const charted_quantity& q) { return q.event == r.entry().event; });
+        return std::any_of(charted_quantities.begin(), charted_quantities.end(), [&](const charted_quantity& q) { return q.event == r.event(); });
     };
     const auto first = std::find_if(shown.records.begin(), shown.records.end(), charted);
     const auto last = std::find_if(shown.records.rbegin(), shown.records.rend(), charted);

@@ -15,7 +15,7 @@
 namespace viewer {
 
 void PrintTo(const chart_point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ", record " << p.record << ")"; }
-void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", \"" << t.format << "\"}"; }
+void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", label " << static_cast<int>(t.label) << "}"; }
 
 }  // namespace viewer
 
@@ -195,8 +195,9 @@ TEST_P(TimeTicks, FallOnWholeLocalTimesInsideTheSpanAsManyAsThereIsRoomFor) {
     EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset, c.max_count, c.finest_step), c.ticks);
 }
 
-constexpr std::string_view date_and_time = "dd MMM HH:mm", date = "dd MMM", time_of_day = "HH:mm";
-constexpr std::string_view date_and_seconds = "dd MMM HH:mm:ss", seconds = "HH:mm:ss";
+constexpr auto date_and_time = viewer::tick_label::date_and_time, date = viewer::tick_label::date;
+constexpr auto time_of_day = viewer::tick_label::time, date_and_seconds = viewer::tick_label::date_and_seconds;
+constexpr auto seconds = viewer::tick_label::time_with_seconds, date_and_year = viewer::tick_label::date_and_year;
 constexpr long long second = 1000;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,11 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {june(9, 10, 3) + 30 * second, seconds}, {june(9, 10, 3) + 40 * second, seconds}},
                    second},
         ticks_case{"ACenturyTakesEveryFewWidestStepsWithTheYear", 0, 100 * 364 * day, 0, 5,
-                   {{0, "dd MMM yyyy"},
-                    {21 * 364 * day, "dd MMM yyyy"},
-                    {42 * 364 * day, "dd MMM yyyy"},
-                    {63 * 364 * day, "dd MMM yyyy"},
-                    {84 * 364 * day, "dd MMM yyyy"}}},
+                   {{0, date_and_year},
+                    {21 * 364 * day, date_and_year},
+                    {42 * 364 * day, date_and_year},
+                    {63 * 364 * day, date_and_year},
+                    {84 * 364 * day, date_and_year}}},
         ticks_case{"NoneInAReversedSpan", june(9, 5, 0), june(8, 5, 0), 0, 9, {}}),
     [](const testing::TestParamInfo<ticks_case>& info) { return info.param.name; });
 
