@@ -3,7 +3,8 @@
 // one wheel step, and one step of a drag, each until both charts are painted
 // again, median of many; zoomed in and out again over the year, and panned
 // at a week's zoom.
-// usage: viewer-frame-bench [--picture PNG]   (run with QT_QPA_PLATFORM=offscreen)
+// usage: viewer-frame-bench [--picture PNG] [FOLDER]   (run with QT_QPA_PLATFORM=offscreen)
+// FOLDER holds the year already written (year-of-logs FOLDER); else it is written first.
 #include <QApplication>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -53,11 +54,17 @@ struct frame_times {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    const char* picture = argc == 3 && std::strcmp(argv[1], "--picture") == 0 ? argv[2] : nullptr;
+    int arg = 1;
+    const char* picture = argc > 2 && std::strcmp(argv[1], "--picture") == 0 ? argv[2] : nullptr;
+    if (picture != nullptr) arg += 2;
     const auto folder = std::filesystem::temp_directory_path() / ("viewer-frame-bench-" + std::to_string(QCoreApplication::applicationPid()));
     window_basics::keep_settings_in(QString::fromStdString((folder / "settings").string()));
     QStringList logs;
-    for (const auto& path : test_support::write_year_of_logs(folder / "year")) logs << QString::fromStdString(path.string());
+    if (arg < argc) {
+        for (const auto& entry : std::filesystem::directory_iterator(argv[arg])) logs << QString::fromStdString(entry.path().string());
+    } else {
+        for (const auto& path : test_support::write_year_of_logs(folder / "year")) logs << QString::fromStdString(path.string());
+    }
 
     viewer::viewer_window window;
     window.resize(1400, 900);

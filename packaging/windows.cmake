@@ -52,8 +52,8 @@ endforeach()
 
 # Qt looks for its plug-ins in folders beside the .exe (platforms/, styles/), so this layout
 # needs no qt.conf. Image formats are not needed: the programs read no image files.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets SerialPort Charts)
-foreach(module Core Gui Widgets SerialPort Charts)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets SerialPort)
+foreach(module Core Gui Widgets SerialPort)
   install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>
@@ -95,7 +95,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/LICENSES/GPL-3.0-or-later.txt ${PROJECT_SOUR
 install(FILES licenses/LGPL-3.0-only.txt licenses/GCC-exception-3.1.txt DESTINATION ${doc_dir}/third-party)
 # Every copyright holder and licence of the sources the DLLs come from, as Debian states them: on
 # Debian, from the packages of the same sources (Qt's Linux libraries, the cross compiler's runtime).
-foreach(source_and_package qt6-base:libqt6core6 qt6-serialport:libqt6serialport6 qt6-charts:libqt6charts6
+foreach(source_and_package qt6-base:libqt6core6 qt6-serialport:libqt6serialport6
                            gcc-mingw-w64:gcc-mingw-w64-base mingw-w64:mingw-w64-x86-64-dev)
   string(REPLACE ":" ";" source_and_package ${source_and_package})
   list(GET source_and_package 0 source)
@@ -118,7 +118,7 @@ if(EXISTS ${qt_prefix}/recipe/build.sh)
   set(qt_recipe_list "  qt-build\\                          how this Qt was built: build.sh,
                                      README.md and its patch in sources\\")
   set(qt_source "the Qt ${qt_version} sources as published by the Qt Project
-  (qtserialport, qtcharts: https://download.qt.io/archive/qt/) and by
+  (qtserialport: https://download.qt.io/archive/qt/) and by
   Debian (qtbase: the qt6-base source package,
   https://packages.debian.org/source/qt6-base), built with the recipe
   shipped beside them: qt-build\\build.sh, which applies the one change in

@@ -18,6 +18,10 @@ constexpr char usage[] =
     "Documents/Plant watering logs; File > Log folder... chooses another, remembered. The window\n"
     "first asks for the COM port and the speed.\n"
     "\n"
+    "A board that restarts when the port opens ignores the line for a second or two: the first\n"
+    "command after connecting says \"no response\", later ones work. In the Connection menu, \"Wait\n"
+    "after opening\" (1 to 2 s) cures it; so may unticking \"Raise DTR on opening\" (on Windows).\n"
+    "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 

@@ -18,6 +18,11 @@ constexpr char usage[] =
     "\"Log folder...\" on the window's right-click menu), and erases its history. The window\n"
     "first asks for the COM port number and the speed.\n"
     "\n"
+    "A board that restarts when the port opens ignores the line for a second or two: the first\n"
+    "command after connecting says \"no response\", later ones work. In the Connection menu (on\n"
+    "the window's right-click menu), \"Wait after opening\" (1 to 2 s) cures it; so may\n"
+    "unticking \"Raise DTR on opening\" (on Windows).\n"
+    "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
 

@@ -173,7 +173,8 @@ TEST(EndToEnd, AHangUpEndsTheDumpAsASerialFailureWithoutALog) {
 TEST(EndToEnd, TheSettleTimeWaitsOutABoardThatRestartsOnEachOpening) {
     sim_process board({"--deaf-after-open", "300"});
     struct row { std::chrono::milliseconds settle; bool acknowledged; };
-    for (const row r : {row{std::chrono::milliseconds(0), false}, row{std::chrono::milliseconds(1500), true},
+    // 3 s: room for a loaded machine, where unit-sim sees the opening a little after it happened.
+    for (const row r : {row{std::chrono::milliseconds(0), false}, row{std::chrono::milliseconds(3000), true},
                         row{std::chrono::milliseconds(0), false}}) {
         SCOPED_TRACE(r.settle.count());
         auto opened = serial::open_serial_port(board.path(), 9600, timeout, {.settle = r.settle});

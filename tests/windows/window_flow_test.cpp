@@ -9,7 +9,6 @@
 #include <QCheckBox>
 #include <QStandardPaths>
 #include <QComboBox>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>

@@ -29,16 +29,13 @@ std::vector<double> lanes_of(const std::vector<drawn_series>& series) {
 void paint_lanes(QPainter& painter, const chart_frame& f) {
     if (f.lanes.isEmpty()) return;
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
     painter.fillRect(f.lanes, QColor(246, 246, 246));
-    painter.setPen(QPen(QColor(228, 228, 228), 0));
     for (std::size_t k = 1; k < f.lane_values.size(); ++k) {
         const double y = f.lanes.bottom() - static_cast<double>(k) * f.lane_height();
-        painter.drawLine(QPointF(f.lanes.left(), y), QPointF(f.lanes.right(), y));
+        paint_rule(painter, QPointF(f.lanes.left(), y), f.lanes.width(), Qt::Horizontal, QColor(228, 228, 228));
     }
     // The plot's foot: the 0 of its amounts.
-    painter.setPen(QPen(QColor(170, 170, 170), 0));
-    painter.drawLine(f.lanes.topLeft(), f.lanes.topRight());
+    paint_rule(painter, f.lanes.topLeft(), f.lanes.width(), Qt::Horizontal, QColor(170, 170, 170));
     painter.restore();
 }
 

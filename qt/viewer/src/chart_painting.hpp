@@ -6,6 +6,7 @@
 #include <QFont>
 #include <QPainter>
 #include <QPixmap>
+#include <cmath>
 #include <vector>
 
 #include "viewer/chart_frame.hpp"
@@ -40,9 +41,16 @@ private:
     double x_scale_ = 1, x_offset_ = 0, y_scale_ = 1, y_offset_ = 0;
 };
 
-// The look of a series of `drawn` at a screen's `scale` (its pixels per
-// unit), and its legend's swatch.
-series_look look_of_series(const series_points& drawn, double scale);
+// A line a pixel wide across or down from `from`, `length` long: filled
+// rather than stroked, at a fraction of the cost.
+inline void paint_rule(QPainter& painter, QPointF from, double length, Qt::Orientation along, const QColor& colour) {
+    const QPointF at(std::floor(from.x()), std::floor(from.y()));
+    painter.fillRect(along == Qt::Horizontal ? QRectF(at.x(), at.y(), length, 1) : QRectF(at.x(), at.y(), 1, length), colour);
+}
+
+// The look of a series of `points` points of `quantity` for the slave or pod
+// `unit` at a screen's `scale` (its pixels per unit), and its legend's swatch.
+series_look look_of_series(const charted_quantity& quantity, int unit, std::size_t points, double scale);
 QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int unit, double scale);
 
 // The frame under the series: background, title (or the empty text), grid,

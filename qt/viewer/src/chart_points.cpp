@@ -81,12 +81,17 @@ std::string series_name(const series_points& series) {
     return name;
 }
 
-bool shows_markers(const series_points& series) {
-    return !is_line(series.quantity->form) || series.group.points.size() <= few_points;
-}
+bool shows_markers(const charted_quantity& quantity, std::size_t points) { return !is_line(quantity.form) || points <= few_points; }
 
-bool is_dense(const series_points& series) {
-    return is_line(series.quantity->form) && series.group.points.size() > dense_points;
+bool is_dense(const charted_quantity& quantity, std::size_t points) { return is_line(quantity.form) && points > dense_points; }
+
+bool shows_markers(const series_points& series) { return shows_markers(*series.quantity, series.group.points.size()); }
+
+bool is_dense(const series_points& series) { return is_dense(*series.quantity, series.group.points.size()); }
+
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing) {
+    return is_line(quantity.form) && (quantity.form == chart_form::slave_lines) == (missing.unit.kind == unit_ref::slave) &&
+           missing.unit.number == unit;
 }
 
 void point_group::add(double x, double y, int record) {
@@ -95,17 +100,39 @@ void point_group::add(double x, double y, int record) {
 }
 
 void point_group::sort_by_x() {
-    // Where each run in order ends: logs read one after another each make one.
+    // Where each run in order ends: at each log's end, and wherever x falls.
     std::vector<std::size_t> ends;
+    auto log_start = log_starts.begin();
     for (std::size_t i = 1; i < points.size(); ++i) {
-        if (points[i].x < points[i - 1].x) ends.push_back(i);
+        while (log_start != log_starts.end() && *log_start < i) ++log_start;
+        if (points[i].x < points[i - 1].x || (log_start != log_starts.end() && *log_start == i)) ends.push_back(i);
     }
-    if (ends.empty()) return;
+    log_starts.clear();
     ends.push_back(points.size());
+    if (ends.size() == 1) return;
+    const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
+    if (std::is_sorted(points.begin(), points.end(), by_x)) return;
+    // The runs by the time they start: one after another, when none overlaps the next.
+    struct run {
+        std::size_t first, end;
+    };
+    std::vector<run> runs;
+    for (std::size_t k = 0, start = 0; k < ends.size(); start = ends[k++]) runs.push_back({start, ends[k]});
+    std::stable_sort(runs.begin(), runs.end(), [&](const run& a, const run& b) { return points[a.first].x < points[b.first].x; });
+    const bool apart = std::adjacent_find(runs.begin(), runs.end(), [&](const run& a, const run& b) {
+                           return points[b.first].x < points[a.end - 1].x;
+                       }) == runs.end();
+    std::vector<chart_point> merged(points.size());
+    if (apart) {
+        auto out = merged.begin();
+        for (const run& r : runs) {
+            out = std::copy(points.begin() + static_cast<std::ptrdiff_t>(r.first), points.begin() + static_cast<std::ptrdiff_t>(r.end), out);
+        }
+        points.swap(merged);
+        return;
+    }
     // Neighbouring runs merged pairwise until one is left: a pass over the
     // points for each doubling, stable, as many passes as the runs' count's log.
-    const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
-    std::vector<chart_point> merged(points.size());
     while (ends.size() > 1) {
         std::vector<std::size_t> next;
         std::size_t start = 0;
@@ -228,11 +255,11 @@ std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc
     std::vector<time_tick> ticks;
     for (long long k = 0; k < count; ++k) {
         const long long at = first + k * step;
-        std::string_view format = step < minute ? "HH:mm:ss" : "HH:mm";
-        if (step >= 112 * day) format = "dd MMM yyyy";
-        else if (step >= day || floor_to(at, day, offset) == at) format = "dd MMM";
-        else if (k == 0) format = step < minute ? "dd MMM HH:mm:ss" : "dd MMM HH:mm";
-        ticks.push_back({at, format});
+        tick_label label = step < minute ? tick_label::time_with_seconds : tick_label::time;
+        if (step >= 112 * day) label = tick_label::date_and_year;
+        else if (step >= day || floor_to(at, day, offset) == at) label = tick_label::date;
+        else if (k == 0) label = step < minute ? tick_label::date_and_seconds : tick_label::date_and_time;
+        ticks.push_back({at, label});
     }
     return ticks;
 }
@@ -297,31 +324,34 @@ namespace {
 
 // The groups of one quantity, by slave or pod: found by the number's byte
 // for the numbers a unit logs, by a search for any other a log may hold.
+struct unit_group {
+    int unit;
+    point_group group;
+    int last_log = -1;  // of the last point added
+};
 class unit_groups {
 public:
     unit_groups() { by_byte_.fill(-1); }
-    point_group& of(int unit) {
+    unit_group& of(int unit) {
         const bool byte = unit >= 0 && unit < static_cast<int>(by_byte_.size());
-        if (byte && by_byte_[static_cast<std::size_t>(unit)] >= 0) {
-            return groups_[static_cast<std::size_t>(by_byte_[static_cast<std::size_t>(unit)])].second;
-        }
+        if (byte && by_byte_[static_cast<std::size_t>(unit)] >= 0) return groups_[static_cast<std::size_t>(by_byte_[static_cast<std::size_t>(unit)])];
         if (!byte) {
-            for (auto& [u, g] : groups_) {
-                if (u == unit) return g;
+            for (unit_group& g : groups_) {
+                if (g.unit == unit) return g;
             }
         } else {
             by_byte_[static_cast<std::size_t>(unit)] = static_cast<int>(groups_.size());
         }
-        return groups_.emplace_back(unit, point_group{}).second;
+        return groups_.emplace_back(unit_group{unit, {}});
     }
-    std::vector<std::pair<int, point_group>>& in_order() {
-        std::sort(groups_.begin(), groups_.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<unit_group>& in_order() {
+        std::sort(groups_.begin(), groups_.end(), [](const unit_group& a, const unit_group& b) { return a.unit < b.unit; });
         return groups_;
     }
 
 private:
     std::array<int, 256> by_byte_;
-    std::vector<std::pair<int, point_group>> groups_;
+    std::vector<unit_group> groups_;
 };
 
 }  // namespace
@@ -330,24 +360,25 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
                                const std::vector<missing_reading>& missing) {
     charted_points out;
     std::array<unit_groups, charted_quantities.size()> groups;
-    const auto group = [&](std::size_t q, int unit) -> point_group& { return groups[q].of(unit); };
+    const auto group = [&](std::size_t q, int unit) -> point_group& { return groups[q].of(unit).group; };
     for (const missing_reading& m : missing) {
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
-            const chart_form form = charted_quantities[q].form;
-            if (!is_line(form) || (form == chart_form::slave_lines) != (m.unit.kind == unit_ref::slave)) continue;
-            group(q, m.unit.number).gaps.push_back(m.x);
+            if (breaks_line(charted_quantities[q], m.unit.number, m)) group(q, m.unit.number).gaps.push_back(m.x);
         }
         out.x_min = std::min(out.x_min, m.x);
         out.x_max = std::max(out.x_max, m.x);
     }
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
-        const history_entry& e = *r.entry;
+        const history_entry e = r.entry();
         bool charted = false;
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
             const charted_quantity& quantity = charted_quantities[q];
             if (quantity.event != e.event) continue;
-            group(q, group_of(quantity.form, e)).add(r.x, quantity.value(e), i);
+            unit_group& g = groups[q].of(group_of(quantity.form, e));
+            if (g.last_log != r.log() && !g.group.points.empty()) g.group.start_log();
+            g.last_log = r.log();
+            g.group.add(r.x, quantity.value(e), i);
             charted = true;
         }
         if (!charted) continue;
@@ -356,11 +387,12 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
     }
     for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
         const charted_quantity& quantity = charted_quantities[q];
-        for (auto& [unit, g] : groups[q].in_order()) {
+        for (unit_group& u : groups[q].in_order()) {
+            point_group& g = u.group;
             if (g.points.empty()) continue;
             g.sort_by_x();
             std::sort(g.gaps.begin(), g.gaps.end());
-            out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : unit, std::move(g)});
+            out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : u.unit, std::move(g)});
         }
     }
     return out;

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <set>
 #include <ostream>
 #include <string>
 
@@ -14,7 +15,7 @@
 namespace viewer {
 
 void PrintTo(const chart_point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ", record " << p.record << ")"; }
-void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", \"" << t.format << "\"}"; }
+void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", label " << static_cast<int>(t.label) << "}"; }
 
 }  // namespace viewer
 
@@ -40,18 +41,27 @@ TEST(ChartPoints, SortingByTimeKeepsTheOrderOfEqualTimes) {
     const struct {
         std::vector<double> xs;  // the record of each is its place here
         std::vector<int> records;  // sorted
+        std::set<std::size_t> log_starts = {};
     } cases[] = {
         {{3, 1, 3, 2, 1}, {1, 4, 3, 0, 2}},
         {{1, 2, 3, 4}, {0, 1, 2, 3}},
-        // Days 30 and 58, then 31 and 59, then 1: logs of one day each.
+        // Days 30 and 58, then 31 and 59, then 1: logs of two days each.
         {{30, 30.5, 58, 58.5, 31, 31.5, 59, 1, 1.5}, {7, 8, 0, 1, 4, 5, 2, 3, 6}},
-        {{5, 6, 7, 1, 2, 3}, {3, 4, 5, 0, 1, 2}},
+        // The same as logs of one day each, in the order of their names.
+        {{30, 30.5, 58, 58.5, 31, 31.5, 59, 1, 1.5}, {7, 8, 0, 1, 4, 5, 2, 3, 6}, {2, 4, 6, 7}},
+        {{5, 6, 7, 1, 2, 3}, {3, 4, 5, 0, 1, 2}, {3}},
+        // Two logs that share a stretch of time.
+        {{1, 3, 5, 2, 3, 4}, {0, 3, 1, 4, 5, 2}, {3}},
         {{2, 2, 1, 2, 2, 1, 2}, {2, 5, 0, 1, 3, 4, 6}},
+        {{2, 2, 1, 2, 2, 1, 2}, {2, 5, 0, 1, 3, 4, 6}, {2, 5}},
         {{}, {}},
     };
     for (const auto& c : cases) {
         point_group g;
-        for (std::size_t i = 0; i < c.xs.size(); ++i) g.add(c.xs[i], 0, int(i));
+        for (std::size_t i = 0; i < c.xs.size(); ++i) {
+            if (c.log_starts.contains(i)) g.start_log();
+            g.add(c.xs[i], 0, int(i));
+        }
         g.sort_by_x();
         std::vector<int> records;
         for (const chart_point& p : g.points) records.push_back(p.record);
@@ -185,8 +195,9 @@ TEST_P(TimeTicks, FallOnWholeLocalTimesInsideTheSpanAsManyAsThereIsRoomFor) {
     EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset, c.max_count, c.finest_step), c.ticks);
 }
 
-constexpr std::string_view date_and_time = "dd MMM HH:mm", date = "dd MMM", time_of_day = "HH:mm";
-constexpr std::string_view date_and_seconds = "dd MMM HH:mm:ss", seconds = "HH:mm:ss";
+constexpr auto date_and_time = viewer::tick_label::date_and_time, date = viewer::tick_label::date;
+constexpr auto time_of_day = viewer::tick_label::time, date_and_seconds = viewer::tick_label::date_and_seconds;
+constexpr auto seconds = viewer::tick_label::time_with_seconds, date_and_year = viewer::tick_label::date_and_year;
 constexpr long long second = 1000;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -216,11 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {june(9, 10, 3) + 30 * second, seconds}, {june(9, 10, 3) + 40 * second, seconds}},
                    second},
         ticks_case{"ACenturyTakesEveryFewWidestStepsWithTheYear", 0, 100 * 364 * day, 0, 5,
-                   {{0, "dd MMM yyyy"},
-                    {21 * 364 * day, "dd MMM yyyy"},
-                    {42 * 364 * day, "dd MMM yyyy"},
-                    {63 * 364 * day, "dd MMM yyyy"},
-                    {84 * 364 * day, "dd MMM yyyy"}}},
+                   {{0, date_and_year},
+                    {21 * 364 * day, date_and_year},
+                    {42 * 364 * day, date_and_year},
+                    {63 * 364 * day, date_and_year},
+                    {84 * 364 * day, date_and_year}}},
         ticks_case{"NoneInAReversedSpan", june(9, 5, 0), june(8, 5, 0), 0, 9, {}}),
     [](const testing::TestParamInfo<ticks_case>& info) { return info.param.name; });
 

@@ -7,6 +7,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDeadlineTimer>
 #include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
@@ -103,14 +104,14 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
     w.show();
     QApplication::processEvents();
 
-    EXPECT_EQ(w.windowTitle(), "History viewer");
     const std::string file = "histoy log 01-02-2003 04-10.txt";
+    EXPECT_EQ(w.windowTitle().toStdString(), file + " — History viewer");
     EXPECT_EQ(table_rows(w),
               (std::vector<std::string>{
-                  file + " | 1 | 1-2-3 4:05  (2003-02-01T04:05) | watered | pod 3 | 150 mL",
-                  file + " | 2 | 1-2-3 4:06  (2003-02-01T04:06) | slave sensors | slave 2 | light 200 lux, air 21.5 °C, humidity 40.25 %",
-                  file + " | 3 | 1-2-3 4:07  (2003-02-01T04:07) | unknown |  | type 9, data 0 0 0 0 0 0 0 0 0 0",
-                  file + " | 4 | 1-2-3 4:08  (2003-02-01T04:08) | watering failed | pod 1 | ",
+                  file + " | 1 | 01 Feb 2003 04:05 | watered | pod 3 | 150 mL",
+                  file + " | 2 | 01 Feb 2003 04:06 | slave sensors | slave 2 | light 200 lux, air 21.5 °C, humidity 40.25 %",
+                  file + " | 3 | 01 Feb 2003 04:07 | unknown |  | type 9, data 0 0 0 0 0 0 0 0 0 0",
+                  file + " | 4 | 01 Feb 2003 04:08 | watering failed | pod 1 | ",
               }));
     // The log's slave 1 and pods 2 and 0 are the windows' slave 2 and pods 3 and 1.
     EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 2 air temperature (°C)", {21.5}},
@@ -125,8 +126,8 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
         << time_labels(w, "air chart").front().toStdString();
     EXPECT_EQ(w.findChild<QListWidget*>("series list")->count(), 5);
     EXPECT_EQ(w.findChild<QLabel*>("summary")->text().toStdString(),
-              "4 records in 1 log · 1 watered, 1 watering failed, 1 slave sensors, 1 unknown · water: pod 3 150 mL · "
-              "from 1-2-3 4:05 to 1-2-3 4:08 · every line read");
+              "4 records in 1 log · 1 watering, 1 failed watering, 1 slave sensor reading, 1 unknown event · "
+              "water: pod 3 150 mL · from 01 Feb 2003 04:05 to 01 Feb 2003 04:08 · every line read");
 
     // Selecting a row rings its point.
     w.findChild<QTableView*>("records")->selectRow(1);
@@ -134,7 +135,7 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
 
     auto* events = w.findChild<QComboBox*>("event filter");
     events->setCurrentIndex(events->findText("watered"));
-    EXPECT_EQ(table_rows(w), (std::vector<std::string>{file + " | 1 | 1-2-3 4:05  (2003-02-01T04:05) | watered | pod 3 | 150 mL"}));
+    EXPECT_EQ(table_rows(w), (std::vector<std::string>{file + " | 1 | 01 Feb 2003 04:05 | watered | pod 3 | 150 mL"}));
     EXPECT_EQ(drawn(w, "air chart"), series_map{});
     EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Pod 3 waterings (mL)", {150}}}));
 
@@ -172,7 +173,7 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
     const QString csv = QString::fromStdString((folder.path() / "out.csv").string());
     ASSERT_TRUE(w.export_csv(csv));
     std::ostringstream expected;
-    ardfunc::write_history_csv(expected, w.on_show().logs);
+    ardfunc::write_history_csv(expected, {ardfunc::load_history_log(a.toStdString()), ardfunc::load_history_log(b.toStdString())});
     std::ifstream got(csv.toStdString(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), expected.str());
     EXPECT_TRUE(w.export_chart_png(QString::fromStdString((folder.path() / "chart.png").string()), QSize(400, 300)));
@@ -361,8 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
                      "2 1-2-3 4:6  WATERED POD 1 WITH 20 mL OF WATER.\r\n"
                      "3 1-2-3 4:7  WATERED POD 2 WITH 100 mL OF WATER.\r\n",
-                     "3 records in 1 log · 3 watered · water: pod 2 20 mL, pod 3 250 mL · from 1-2-3 4:05 to 1-2-3 4:07 · "
-                     "every line read"},
+                     "3 records in 1 log · 3 waterings · water: pod 2 20 mL, pod 3 250 mL · "
+                     "from 01 Feb 2003 04:05 to 01 Feb 2003 04:07 · every line read"},
         summary_case{"ThreeUnreadLinesAreNamed", garbage_lines(3),
                      "0 records in 1 log · a.txt: lines not read: 1, 2 and 3"},
         summary_case{"UnreadLinesPastTheThirdAreCounted", garbage_lines(1003),
@@ -401,10 +402,11 @@ TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
     viewer_window w;
     w.open_logs({write_log(folder, "ok.txt", example_log)});
     qt_test_support::box_closer boxes;
-    const QString here = QString::fromStdString(folder.path().string());
-    w.open_logs({here});
+    std::filesystem::create_directory(folder.path() / "empty");
+    const QString empty = QString::fromStdString((folder.path() / "empty").string());
+    w.open_logs({empty});
     EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
-                                            {"History viewer", "These logs could not be read:\n" + here + ": is a folder"}}));
+                                            {"History viewer", "These logs could not be read:\n" + empty + ": holds no history log"}}));
     EXPECT_EQ(table_rows(w).size(), 4u);
     EXPECT_EQ(w.on_show().logs.size(), 1u);
 }
@@ -412,7 +414,7 @@ TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
 struct export_case {
     const char* name;
     friend void PrintTo(const export_case& c, std::ostream* out) { *out << c.name; }
-    bool png;
+    enum { csv, png, pdf } kind;
     bool full_disk;  // else the folder is gone
     QString box_text;  // then the path and why
     const char* reason;
@@ -435,7 +437,11 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
         std::optional<test_support::file_size_limit> full;
         if (c.full_disk) full.emplace(40);
 #endif
-        written = c.png ? w.export_chart_png(path, viewer::default_picture_size) : w.export_csv(path);
+        switch (c.kind) {
+            case export_case::csv: written = w.export_csv(path); break;
+            case export_case::png: written = w.export_chart_png(path, viewer::default_picture_size); break;
+            case export_case::pdf: written = w.export_chart_pdf(path, viewer::default_picture_size); break;
+        }
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(boxes.titles_and_texts(),
@@ -449,11 +455,13 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
 
 const export_case export_cases[] = {
 #ifndef _WIN32  // the full disk is a POSIX file-size limit
-    {"CsvOnAFullDisk", false, true, "The CSV file could not be written:\n", "File too large"},
-    {"PngOnAFullDisk", true, true, "The picture could not be written:\n", "File too large"},
+    {"CsvOnAFullDisk", export_case::csv, true, "The CSV file could not be written:\n", "File too large"},
+    {"PngOnAFullDisk", export_case::png, true, "The picture could not be written:\n", "File too large"},
+    {"PdfOnAFullDisk", export_case::pdf, true, "The PDF could not be written:\n", "File too large"},
 #endif
-    {"CsvIntoAMissingFolder", false, false, "The CSV file could not be written:\n", "No such file or directory"},
-    {"PngIntoAMissingFolder", true, false, "The picture could not be written:\n", "No such file or directory"},
+    {"CsvIntoAMissingFolder", export_case::csv, false, "The CSV file could not be written:\n", "No such file or directory"},
+    {"PngIntoAMissingFolder", export_case::png, false, "The picture could not be written:\n", "No such file or directory"},
+    {"PdfIntoAMissingFolder", export_case::pdf, false, "The PDF could not be written:\n", "No such file or directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(HistoryViewer, FailedExport, testing::ValuesIn(export_cases),
@@ -491,23 +499,36 @@ TEST_P(SlowRead, ShowsProgressAndCanBeCancelledOrClosed) {
     viewer_window w;
     w.show();
     w.open_logs({write_log(folder, "a.txt", example_log)});
-    // The reader waits until the test lets it go, for at most ten seconds.
+    // The reader waits until the test lets it go, and says when it is done.
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
-    w.set_log_reader([open](const std::filesystem::path& path) {
-        open.wait_for(std::chrono::seconds(10));
-        return ardfunc::load_history_log(path);
+    auto returned = std::make_shared<std::promise<void>>();
+    std::future<void> reader_returned = returned->get_future();
+    w.set_log_reader([open, returned](const std::filesystem::path& path, const auto& visit) {
+        open.wait();
+        auto reading = ardfunc::for_each_history_entry_in_file(path, visit);
+        returned->set_value();
+        return reading;
     });
     const QString slow = write_log(folder, "b.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 3.\r\n");
 
+    // Waits for the dialog to say what is read (on a loaded machine the
+    // reading may start well after the dialog shows), and gives up only
+    // after long enough to show the fault in a failed expectation.
+    const QString reading = "Reading history log 1 of 1";
     QString label;
+    QDeadlineTimer give_up(std::chrono::seconds(30));
     QTimer look;
     look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* dialog = w.findChild<QProgressDialog*>();
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        look.stop();
+        QProgressDialog* dialog = nullptr;
+        for (auto* d : w.findChildren<QProgressDialog*>()) {
+            if (d->isVisible()) dialog = d;
+        }
+        if (dialog == nullptr) return;
         label = dialog->labelText();
+        if (label != reading && !give_up.hasExpired()) return;
+        look.stop();
         switch (c.act) {
             case slow_read_case::cancel: dialog->findChild<QPushButton*>()->click(); break;
             case slow_read_case::close_window: w.close(); break;
@@ -517,14 +538,14 @@ TEST_P(SlowRead, ShowsProgressAndCanBeCancelledOrClosed) {
     look.start();
     w.open_logs({slow});
     if (c.act != slow_read_case::wait) gate.set_value();
-    EXPECT_EQ(label, "Reading history log 1 of 1");
+    EXPECT_EQ(label, reading);
     EXPECT_EQ(w.isVisible(), c.window_open);
     EXPECT_EQ(table_rows(w).size(), c.rows);
     // What the abandoned reading finds later is not shown.
-    QTest::qWait(50);
+    reader_returned.wait();
+    QApplication::processEvents();
     EXPECT_EQ(table_rows(w).size(), c.rows);
-    auto* dialog = w.findChild<QProgressDialog*>();
-    EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+    for (auto* d : w.findChildren<QProgressDialog*>()) EXPECT_FALSE(d->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryViewer, SlowRead,
@@ -644,7 +665,7 @@ TEST(HistoryViewer, TheExportedPictureIsOfTheSizeAskedWithATitleAndNoRing) {
     w.open_logs({write_log(folder, "histoy log 01-02-2003 09-10.txt", few_records_log)});
     w.findChild<QTableView*>("records")->selectRow(0);  // rings the watering on screen
     QApplication::processEvents();
-    EXPECT_EQ(w.picture_title(), "histoy log 01-02-2003 09-10.txt · 1 Feb 2003 04:05 to 1 Feb 2003 09:08");
+    EXPECT_EQ(w.picture_title().toStdString(), "histoy log 01-02-2003 09-10.txt · 01 Feb 2003 04:05 to 01 Feb 2003 09:08");
 
     const QString path = QString::fromStdString((folder.path() / "chart.png").string());
     ASSERT_TRUE(w.export_chart_png(path, QSize(900, 500)));

@@ -84,10 +84,15 @@ struct point_group {
 
     // A nan or inf reading has no place on a chart: it is left out.
     void add(double x, double y, int record);
+    // The points added from now on come from another log.
+    void start_log() { log_starts.push_back(points.size()); }
     // Logs shown one after another need not run forward in time; equal x keep
     // their order. Points already in order, as most are, are left as they
-    // are; runs in order (a log each) are merged.
+    // are; runs in order (a log each, or as far as x grows) are put one after
+    // another when they do not overlap in time, as daily logs do not, and
+    // merged otherwise.
     void sort_by_x();
+    std::vector<std::size_t> log_starts = {};  // where the points of each log after the first begin
     // Keeps the lowest and highest point of each of `columns` slices of the x
     // span: what a line of that many pixels can show, at a fraction of the
     // drawing time for long histories. Sorted points only.
@@ -109,10 +114,12 @@ std::vector<std::span<const chart_point>> line_runs(std::span<const chart_point>
 // apart), steps no finer than `finest_step_ms`. Times are ms since the epoch;
 // `utc_offset_ms` is local time's offset at x_min. A tick at midnight is
 // labelled by its date, the first tick by date and time, the others by the
-// time of day (with seconds for steps of seconds); steps of days by date only.
+// time of day (with seconds for steps of seconds); steps of days by date
+// only, steps of months and more by date and year.
+enum class tick_label { time, time_with_seconds, date, date_and_time, date_and_seconds, date_and_year };
 struct time_tick {
     long long at;
-    std::string_view format;  // of its label, as QDateTime writes it
+    tick_label label;
     friend bool operator==(const time_tick&, const time_tick&) = default;
 };
 std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count,
@@ -162,6 +169,11 @@ struct series_points {
 std::string series_name(const series_points& series);
 bool shows_markers(const series_points& series);  // each point, not only a line
 bool is_dense(const series_points& series);
+// The same for a series of `points` points of `quantity`.
+bool shows_markers(const charted_quantity& quantity, std::size_t points);
+bool is_dense(const charted_quantity& quantity, std::size_t points);
+// Whether `missing` breaks the lines of `quantity` for the slave or pod `unit`.
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing);
 
 struct charted_points {
     std::vector<series_points> series;  // in the order of charted_quantities, then of units
