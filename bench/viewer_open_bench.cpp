@@ -1,9 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The history log reader's speed, and the viewer opening 50 logs of 256 records
-// (and one such log) against the same viewer opening one empty log: process
-// start until both charts are painted, median of interleaved runs; and, when
-// valgrind is installed, the instructions of the same opens counted by callgrind,
-// which vary far less from run to run than times.
+// The history log reader's speed, and the viewer opening a year of daily logs
+// (test_support/year_of_logs.hpp: 2,555 logs, 654,080 records) and 50 logs of
+// 256 records against the same viewer opening one of those logs and one empty
+// log: process start until both charts are painted, median of interleaved
+// runs, with the peak memory of the year and of one log; and, when valgrind is
+// installed, the instructions of the 50 logs' and the empty log's opens counted
+// by callgrind, which vary far less from run to run than times.
 // usage: viewer-open-bench RUNS HISTORY_VIEWER [LABEL=HISTORY_VIEWER...]   (run with HISTORY_VIEWER_REPORT_SHOWN=1)
 // A labelled viewer (before=OLD after=NEW) prints its figures with the label in front.
 #include <unistd.h>
@@ -20,6 +22,7 @@
 
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "test_support/year_of_logs.hpp"
 #include "unit_sim/simulated_records.hpp"
 #include "compared_programs.hpp"
 #include "median.hpp"
@@ -69,10 +72,10 @@ int main(int argc, char** argv) {
     struct viewer {
         std::string label;  // "" or "before-"
         std::string path;
-        std::vector<double> full, one, bare;
+        std::vector<double> full = {}, one = {}, bare = {}, year = {}, year_rss = {}, one_rss = {};
     };
     std::vector<viewer> viewers;
-    for (auto& [label, path] : bench::labelled_programs(argc, argv, 2)) viewers.push_back({label, path, {}, {}, {}});
+    for (auto& [label, path] : bench::labelled_programs(argc, argv, 2)) viewers.push_back({label, path});
     const auto folder = std::filesystem::temp_directory_path() / ("viewer-open-bench-" + std::to_string(::getpid()));
     std::filesystem::create_directories(folder);
 
@@ -86,6 +89,8 @@ int main(int argc, char** argv) {
     }
     const std::string empty = (folder / "histoy log 01-01-2026 00-00.txt").string();
     std::ofstream(empty, std::ios::binary).close();
+    std::vector<std::string> year;
+    for (const auto& path : test_support::write_year_of_logs(folder / "year")) year.push_back(path.string());
 
     long long records = 0;
     const auto start = clock_type::now();
@@ -101,11 +106,21 @@ int main(int argc, char** argv) {
         all.insert(all.end(), logs.begin(), logs.end());
         return all;
     };
+    const auto the_year = [&](const viewer& v) {
+        std::vector<std::string> all = {v.path};
+        all.insert(all.end(), year.begin(), year.end());
+        return all;
+    };
     for (int i = 0; i < runs; ++i) {  // interleaved, so that all see the same machine
         for (viewer& v : viewers) {
             v.full.push_back(time_to_shown(all_logs(v)));
-            v.one.push_back(time_to_shown({v.path, logs.front()}));
+            const bench::shown_run one = bench::run_until_shown({v.path, logs.front()});
+            v.one.push_back(one.ms);
+            v.one_rss.push_back(one.peak_rss_mb);
             v.bare.push_back(time_to_shown({v.path, empty}));
+            const bench::shown_run whole_year = bench::run_until_shown(the_year(v));
+            v.year.push_back(whole_year.ms);
+            v.year_rss.push_back(whole_year.peak_rss_mb);
         }
     }
     const std::optional<std::string> valgrind = valgrind_path();
@@ -115,6 +130,10 @@ int main(int argc, char** argv) {
         std::printf("%sviewer-open-256-records-ms: %.1f\n", l, median(v.one));
         std::printf("%sviewer-open-empty-log-ms: %.1f\n", l, median(v.bare));
         std::printf("%sviewer-open-ratio: %.3f\n", l, median(v.full) / median(v.bare));
+        std::printf("%sviewer-open-year-ms: %.1f\n", l, median(v.year));
+        std::printf("%sviewer-open-year-ratio: %.3f\n", l, median(v.year) / median(v.one));
+        std::printf("%sviewer-year-peak-rss-mb: %.1f\n", l, median(v.year_rss));
+        std::printf("%sviewer-256-records-peak-rss-mb: %.1f\n", l, median(v.one_rss));
         if (valgrind) {
             const double full = instructions_until_shown(*valgrind, folder, all_logs(v));
             const double bare = instructions_until_shown(*valgrind, folder, {v.path, empty});

@@ -52,8 +52,8 @@ endforeach()
 
 # Qt looks for its plug-ins in folders beside the .exe (platforms/, styles/), so this layout
 # needs no qt.conf. Image formats are not needed: the programs read no image files.
-find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets SerialPort Charts)
-foreach(module Core Gui Widgets SerialPort Charts)
+find_package(Qt6 REQUIRED COMPONENTS Core Gui Widgets SerialPort)
+foreach(module Core Gui Widgets SerialPort)
   install(FILES $<TARGET_FILE:Qt6::${module}> DESTINATION ${CMAKE_INSTALL_BINDIR})
 endforeach()
 install(FILES $<TARGET_FILE:Qt6::QWindowsIntegrationPlugin> $<TARGET_FILE:Qt6::QOffscreenIntegrationPlugin>
@@ -87,13 +87,91 @@ install(CODE "
     endforeach()
   endif()")
 
-# Start-menu entries carry the names of the programs' Linux menu entries.
-set(CPACK_PACKAGE_EXECUTABLES)
+# What the packages hold of others' work, with its licences (THIRD-PARTY-NOTICES.txt says which
+# is which), beside our own licence, in share/doc/plant-watering-tools.
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSE DESTINATION ${doc_dir} RENAME LICENSE.txt)
+install(FILES ${PROJECT_SOURCE_DIR}/LICENSES/GPL-3.0-or-later.txt ${PROJECT_SOURCE_DIR}/LICENSES/MIT.txt
+        DESTINATION ${doc_dir}/LICENSES)
+install(FILES licenses/LGPL-3.0-only.txt licenses/GCC-exception-3.1.txt DESTINATION ${doc_dir}/third-party)
+# Every copyright holder and licence of the sources the DLLs come from, as Debian states them: on
+# Debian, from the packages of the same sources (Qt's Linux libraries, the cross compiler's runtime).
+foreach(source_and_package qt6-base:libqt6core6 qt6-serialport:libqt6serialport6
+                           gcc-mingw-w64:gcc-mingw-w64-base mingw-w64:mingw-w64-x86-64-dev)
+  string(REPLACE ":" ";" source_and_package ${source_and_package})
+  list(GET source_and_package 0 source)
+  list(GET source_and_package 1 debian_package)
+  set(statement /usr/share/doc/${debian_package}/copyright)
+  if(EXISTS ${statement})
+    install(FILES ${statement} DESTINATION ${doc_dir}/third-party RENAME ${source}.copyright.txt)
+  else()
+    message(WARNING "${statement} not found: the packages lack third-party/${source}.copyright.txt")
+  endif()
+endforeach()
+
+# Qt: LGPL-3 asks for the means to rebuild it. scripts/windows-qt puts the recipe the team's Qt was
+# built with (build.sh, its patch and README.md) into the Qt prefix; it is shipped, and the notice
+# says where the sources it builds are published.
+get_filename_component(qt_prefix "${Qt6_DIR}/../../.." ABSOLUTE)
+set(qt_version ${Qt6Core_VERSION})
+if(EXISTS ${qt_prefix}/recipe/build.sh)
+  install(DIRECTORY ${qt_prefix}/recipe/ DESTINATION ${doc_dir}/qt-build)
+  set(qt_recipe_list "  qt-build\\                          how this Qt was built: build.sh,
+                                     README.md and its patch in sources\\")
+  set(qt_source "the Qt ${qt_version} sources as published by the Qt Project
+  (qtserialport: https://download.qt.io/archive/qt/) and by
+  Debian (qtbase: the qt6-base source package,
+  https://packages.debian.org/source/qt6-base), built with the recipe
+  shipped beside them: qt-build\\build.sh, which applies the one change in
+  qt-build\\sources\\qtbase-windows-plugin-without-opengl.patch;
+  qt-build\\README.md tells how it was built.")
+else()
+  message(WARNING "${qt_prefix}/recipe/build.sh not found: the packages do not say how Qt was built")
+  set(qt_recipe_list "")
+  set(qt_source "the Qt ${qt_version} sources as published by the Qt Project
+  (https://download.qt.io/archive/qt/), which Qt's installer also offers.")
+endif()
+# Debian's MinGW-w64 compiler calls itself 12.0.0; the runtime's package knows the release.
+string(REGEX MATCH "^[0-9]+" gcc_version ${CMAKE_CXX_COMPILER_VERSION})
+execute_process(COMMAND dpkg-query -W -f=\${Version} gcc-mingw-w64-x86-64-posix-runtime
+                OUTPUT_VARIABLE runtime_package_version ERROR_QUIET)
+if(runtime_package_version MATCHES "^([0-9]+\\.[0-9]+\\.[0-9]+)-")
+  set(gcc_version ${CMAKE_MATCH_1})
+endif()
+find_file(mingw_version_header _mingw_mac.h NO_CACHE)
+set(mingw_version "")
+if(mingw_version_header)
+  file(STRINGS ${mingw_version_header} mingw_version REGEX "^#define __MINGW64_VERSION_(MAJOR|MINOR|BUGFIX)")
+  string(REGEX REPLACE "[^;]*MAJOR[\t ]+([0-9]+);[^;]*MINOR[\t ]+([0-9]+);[^;]*BUGFIX[\t ]+([0-9]+)" "\\1.\\2.\\3"
+         mingw_version "${mingw_version}")
+endif()
+configure_file(THIRD-PARTY-NOTICES.txt.in ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt @ONLY NEWLINE_STYLE CRLF)
+install(FILES ${CMAKE_CURRENT_BINARY_DIR}/THIRD-PARTY-NOTICES.txt DESTINATION ${doc_dir})
+
+# The installer shows our licence on a page of its own, which asks for no agreement: the GPL
+# is not a contract to accept.
+configure_file(${PROJECT_SOURCE_DIR}/LICENSE ${CMAKE_CURRENT_BINARY_DIR}/installer-licence.txt COPYONLY)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_CURRENT_BINARY_DIR}/installer-licence.txt)
+set(CPACK_NSIS_DEFINES "!define MUI_LICENSEPAGE_BUTTON \\\"$(^NextBtn)\\\"
+  !define MUI_LICENSEPAGE_TEXT_BOTTOM \\\"You need not accept this licence to use the programs: it gives you rights to copy, change and pass them on.\\\"")
+
+# Start-menu entries carry the names of the programs' Linux menu entries. They start the
+# programs in the user's Documents folder, not in the install folder, where a standard user
+# may not write: a shortcut's working folder is $OUTDIR when it is made, and a literal
+# %USERPROFILE% there is expanded by Windows for whoever starts it (docs/windows.md). So the
+# shortcuts are made here rather than by CPACK_PACKAGE_EXECUTABLES, which would take $INSTDIR.
+# (Written through CPack's configuration file, which is read again: quotes and backslashes twice escaped.)
+set(start_menu_shortcuts "  StrCpy $OUTDIR \\\"%USERPROFILE%\\\\Documents\\\"\n")
+set(start_menu_deletions)
 foreach(program IN LISTS installed_windows)
   file(STRINGS ${CMAKE_CURRENT_SOURCE_DIR}/${program}.desktop name REGEX "^Name=")
   string(REPLACE "Name=" "" name "${name}")
-  list(APPEND CPACK_PACKAGE_EXECUTABLES ${program} "${name}")
+  string(APPEND start_menu_shortcuts
+    "  CreateShortCut \\\"$SMPROGRAMS\\\\$STARTMENU_FOLDER\\\\${name}.lnk\\\" \\\"$INSTDIR\\\\bin\\\\${program}.exe\\\"\n")
+  string(APPEND start_menu_deletions "  Delete \\\"$SMPROGRAMS\\\\$MUI_TEMP\\\\${name}.lnk\\\"\n")
 endforeach()
+string(APPEND start_menu_shortcuts "  SetOutPath \\\"$INSTDIR\\\"\n")
+set(CPACK_NSIS_CREATE_ICONS_EXTRA "${start_menu_shortcuts}")
+set(CPACK_NSIS_DELETE_ICONS_EXTRA "${start_menu_deletions}")
 
 set(CPACK_GENERATOR ZIP NSIS)
 # The library's headers (component ardfunc) are for developers on Linux, not in these packages.

@@ -1,12 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // history-viewer LOG...: charts, table and summary of history logs.
 #include <QApplication>
-#include <QChartView>
 #include <QTimer>
 #include <cstdio>
 
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
+#include "viewer/chart_view.hpp"
+#include "viewer/command_line.hpp"
 #include "viewer/viewer_window.hpp"
 #include "window_basics/settings.hpp"
 
@@ -38,9 +39,12 @@ private:
 
 constexpr char usage[] =
     "Usage: history-viewer [LOG]...\n"
-    "Shows history logs as charts, a summary and a table of records. Several logs\n"
-    "follow one another in file-name order; more can be opened with File > Open\n"
-    "(Ctrl+O) or dropped on the window.\n"
+    "Shows history logs as charts, a summary and a table of records. A LOG that\n"
+    "is a folder gives every log in it (histoy log *.txt; its other files that read as logs\n"
+    "are offered). Logs follow one another in the order they were dumped (the\n"
+    "time in their names), others by file name; a record that two dumps of a\n"
+    "unit share is shown once. More can be opened with File > Open (Ctrl+O),\n"
+    "File > Open Folder (Ctrl+Shift+O) or dropped on the window.\n"
     "\n"
     "  --help     print this help and exit\n"
     "  --version  print the version and exit\n";
@@ -55,12 +59,12 @@ int main(int argc, char* argv[]) {
     viewer::viewer_window window;
     // Shown first, so that the charts are laid out once, at the window's own size.
     window.show();
-    window.open_logs(QApplication::arguments().mid(1));
+    window.open_logs(viewer::paths_of_arguments(argc, argv));
     // Closed while its logs were read: the event loop would wait for nothing.
     if (!window.isVisible()) return 0;
     report_when_painted reporter(2);
     if (qEnvironmentVariableIsSet("HISTORY_VIEWER_REPORT_SHOWN")) {
-        for (auto* view : window.findChildren<QChartView*>()) view->viewport()->installEventFilter(&reporter);
+        for (auto* view : window.findChildren<viewer::chart_view*>()) view->installEventFilter(&reporter);
     }
     program_info::report_shown_when_asked();
     return app.exec();

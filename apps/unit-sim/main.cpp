@@ -25,8 +25,8 @@ constexpr long long most_records =
     (ardfunc::protocol::max_position - ardfunc::protocol::master_first_record) / ardfunc::protocol::record_size;
 
 int usage(std::ostream& out, int status) {
-    out << "Usage: unit-sim [--master] [--records N] [--seed S] [--fault MODE[:K]]... [--delay MS] [--baud N]\n"
-           "                [--deaf-after-open MS] [--link PATH]\n"
+    out << "Usage: unit-sim [--master] [--records N] [--position P] [--seed S] [--fault MODE[:K]]... [--delay MS]\n"
+           "                [--baud N] [--deaf-after-open MS] [--link PATH]\n"
            "Plays a slave unit on a pseudo-terminal, or the master unit with --master. The first line\n"
            "of output is the device a client opens; then every request and reply is logged.\n"
            "  --master      play the master: every request is a 7-byte frame and the history starts\n"
@@ -36,6 +36,9 @@ int usage(std::ostream& out, int status) {
         << ardfunc::protocol::slave_first_record << "\n"
            "  --records N   history records held, 0 to " << most_records << " (default 5); a dump fetches at most "
         << ardfunc::protocol::max_records << "\n"
+           "  --position P  answer history position P, 0 to " << ardfunc::protocol::max_position
+        << ", whatever the records held (0, or any\n"
+           "                below the first record, is how some units tell an erased history)\n"
            "  --seed S      seed of the generated history, 0 to 4294967295 (default 1)\n"
            "  --fault M[:K] misbehave in mode M; with :K only at the request for history record K,\n"
            "                else at every request (a hang-up then comes with the first). Modes:\n"
@@ -102,13 +105,15 @@ int main(int argc, char** argv) {
                 options.master = true;
                 continue;
             }
-            const bool takes_value = arg == "--records" || arg == "--seed" || arg == "--fault" || arg == "--delay" ||
-                                     arg == "--baud" || arg == "--deaf-after-open" || arg == "--link";
+            const bool takes_value = arg == "--records" || arg == "--position" || arg == "--seed" || arg == "--fault" ||
+                                     arg == "--delay" || arg == "--baud" || arg == "--deaf-after-open" || arg == "--link";
             if (!takes_value) throw refusal{"unknown argument \"" + arg + "\""};
             if (i + 1 >= argc) throw refusal{arg + " needs a value"};
             const char* value = argv[++i];
             if (arg == "--records") {
                 options.records = static_cast<int>(number_in(arg, value, 0, most_records));
+            } else if (arg == "--position") {
+                options.position = static_cast<int>(number_in(arg, value, 0, ardfunc::protocol::max_position));
             } else if (arg == "--seed") {
                 options.seed = static_cast<std::uint32_t>(number_in(arg, value, 0, 4294967295LL));
             } else if (arg == "--fault") {

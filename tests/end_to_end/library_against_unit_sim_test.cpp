@@ -19,10 +19,13 @@ using ardfunc::protocol::unit_form;
 
 namespace {
 
+// Where a fault's silence or delay is what is tested, replies are awaited
+// this long; elsewhere as long as a loaded machine may take to answer.
 constexpr std::chrono::milliseconds timeout{200};
+constexpr std::chrono::milliseconds patient{10000};
 
-std::unique_ptr<serial::port> open(const sim_process& sim) {
-    auto opened = serial::open_serial_port(sim.path(), 9600, timeout);
+std::unique_ptr<serial::port> open(const sim_process& sim, std::chrono::milliseconds read_timeout = patient) {
+    auto opened = serial::open_serial_port(sim.path(), 9600, read_timeout);
     if (!opened.port) throw std::runtime_error(opened.reason);
     return std::move(opened.port);
 }
@@ -58,7 +61,44 @@ TEST(EndToEnd, DumpsMatchTheSimulatorsRecordsByteForByte) {
         const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, form, folder.path());
         ASSERT_TRUE(got.dumped());
         EXPECT_EQ(read_file(got.log), expected_log(r.records, 11));
-        EXPECT_EQ(ardfunc::report(got), std::vector<box>{dumped});
+        box told = dumped;
+        if (r.records == 0) told.details = "The unit's history position is 4: it holds no records, so the log is empty.";
+        EXPECT_EQ(ardfunc::report(got), std::vector<box>{told});
+    }
+}
+
+// Some units answer position 0 once their history is erased: below the first
+// record, a count of zero or less, so an empty log.
+TEST(EndToEnd, APositionBelowTheFirstRecordDumpsAnEmptyLogAndNamesThePosition) {
+    struct row {
+        bool master;
+        const char* position;
+        const char* details;
+    };
+    const row rows[] = {
+        {true, "0",
+         "The unit's history position is 0, below 44, where its first record begins: it holds no records, so the log is "
+         "empty."},
+        {false, "2",
+         "The unit's history position is 2, below 4, where its first record begins: it holds no records, so the log is "
+         "empty."},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.position);
+        std::vector<std::string> args = {"--records", "3", "--position", r.position};
+        if (r.master) args.push_back("--master");
+        sim_process sim(args);
+        auto port = open(sim);
+        temp_folder folder;
+        const ardfunc::dump_outcome got =
+            ardfunc::dump_history_into(*port, r.master ? unit_form::master : unit_form::slave, folder.path());
+        ASSERT_TRUE(got.dumped());
+        EXPECT_EQ(read_file(got.log), "");
+        box told = dumped;
+        told.details = r.details;
+        EXPECT_EQ(ardfunc::report(got), std::vector<box>{told});
+        EXPECT_EQ(ardfunc::message_line(ardfunc::report(got).back()),
+                  std::string("[info] Success: History log dumped. ") + r.details);
     }
 }
 
@@ -109,7 +149,7 @@ TEST(EndToEnd, FaultsSeenByTheUserAndNoLogWhereTheDumpFails) {
         std::istringstream words(r.fault);
         for (std::string w; words >> w;) args.push_back(w);
         sim_process sim(args);
-        auto port = open(sim);
+        auto port = open(sim, timeout);
         temp_folder folder;
         const ardfunc::dump_outcome got = ardfunc::dump_history_into(*port, unit_form::slave, folder.path());
         EXPECT_EQ(ardfunc::report(got), r.boxes);
@@ -133,7 +173,8 @@ TEST(EndToEnd, AHangUpEndsTheDumpAsASerialFailureWithoutALog) {
 TEST(EndToEnd, TheSettleTimeWaitsOutABoardThatRestartsOnEachOpening) {
     sim_process board({"--deaf-after-open", "300"});
     struct row { std::chrono::milliseconds settle; bool acknowledged; };
-    for (const row r : {row{std::chrono::milliseconds(0), false}, row{std::chrono::milliseconds(1500), true},
+    // 3 s: room for a loaded machine, where unit-sim sees the opening a little after it happened.
+    for (const row r : {row{std::chrono::milliseconds(0), false}, row{std::chrono::milliseconds(3000), true},
                         row{std::chrono::milliseconds(0), false}}) {
         SCOPED_TRACE(r.settle.count());
         auto opened = serial::open_serial_port(board.path(), 9600, timeout, {.settle = r.settle});

@@ -6,17 +6,18 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QStandardPaths>
 #include <QComboBox>
-#include <QCompleter>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSerialPortInfo>
-#include <QStringListModel>
 #include <QTest>
 #include <filesystem>
 
 #include "ardfunc/history_log_reader.hpp"
+#include "file_names/file_names.hpp"
 #include "com_port_under_test.hpp"
 #include "desktop/connect_screen.hpp"
 #include "master_panel/master_panel_window.hpp"
@@ -114,6 +115,35 @@ protected:
 
 }  // namespace
 
+// Started in the program's own folder, as the ZIP's bin or an old shortcut would start it:
+// the log goes into Documents\Plant watering logs, made for it. A folder no one may write
+// in is told before anything is fetched. (scripts/windows-end-to-end gives Wine's Documents
+// an empty folder of the run's own.) Before the test below, which erases the history.
+TEST_F(WindowFlow, SlaveConfigStartedInTheProgramsFolderWritesIntoDocuments) {
+    const std::filesystem::path program = file_names::to_path(QCoreApplication::applicationDirPath());
+    const std::filesystem::path documents =
+        file_names::to_path(QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation));
+    ASSERT_TRUE(std::filesystem::is_empty(documents)) << "Documents must be a folder of the test run's own";
+    const std::filesystem::path logs = documents / "Plant watering logs";
+    slave_config::slave_config_window window(serial::read_timeout, program);
+    EXPECT_EQ(window.log_folder().path(), logs);
+    window.show_connect_screen();
+    window.show();
+    ASSERT_NO_FATAL_FAILURE(connect(window));
+    click(window, "his_button");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    EXPECT_EQ(files_in(logs).size(), 1u);
+
+    const std::filesystem::path unwritable(L"Z:\\proc");  // the kernel's own, refused to root too
+    window.log_folder().choose(unwritable);
+    boxes_.seen.clear();
+    boxes_.press = "Cancel";
+    click(window, "his_button");
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_TRUE(boxes_.seen[0].text.startsWith("Can't write in Z:\\proc: ")) << boxes_.seen[0].text.toStdString();
+    EXPECT_EQ(files_in(logs).size(), 1u);
+}
+
 // unit-sim as a slave with 5 records.
 TEST_F(WindowFlow, SlaveConfigConfiguresDumpsShowsAndErases) {
     const std::filesystem::path folder = greenhouse_in(root_);
@@ -153,6 +183,25 @@ TEST_F(WindowFlow, MasterPanelDumpsShowsAndErases) {
     EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
     expect_the_dumped_log(folder, 5);
 
+    // The other files it writes, into the same folder: Traffic saved, and a watch recorded.
+    const std::filesystem::path traffic = folder / "traffic.txt";
+    QString why;
+    QApplication::processEvents();  // the traced lines come through the event loop
+    ASSERT_TRUE(window.traffic()->save_to(file_names::to_qstring(traffic), why)) << why.toStdString();
+    EXPECT_NE(test_support::read_file(traffic).find("-> "), std::string::npos);
+    const std::filesystem::path recording = folder / "watch.csv";
+    master_panel::watch_pane& watch = *window.watch();
+    watch.record_to(file_names::to_qstring(recording));
+    window.findChild<QCheckBox*>("watch_record")->setChecked(true);
+    window.findChild<QLineEdit*>("watch_interval")->setText("30");
+    ASSERT_TRUE(watch.start());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return watch.rounds() >= 1 && !window.busy(); }, 20000));
+    watch.stop();
+    const std::string rows = test_support::read_file(recording);
+    // Its file column names it as the Linux build would: in UTF-8, not in an ANSI code page.
+    const std::u8string name = recording.u8string();
+    EXPECT_NE(rows.find("\r\n" + std::string(name.begin(), name.end()) + ",1,"), std::string::npos) << rows;
+
     boxes_.seen.clear();
     boxes_.press.clear();
     boxes_.answer = QMessageBox::Yes;
@@ -171,8 +220,7 @@ TEST(ConnectScreen, SuggestsTheComPortsWindowsListsByTheirNumbers) {
     }
     ASSERT_TRUE(listed.contains("1")) << listed.join(' ').toStdString();
     desktop::connect_screen screen(desktop::initial_port_text, desktop::initial_speed_text);
-    auto* suggestions = qobject_cast<QStringListModel*>(screen.port_entry()->completer()->model());
-    ASSERT_NE(suggestions, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return suggestions->rowCount() > 0; }, 10000));
-    EXPECT_EQ(suggestions->stringList(), listed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !screen.suggested_ports().isEmpty(); }, 10000));
+    EXPECT_EQ(screen.suggested_ports(), listed);
 }
+

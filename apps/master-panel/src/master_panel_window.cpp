@@ -15,6 +15,7 @@
 #include <utility>
 
 #include "desktop/connect_screen.hpp"
+#include "desktop/connection_menu.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
@@ -60,6 +61,7 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
             if (on) show_dock(dock);
         });
     }
+    menuBar()->addMenu(desktop::connection_menu(this));
     menuBar()->addMenu("&Help")->addAction(window_basics::about_action(this, [this] {
         return window_basics::about_facts{windowTitle(), window_basics::logs_written_into(log_folder_.path()),
                                           "Master panel"};

@@ -61,7 +61,7 @@ QWidget* panel_screen::history_group() {
     auto* grid = new QGridLayout(group);
     auto* dump = button("&Dump master history", "dump_history", group);
     auto* erase = button("&Erase master history", "erase_history", group);
-    auto* where = new QLabel("The log is written into the folder the panel was started from.", group);
+    auto* where = new QLabel("The log is written into the log folder, named in the status bar; File → Log folder… changes it.", group);
     where->setWordWrap(true);
     // A slave's own history: the master erases it on the slave (command 9).
     erase_slave_ = unit_menu("Slave", "erase_slave", group);

@@ -32,9 +32,10 @@ constexpr std::chrono::minutes sync_every{1};
 // The charts span the readings, at least this much: rounds come seconds apart.
 constexpr std::chrono::seconds shortest_span{10};
 
-const char* const waiting_hint =
+const char* const start_hint =
     "Tick the slaves and pods to watch above, set how often, and press Start watching: "
     "each round's readings are drawn here as they come.";
+const char* const waiting_hint = "Waiting for the first readings: they are drawn here when a round brings them.";
 
 // Why the file could not be synced; empty when it was.
 QString sync_to_disk(QFile& file) {
@@ -115,8 +116,8 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     refusals_->setObjectName("watch_refusal");
     column->addWidget(refusals_);
 
-    auto* air_view = new QChartView;
-    auto* soil_view = new QChartView;
+    auto* air_view = new viewer::chart_view;
+    auto* soil_view = new viewer::chart_view;
     air_view->setObjectName("watch_air_chart");
     soil_view->setObjectName("watch_soil_chart");
     air_view->setMinimumHeight(90);
@@ -125,26 +126,17 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     legend_->setObjectName("watch_series_list");
     legend_->setMaximumWidth(230);
     legend_->setUniformItemSizes(true);
-    charts_page_ = new QWidget;
-    auto* charts_beside_legend = new QHBoxLayout(charts_page_);
-    charts_beside_legend->setContentsMargins(0, 0, 0, 0);
+    auto* charts_beside_legend = new QHBoxLayout;
     auto* chart_column = new QVBoxLayout;
     chart_column->addWidget(air_view, 1);
     chart_column->addWidget(soil_view, 1);
     charts_beside_legend->addWidget(legend_);
     charts_beside_legend->addLayout(chart_column, 1);
-    // Before the first readings the charts would be empty: a hint stands instead.
-    hint_ = new QLabel(waiting_hint);
-    hint_->setObjectName("watch_hint");
-    hint_->setAlignment(Qt::AlignCenter);
-    hint_->setWordWrap(true);
-    hint_->setMinimumHeight(90);
-    views_ = new QStackedWidget;
-    views_->addWidget(hint_);
-    views_->addWidget(charts_page_);
-    column->addWidget(views_, 1);
+    column->addLayout(charts_beside_legend, 1);
     charts_ = std::make_unique<viewer::history_charts>(air_view, soil_view);
     charts_->set_shortest_time_span(static_cast<double>(std::chrono::milliseconds(shortest_span).count()));
+    // Before the first readings the charts say how to start a watch.
+    charts_->set_empty_text(start_hint);
     setWidget(body);
 
     for (QCheckBox* box : slaves_) connect(box, &QCheckBox::toggled, this, [this] { update_shortest(); });
@@ -377,16 +369,11 @@ void watch_pane::stop_recording(const QString& why) {
 }
 
 void watch_pane::show_on_charts() {
-    if (kept_.entries().empty()) {
-        hint_->setText(watching() ? QString("Waiting for the first readings: they are drawn here when a round brings them.")
-                                  : QString(waiting_hint));
-        views_->setCurrentWidget(hint_);
-        return;
-    }
-    views_->setCurrentWidget(charts_page_);
-    // The series take the new points in place, and a view the user zoomed or
-    // panned stays where it is until a double-click shows all again.
-    if (charts_->update(kept_.shown(), kept_.rows())) legend_->fill(*charts_);
+    charts_->set_empty_text(watching() ? waiting_hint : start_hint);
+    // The series take the round's readings and let go of those dropped, and
+    // a view the user zoomed or panned stays where it is until a
+    // double-click shows all again.
+    if (charts_->slide(kept_.shown(), kept_.dropped())) legend_->fill(*charts_);
 }
 
 void watch_pane::show_status() {

@@ -22,20 +22,17 @@ void watch_readings::add_round(double x, const std::vector<ardfunc::history_entr
     while (dropped < shown_.records.size() && shown_.records[dropped].x < oldest) ++dropped;
     shown_.records.erase(shown_.records.begin(), shown_.records.begin() + static_cast<std::ptrdiff_t>(dropped));
     for (std::size_t i = 0; i < dropped; ++i) entries_.pop_front();
+    dropped_ = dropped;
     std::size_t gaps = 0;
     while (gaps < shown_.missing.size() && shown_.missing[gaps].x < oldest) ++gaps;
     shown_.missing.erase(shown_.missing.begin(), shown_.missing.begin() + static_cast<std::ptrdiff_t>(gaps));
-    // The rows stay 0, 1, …: only those past the old end are new.
-    const std::size_t before = rows_.size();
-    rows_.resize(shown_.records.size());
-    for (std::size_t i = before; i < rows_.size(); ++i) rows_[i] = static_cast<int>(i);
 }
 
 void watch_readings::clear() {
     entries_.clear();
     shown_.records.clear();
     shown_.missing.clear();
-    rows_.clear();
+    dropped_ = 0;
 }
 
 }  // namespace master_panel

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
-#include <QChartView>
 #include <QCheckBox>
 #include <QScreen>
 #include <QScrollArea>
@@ -12,7 +11,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
-#include <QValueAxis>
 #include <QWheelEvent>
 #include <algorithm>
 #include <QLabel>
@@ -33,6 +31,7 @@
 #include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
+#include "window_basics/log_folder.hpp"
 #include "test_support/csv_rows.hpp"
 #include "test_support/file_size_limit.hpp"
 #include "test_support/file_system_faults.hpp"
@@ -683,6 +682,51 @@ TEST_F(PanelTest, ConnectScreenAsSlaveConfigHasIt) {
     EXPECT_FALSE(window_->connected());
 }
 
+TEST_F(PanelTest, EnterInAConnectScreenEntryPressesOk) {
+    for (const char* entry : {"com_entry_port", "com_entry_speed"}) {
+        SCOPED_TRACE(entry);
+        sim_ = std::make_unique<sim_process>(std::vector<std::string>{"--master"});
+        window_ = std::make_unique<master_panel_window>(std::chrono::milliseconds(150), clock_, logs_.path());
+        window_->show();
+        // Blanks around what is typed are no part of the port's name.
+        find<QLineEdit>("com_entry_port")->setText(" " + QString::fromStdString(sim_->path()) + " ");
+        QTest::keyClick(find<QLineEdit>(entry), Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->busy(); }, 20000));
+        EXPECT_TRUE(window_->connected());
+        EXPECT_TRUE(boxes_.seen.empty());
+    }
+}
+
+TEST_F(PanelTest, TheStatusBarNamesTheLogFolderAndFileLogFolderChangesIt) {
+    connect_to({"--records", "2"});
+    auto* label = find<QLabel>("log_folder_label");
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), "Logs: " + QString::fromStdString(logs_.path().string()));
+    auto* entry = find<QAction>("log_folder");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->text(), "Log folder…");
+    temp_folder other;
+    window_basics::ask_for_folders_with([&](QWidget*, const std::filesystem::path&) { return other.path(); });
+    entry->trigger();
+    window_basics::ask_for_folders_with({});
+    EXPECT_EQ(label->text(), "Logs: " + QString::fromStdString(other.path().string()));
+
+    // One that cannot be written is told before anything is asked of the unit.
+    window_->log_folder().choose("/proc");
+    boxes_.press = "Cancel";
+    click("dump_history");
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_TRUE(boxes_.seen[0].text.startsWith("Can't write in /proc: "));
+    window_->log_folder().choose(other.path());
+    boxes_.seen.clear();
+    click("dump_history");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    EXPECT_EQ(other.names().size(), 1u);
+    EXPECT_TRUE(logs_.names().empty());
+    const std::vector<std::string> asked = requests();
+    EXPECT_EQ(asked.size(), 3u);  // the position and two records, all from the second dump
+}
+
 }  // namespace
 
 // The Watch pane: the shortest interval at the tests' 150 ms time-out and
@@ -797,30 +841,27 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     // Three air lines and two soil lines, each drawn in two pieces.
     ASSERT_EQ(pane.charts().series().size(), 5u);
     for (const auto& drawn : pane.charts().series()) {
-        EXPECT_EQ(viewer::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.series->name().toStdString();
+        EXPECT_EQ(viewer::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.name.toStdString();
     }
-    const auto lines_in = [&](const char* view) {
-        const auto series = find<QChartView>(view)->chart()->series();
-        return std::count_if(series.begin(), series.end(), [](QAbstractSeries* s) { return s->type() == QAbstractSeries::SeriesTypeLine; });
-    };
-    EXPECT_EQ(lines_in("watch_air_chart"), 6);
-    EXPECT_EQ(lines_in("watch_soil_chart"), 4);
 }
 
-// Before the first readings the charts would be empty: a hint says how to
+// Before the first readings the charts would be empty: they say how to
 // start a watch, then that its first readings are awaited.
 TEST_F(WatchTest, BeforeAWatchStartsTheChartsSayHowToStartOne) {
     auto& pane = watching({"--fault", "slow", "--delay", "100"});
-    auto* hint = find<QLabel>("watch_hint");
-    EXPECT_TRUE(hint->isVisible());
-    EXPECT_TRUE(hint->text().contains("press Start watching")) << hint->text().toStdString();
-    EXPECT_FALSE(find<QChartView>("watch_air_chart")->isVisible());
+    const auto hint = [&] { return pane.charts().content(viewer::chart_id::air).empty_text; };
+    EXPECT_TRUE(pane.charts().series().empty());
+    EXPECT_TRUE(hint().contains("press Start watching")) << hint().toStdString();
     ASSERT_TRUE(pane.start());
-    EXPECT_TRUE(hint->text().startsWith("Waiting for the first readings")) << hint->text().toStdString();
+    EXPECT_TRUE(hint().startsWith("Waiting for the first readings")) << hint().toStdString();
     ASSERT_TRUE(rounds(pane, 1));
     pane.stop();
-    EXPECT_FALSE(hint->isVisible());
-    EXPECT_TRUE(find<QChartView>("watch_air_chart")->isVisible());
+    EXPECT_FALSE(pane.charts().series().empty());
+    // The next watch starts with empty charts, waiting again.
+    ASSERT_TRUE(pane.start());
+    EXPECT_TRUE(pane.charts().series().empty());
+    EXPECT_TRUE(hint().startsWith("Waiting for the first readings"));
+    pane.stop();
 }
 
 // Rounds a fraction of a second apart span the watch's shortest span, 10 s,
@@ -860,12 +901,12 @@ TEST_F(WatchTest, TheLegendNamesEachLineAndAnUntickedOneStaysHidden) {
     EXPECT_EQ(names, (QStringList{"Slave 1 air temperature (°C)", "Slave 1 air humidity (%)", "Slave 1 light (lux)",
                                   "Pod 1 soil moisture", "Pod 1 soil temperature (°C)"}));
     legend->item(2)->setCheckState(Qt::Unchecked);
-    EXPECT_FALSE(pane.charts().series()[2].series->isVisible());
+    EXPECT_FALSE(pane.charts().series()[2].visible);
     ASSERT_TRUE(rounds(pane, 1));
     pane.stop();
     EXPECT_EQ(legend->item(2)->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(pane.charts().series()[2].series->isVisible());
-    EXPECT_TRUE(pane.charts().series()[1].series->isVisible());
+    EXPECT_FALSE(pane.charts().series()[2].visible);
+    EXPECT_TRUE(pane.charts().series()[1].visible);
 }
 
 // The wheel zooms and a drag pans a live chart as in the viewer; while the
@@ -881,14 +922,11 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
     auto* legend = find<QListWidget>("watch_series_list");
     legend->item(0)->setCheckState(Qt::Unchecked);
 
-    auto* view = find<QChartView>("watch_air_chart");
-    QWidget* viewport = view->viewport();
-    const auto time_axis = [&](const char* chart) {
-        const auto* x = static_cast<QValueAxis*>(find<QChartView>(chart)->chart()->axes(Qt::Horizontal).front());
-        return viewer::history_charts::span{x->min(), x->max()};
-    };
+    auto* view = find<viewer::chart_view>("watch_air_chart");
+    QWidget* viewport = view;
+    const auto time_axis = [&](const char* chart) { return find<viewer::chart_view>(chart)->frame().shown; };
     const auto newest = [&] { return charts.series().front().points.back().x; };
-    const QPointF centre = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea().center()));
+    const QPointF centre = view->frame().plot.center();
     QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
@@ -902,7 +940,7 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
 
     // Dragged left until the newest readings: it stays there too, and what
     // comes next arrives beyond its right edge.
-    const QPointF left = centre - QPointF(view->chart()->plotArea().width() / 4, 0);
+    const QPointF left = centre - QPointF(view->frame().plot.width() / 4, 0);
     for (int i = 0; i < 10; ++i) {
         QTest::mousePress(viewport, Qt::LeftButton, {}, centre.toPoint());
         QTest::mouseMove(viewport, left.toPoint());
@@ -925,7 +963,7 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
     EXPECT_LT(newest(), charts.whole_span().high);
     EXPECT_GT(newest(), panned.high + 20'000);
     EXPECT_EQ(legend->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(charts.series()[0].series->isVisible());
+    EXPECT_FALSE(charts.series()[0].visible);
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 

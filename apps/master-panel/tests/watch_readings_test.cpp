@@ -26,8 +26,7 @@ std::vector<int> pods(const watch_readings& kept) {
 }  // namespace
 
 // Rounds at 0, 30, 60 and 61 ms with 60 ms kept: the first round stays while
-// exactly 60 ms old, and goes once older; the records point at the readings
-// kept, and every record is a row.
+// exactly 60 ms old, and goes once older; the records are of the readings kept.
 TEST(WatchReadings, AReadingExactlyAsOldAsWhatIsKeptStaysAnOlderOneGoes) {
     watch_readings kept(60ms);
     const viewer::unit_ref silent_pod{viewer::unit_ref::pod, 9};
@@ -38,15 +37,15 @@ TEST(WatchReadings, AReadingExactlyAsOldAsWhatIsKeptStaysAnOlderOneGoes) {
     ASSERT_EQ(kept.shown().missing.size(), 2u);
     kept.add_round(61, {reading_of_pod(4)}, {});
     EXPECT_EQ(pods(kept), (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(kept.dropped(), 2u);
     ASSERT_EQ(kept.shown().missing.size(), 1u);
     EXPECT_EQ(kept.shown().missing[0].x, 60);
     const auto& records = kept.shown().records;
     ASSERT_EQ(records.size(), 3u);
-    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].entry, &kept.entries()[i]);
+    for (std::size_t i = 0; i < records.size(); ++i) EXPECT_EQ(records[i].entry().pod, kept.entries()[i].pod);
     EXPECT_EQ(records[0].x, 30);
-    EXPECT_EQ(kept.rows(), (std::vector<int>{0, 1, 2}));
     kept.clear();
     EXPECT_TRUE(kept.entries().empty());
     EXPECT_TRUE(kept.shown().records.empty());
-    EXPECT_TRUE(kept.rows().empty());
+    EXPECT_EQ(kept.dropped(), 0u);
 }

@@ -15,6 +15,7 @@
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/path_text.hpp"
+#include "ardfunc/repeated_records.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "podctl/command_table.hpp"
@@ -58,7 +59,7 @@ std::string general_help() {
     std::string help =
         "Usage: podctl --port DEVICE [--speed N] [--timeout MS] [LINE OPTIONS] [--trace] COMMAND [ARG...]\n"
         "  or:  podctl --port DEVICE [--speed N] [--timeout MS] [LINE OPTIONS] watch [--interval SECONDS] [--slaves LIST] [--pods LIST]\n"
-        "  or:  podctl log-to-csv LOG...\n"
+        "  or:  podctl log-to-csv [--once] LOG...\n"
         "  or:  podctl --list-ports | --help | --version | COMMAND --help\n\n"
         "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
         "or /dev/pts/4, or COM3 (/dev/ttyS2). Speed 9600 and a 1000 ms read time-out unless given.\n"
@@ -88,13 +89,14 @@ std::string general_help() {
     };
     for (const command& c : commands()) add(signature(c), c.operation->summary);
     add("watch [--interval SECONDS] [--slaves LIST] [--pods LIST]", "sensor readings as CSV until interrupted");
-    add("log-to-csv LOG...", "history logs as CSV on standard output (no port is opened)");
+    add("log-to-csv [--once] LOG...", "history logs as CSV on standard output (no port is opened)");
     return help;
 }
 
 void list_ports(std::ostream& out) {
     for (const QSerialPortInfo& info : QSerialPortInfo::availablePorts()) {
-        std::string line = info.systemLocation().toStdString();
+        // As --port takes it and Device Manager shows it: COM5, not \\.\COM5.
+        std::string line = serial::port_display_name(info.systemLocation().toStdString());
         if (!info.description().isEmpty()) line.append("\t").append(info.description().toStdString());
         if (info.hasVendorIdentifier() && info.hasProductIdentifier()) {
             line += "\tUSB " + QString::asprintf("%04x:%04x", info.vendorIdentifier(), info.productIdentifier()).toStdString();
@@ -130,19 +132,39 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
     return line.join(' ').toStdString();
 }
 
+// The rows of the log at `path` whose records no earlier log held: each entry
+// read is judged, so that lines are not written straight from their text.
+ardfunc::log_rows_written new_records_to_csv(ardfunc::history_csv_writer& csv, ardfunc::repeated_records& repeats,
+                                             const std::filesystem::path& path, const std::ostream& out) {
+    ardfunc::log_rows_written written;
+    csv.start_log(path);
+    repeats.start_log();
+    ardfunc::log_file_reading reading = ardfunc::for_each_history_entry_in_file(path, [&](const ardfunc::history_entry& e) {
+        ++written.rows;
+        if (!repeats.earlier_log(e)) csv.write_row(e);
+        return static_cast<bool>(out);
+    });
+    written.read_error = std::move(reading.read_error);
+    written.unreadable_lines = reading.unreadable_lines;
+    return written;
+}
+
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
 // A log that cannot be opened or read to its end, or has unreadable lines, is
 // named on the error stream. The run fails when a log cannot be read, when one
 // gave no entry and had unreadable lines, or when the CSV could not be written whole.
 // Each log is written as it is read, in pieces, so memory does not grow with the logs.
-int logs_to_csv(const std::vector<std::string>& names, streams io) {
+// With `once`, a record that an earlier log of the list held at the same
+// place (a later dump of the same unit) gets no row of its own again.
+int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
     ardfunc::history_csv_writer csv(io.out);
+    ardfunc::repeated_records repeats;
     bool all_read = true;
     int write_error = 0;
     for (const std::string& name : names) {
         // The name's bytes as given; only Windows converts them, from UTF-8.
         const std::filesystem::path path = ardfunc::path_of_text(name);
-        const ardfunc::log_rows_written file = csv.write_log_file(path);
+        const ardfunc::log_rows_written file = once ? new_records_to_csv(csv, repeats, path, io.out) : csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
         // One write for each line: the error stream is unbuffered.
         if (!file.unreadable_lines.empty()) {
@@ -235,18 +257,27 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
             const auto end_of_options = std::find(names.begin(), names.end(), "--");
             if (std::find_if(names.begin(), end_of_options,
                              [](const std::string& a) { return a == "--help" || a == "-h"; }) != end_of_options) {
-                io.out << "Usage: podctl log-to-csv LOG...\n"
+                io.out << "Usage: podctl log-to-csv [--once] LOG...\n"
                           "Writes every record of the history logs as CSV to standard output, one row per record,\n"
                           "logs in the order given. No port is opened.\n"
+                          "  --once  each record once: two dumps of one unit taken without an erase in between share\n"
+                          "          records, the later log repeating the earlier one's at the same places (the same\n"
+                          "          entry numbers, the same contents). A record a log named earlier held at the same\n"
+                          "          place gets no second row; records that only look alike inside one log all do.\n"
+                          "          Name the logs oldest first. Without --once every record of every log is written.\n"
                           "Slave and pod numbers are written as the log holds them (from 0), and in the \"shown\"\n"
                           "columns beside them as the windows show them (from 1).\n"
                           "A file name that begins with =, +, -, @, a tab or a carriage return gets a leading ' in\n"
                           "the CSV, so that spreadsheets show it as text instead of running it as a formula.\n";
                 return success;
             }
-            if (end_of_options != names.end()) names.erase(end_of_options);
+            // Options before "--"; from it on, every word is a name.
+            const auto options_end = std::remove(names.begin(), end_of_options, std::string("--once"));
+            const bool once = options_end != end_of_options;
+            names.erase(options_end, end_of_options);
+            if (const auto dashes = std::find(names.begin(), names.end(), "--"); dashes != names.end()) names.erase(dashes);
             if (names.empty()) throw usage_failure{"log-to-csv: name at least one history log"};
-            return logs_to_csv(names, io);
+            return logs_to_csv(names, once, io);
         }
         if (name == "watch") {
             if (rest.contains("--help") || rest.contains("-h")) {

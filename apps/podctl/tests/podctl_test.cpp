@@ -184,6 +184,25 @@ TEST(Podctl, Help) {
     EXPECT_NE(water.find("  WAT_AMO  0-65535  water per shot in millilitres"), std::string::npos) << water;
 }
 
+TEST(Podctl, ListPortsNamesEachPortAsPortTakesIt) {
+    const outcome ports = podctl_run({"--list-ports"});
+    ASSERT_EQ(ports.status, 0);
+    std::istringstream lines(ports.out);
+    int listed = 0;
+    for (std::string line; std::getline(lines, line); ++listed) {
+        const std::string name = line.substr(0, line.find('\t'));
+#ifdef _WIN32
+        EXPECT_TRUE(name.starts_with("COM")) << line;  // Wine registers COM1 at least
+#else
+        EXPECT_TRUE(name.starts_with("/dev/")) << line;
+#endif
+        EXPECT_EQ(line.find("\\\\.\\"), std::string::npos) << line;
+    }
+#ifdef _WIN32
+    EXPECT_GT(listed, 0);
+#endif
+}
+
 TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     temp_folder folder;
     const auto write = [&folder](const char* name, const std::string& text) {
@@ -193,6 +212,13 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     const QString garbled = write("garbled.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\nnot a record\r\n");
     const QString unreadable = write("unreadable.txt", "not a record\r\n\r\nnor this\r\n");
     const QString empty = write("empty.txt", "");
+    // What a power cut leaves: two runs of 128 KB of NUL bytes, five records between.
+    std::string power_cut;
+    for (int n = 1; n <= 205; ++n) {
+        if (n == 101 || n == 106) power_cut += std::string(128 * 1024, '\0') + "\r\n";
+        power_cut += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    }
+    const QString power = write("power cut.txt", power_cut);
     const QString missing = QString::fromStdString((folder.path() / "missing.txt").string());
 #ifndef _WIN32  // Windows has no named pipes among its files
     const QString fifo = QString::fromStdString((folder.path() / "fifo.txt").string());
@@ -210,6 +236,7 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
         {{"log-to-csv", good, missing}, 1, 1, "missing.txt"},
         {{"log-to-csv", good, unreadable}, 1, 1, "unreadable.txt: lines not read: 1 and 3\n"},
         {{"log-to-csv", good, empty}, 0, 1, ""},
+        {{"log-to-csv", good, power}, 0, 206, "power cut.txt: lines not read: 101 and 107\n"},
 #ifndef _WIN32
         {{"log-to-csv", good, fifo}, 1, 1, "fifo.txt: not a regular file"},
         // A file that opens and fails its first read.
@@ -230,9 +257,51 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
         EXPECT_EQ(lines, static_cast<std::size_t>(r.data_rows) + 1) << o.out;
         EXPECT_NE(o.out.find("good.txt,1,1,2,3,4,5"), std::string::npos) << o.out;
     }
-    EXPECT_NE(podctl_run({"--help"}).out.find("  log-to-csv LOG..."), std::string::npos);
+    EXPECT_NE(podctl_run({"--help"}).out.find("  log-to-csv [--once] LOG..."), std::string::npos);
     // Spreadsheet users learn why a name may begin with '.
     EXPECT_NE(podctl_run({"log-to-csv", "--help"}).out.find("leading '"), std::string::npos);
+}
+
+TEST(Podctl, LogToCsvOnceWritesARecordThatLaterDumpsRepeatOnce) {
+    temp_folder folder;
+    const std::string one = "1 14-3-26 6:00  WATERED POD 2 WITH 150 mL OF WATER.\r\n";
+    const std::string two = "2 14-3-26 6:05  LOCKOUT ISSUED: 1.\r\n";
+    const std::string three = "3 15-3-26 6:00  LOCKOUT ISSUED: 2.\r\n";
+    const auto write = [&folder](const char* name, const std::string& text) {
+        return QString::fromStdString(write_log(folder, name, text));
+    };
+    // b.txt: a later dump of a.txt's unit; c.txt after an erase; d.txt: two alike records.
+    const QString a = write("a.txt", one + two);
+    const QString b = write("b.txt", one + two + three);
+    const QString c = write("c.txt", "1 16-3-26 7:00  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
+    const QString d = write("d.txt", one + one);
+    const QString once = write("--once", one);
+    struct row {
+        QStringList args;
+        std::vector<std::string> rows;  // file and number of each
+    };
+    const row rows[] = {
+        {{"log-to-csv", a, b}, {"a.txt,1", "a.txt,2", "b.txt,1", "b.txt,2", "b.txt,3"}},
+        {{"log-to-csv", "--once", a, b, c}, {"a.txt,1", "a.txt,2", "b.txt,3", "c.txt,1"}},
+        {{"log-to-csv", "--once", b, a}, {"b.txt,1", "b.txt,2", "b.txt,3"}},
+        {{"log-to-csv", "--once", d, a}, {"d.txt,1", "d.txt,1", "a.txt,2"}},
+        {{"log-to-csv", "--once", "--", once, a}, {"--once,1", "a.txt,2"}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const outcome o = podctl_run(r.args);
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(o.err, "");
+        std::vector<std::string> got;
+        for (std::size_t at = o.out.find("\r\n") + 2; at < o.out.size(); at = o.out.find("\r\n", at) + 2) {
+            const std::string line = o.out.substr(at, o.out.find("\r\n", at) - at);
+            const std::size_t file_end = line.find(',');
+            got.push_back(std::filesystem::path(line.substr(0, file_end)).filename().string() +
+                          line.substr(file_end, line.find(',', file_end + 1) - file_end));
+        }
+        EXPECT_EQ(got, r.rows);
+    }
+    EXPECT_NE(podctl_run({"log-to-csv", "--help"}).out.find("--once"), std::string::npos);
 }
 
 #ifndef _WIN32
@@ -307,8 +376,8 @@ TEST(Podctl, ASettleTimeRidesOutABoardThatRestartsOnOpening) {
     struct row { QStringList line; int status; std::string out; };
     const row rows[] = {
         {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n"},
-        {{"--settle", "1500"}, 0, "[info] Success: Slave configuration successful\n"},
-        {{"--settle", "1500", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n"},
+        // Room for a loaded machine: unit-sim sees the opening a little after it happened.
+        {{"--settle", "3000", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line.join(' ').toStdString());

@@ -12,6 +12,7 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "desktop/connect_screen.hpp"
+#include "desktop/connection_menu.hpp"
 #include "desktop/dump_saving.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
@@ -35,8 +36,9 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
     : QWidget(parent), layout_(new QVBoxLayout(this)), log_folder_(window_basics::this_program_rule(start_folder)),
       port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Slave configuration");
-    // A menu bar would move the two screens down: About (also on F1) and the
-    // log folder are on the window's own context menu, which leaves the screens as they are.
+    // A menu bar would move the two screens down: About (also on F1), the log
+    // folder and the Connection menu are on the window's own context menu,
+    // which leaves the screens as they are.
     QAction* about = window_basics::about_action(this, [this] {
         return window_basics::about_facts{windowTitle(), window_basics::logs_written_into(log_folder_.path()),
                                           "Quick start"};
@@ -45,6 +47,7 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
     about->setShortcutContext(Qt::WindowShortcut);
     addAction(log_folder_.choose_action(this));
     addAction(about);
+    addAction(desktop::connection_menu(this)->menuAction());
     setContextMenuPolicy(Qt::ActionsContextMenu);
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
 }

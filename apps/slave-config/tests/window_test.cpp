@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
@@ -15,16 +16,20 @@
 #include <QTest>
 #include <QTimer>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
+#include "test_support/file_size_limit.hpp"
 #include "test_support/pty_peer.hpp"
 #include "test_support/raw_pty.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/working_folder.hpp"
 #include "viewer/viewer_window.hpp"
 #include "slave_config/slave_config_window.hpp"
+#include "window_basics/log_folder.hpp"
 
 using test_support::pty_peer;
 using test_support::temp_folder;
@@ -105,6 +110,18 @@ TEST_F(WindowTest, ConnectScreenAsItStarts) {
     EXPECT_EQ(text_at(1, 0), "Enter COM port speed:");
     EXPECT_EQ(text_at(1, 1), "entry:9600");
     EXPECT_EQ(text_at(2, 0), "OK");
+}
+
+TEST_F(WindowTest, ReturnInAConnectScreenEntryDoesNothingAndBlanksAroundThePortAreDropped) {
+    const QString padded = " " + QString::fromStdString(unit_.path()) + "\t";
+    find<QLineEdit>("com_entry_port")->setText(padded);
+    for (const char* entry : {"com_entry_port", "com_entry_speed"}) QTest::keyClick(find<QLineEdit>(entry), Qt::Key_Return);
+    QTest::qWait(50);
+    EXPECT_FALSE(window_.port().is_open());
+    EXPECT_EQ(count<QPushButton>("ok_button"), 1);
+    click("ok_button");
+    EXPECT_TRUE(window_.port().is_open());
+    EXPECT_TRUE(boxes_.seen.empty());
 }
 
 TEST_F(WindowTest, OkWithAPtyPathShowsTheConfigurationScreenOnce) {
@@ -206,6 +223,23 @@ TEST_F(WindowTest, DumpAsksTheSlaveForItsHistoryAndWritesTheLog) {
     EXPECT_EQ(test_support::read_file(logs_.path() / names[0]), "1 1-2-3 4:5  WATERING OF POD 4 HAS FAILED.\r\n");
     // The success box names the log's full path and offers to show it.
     EXPECT_EQ(boxes_.seen[0].informative, QString::fromStdString((logs_.path() / names[0]).string()));
+}
+
+// Some units answer position 0 once erased; any position below the first
+// record's is an empty history.
+TEST_F(WindowTest, ADumpOfAnEmptyHistoryWritesAnEmptyLogAndNamesThePosition) {
+    connect_to_unit();
+    unit_.answer(3, {3, 0, 0, 250});
+    click("his_button");
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{13, 0, 0}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "History log dumped."}}));
+    const auto names = logs_.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(test_support::read_file(logs_.path() / names[0]), "");
+    EXPECT_EQ(boxes_.seen[0].informative,
+              "The unit's history position is 0, below 4, where its first record begins: it holds no records, so the log is "
+              "empty.\n\n" +
+                  QString::fromStdString((logs_.path() / names[0]).string()));
 }
 
 TEST_F(WindowTest, ADumpWritesIntoTheFolderTheWindowStartedInWhateverTheWorkingFolderBecomes) {
@@ -537,4 +571,114 @@ TEST_F(WindowTest, F1ShowsTheAboutBoxAndLeavesTheScreenAsItIs) {
     EXPECT_TRUE(boxes_.seen[0].text.contains(QString::fromStdString(logs_.path().string()))) << boxes_.seen[0].text.toStdString();
     EXPECT_TRUE(boxes_.seen[0].text.contains("Quick start"));
     EXPECT_EQ(text_at(0, 0), "Enter COM port number:");
+}
+
+// The log folder: a folder that cannot be written is told before anything is
+// fetched, and a history fetched whole is never lost for want of a folder.
+class LogFolderTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        window_basics::ask_for_folders_with([this](QWidget*, const std::filesystem::path&) {
+            ++asked_;
+            if (on_ask_) on_ask_();
+            return answer_;
+        });
+    }
+    void TearDown() override { window_basics::ask_for_folders_with({}); }
+    void answer_one_record() {
+        unit_.answer(3, {3, 20, 0, 250});
+        unit_.answer(3, {17, 1, 2, 3, 4, 5, 2, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 250});
+    }
+
+    temp_folder other_;
+    std::filesystem::path answer_;  // what the folder dialog answers; empty: Cancel
+    std::function<void()> on_ask_;
+    int asked_ = 0;
+};
+
+TEST_F(LogFolderTest, AFolderThatCannotBeWrittenIsToldBeforeAnythingIsFetched) {
+    connect_to_unit();
+    window_.log_folder().choose("/proc");  // no one may make a file there, root included
+    boxes_.press = "Cancel";
+    click("his_button");
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_EQ(boxes_.seen[0].title, "Error");
+    EXPECT_TRUE(boxes_.seen[0].text.startsWith("Can't write in /proc: ")) << boxes_.seen[0].text.toStdString();
+    EXPECT_GT(boxes_.seen[0].text.size(), QString("Can't write in /proc: ").size());  // the system's reason
+    EXPECT_EQ(asked_, 0);
+    QTest::qWait(50);
+    EXPECT_TRUE(unit_.requests().empty());
+    EXPECT_TRUE(unit_.unexpected().empty());
+    EXPECT_TRUE(window_.screen()->isEnabled());
+
+    // Another folder chosen from that box: the dump goes there, and so do the next ones.
+    boxes_.seen.clear();
+    boxes_.press = "Choose another folder…";
+    answer_ = other_.path();
+    answer_one_record();
+    click("his_button");
+    EXPECT_EQ(boxes_.titles_and_texts(),
+              (shown{{"Error", boxes_.seen[0].text}, {"Success", "History log dumped."}}));
+    ASSERT_EQ(other_.names().size(), 1u);
+    EXPECT_EQ(window_.log_folder().path(), other_.path());
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{13, 0, 0}, {13, 1, 0}}));
+}
+
+TEST_F(LogFolderTest, AFetchedHistoryWhoseLogWasRefusedIsWrittenIntoAnotherFolder) {
+    connect_to_unit();
+    std::optional<test_support::file_size_limit> full_disk;
+    full_disk.emplace(10);  // the check's empty file fits, the log does not
+    on_ask_ = [&] { full_disk.reset(); };
+    answer_ = other_.path();
+    boxes_.press = "Choose another folder…";
+    answer_one_record();
+    click("his_button");
+    ASSERT_EQ(boxes_.seen.size(), 2u) << testing::PrintToString(boxes_.titles_and_texts());
+    EXPECT_EQ(boxes_.seen[0].title, "Log not written");
+    EXPECT_TRUE(boxes_.seen[0].text.startsWith("The history was fetched (1 records), but its log could not be written: "))
+        << boxes_.seen[0].text.toStdString();
+    EXPECT_EQ(boxes_.seen[0].informative, "Choose another folder to write it into. Cancel drops the history.");
+    EXPECT_EQ(boxes_.seen[1].title, "Success");
+    EXPECT_EQ(boxes_.seen[1].text, "History log dumped.");
+    EXPECT_TRUE(logs_.names().empty());
+    const auto names = other_.names();
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(test_support::read_file(other_.path() / names[0]), "1 1-2-3 4:5  WATERING OF POD 4 HAS FAILED.\r\n");
+    EXPECT_EQ(boxes_.seen[1].informative, QString::fromStdString((other_.path() / names[0]).string()));
+    EXPECT_EQ(window_.log_folder().path(), other_.path());
+    EXPECT_EQ(unit_.requests().size(), 2u);  // fetched once
+}
+
+TEST_F(LogFolderTest, OnlyCancelDropsAFetchedHistory) {
+    connect_to_unit();
+    const test_support::file_size_limit full_disk(10);  // every folder is full
+    answer_ = other_.path();
+    int offers = 0;
+    boxes_.press = "Choose another folder…";
+    on_ask_ = [&] {
+        if (++offers == 2) boxes_.press = "Cancel";  // the second offer is declined
+    };
+    answer_one_record();
+    click("his_button");
+    EXPECT_EQ(asked_, 2);
+    ASSERT_EQ(boxes_.seen.size(), 3u) << testing::PrintToString(boxes_.titles_and_texts());
+    for (const auto& box : boxes_.seen) EXPECT_EQ(box.title, "Log not written");
+    EXPECT_TRUE(logs_.names().empty());
+    EXPECT_TRUE(other_.names().empty());
+}
+
+TEST_F(LogFolderTest, TheContextMenusLogFolderIsWhereTheNextDumpGoesAndAboutSaysSo) {
+    auto* entry = window_.findChild<QAction*>("log_folder");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_TRUE(window_.QWidget::actions().contains(entry));  // on the context menu, beside About
+    answer_ = other_.path();
+    entry->trigger();
+    EXPECT_EQ(window_.log_folder().path(), other_.path());
+    window_.findChild<QAction*>("about")->trigger();
+    ASSERT_EQ(boxes_.seen.size(), 1u);
+    EXPECT_TRUE(boxes_.seen[0].text.contains("Logs are written into " + QString::fromStdString(other_.path().string())));
+    // Remembered: the next window writes there too.
+    slave_config::slave_config_window next{std::chrono::milliseconds(150), logs_.path()};
+    EXPECT_EQ(next.log_folder().path(), other_.path());
 }

@@ -74,8 +74,8 @@ bytes simulated_unit::answer(const ardfunc::frame& q, std::string& what, int& re
     }
     if (c->kind == protocol::command_kind::dump) {
         if (q[1] == protocol::position_step) {
-            const int position = protocol::first_record(form()) +
-                                 static_cast<int>(protocol::record_size) * static_cast<int>(records_.size());
+            const int position = options_.position.value_or(
+                protocol::first_record(form()) + static_cast<int>(protocol::record_size) * static_cast<int>(records_.size()));
             what = "dump_history position=" + std::to_string(position) + " (" + std::to_string(records_.size()) +
                    " records)";
             const auto [low, high] = ardfunc::int_split(position);

@@ -117,7 +117,7 @@ public:
         if (!when) return at;
         const auto hour = static_cast<std::uint32_t>(stamp[0] | stamp[1] << 8 | stamp[2] << 16) |
                           static_cast<std::uint32_t>(stamp[3]) << 24;
-        if (hour != hour_ || size_ == 0) {
+        if (hour != hour_) {
             hour_ = hour;
             size_ = static_cast<std::size_t>(write_iso_date_time(text_.data(), *when) - text_.data()) - 2;
         }
@@ -126,8 +126,9 @@ public:
     }
 
 private:
+    // A date's day is never 0, so no date's hour is 0: the first date always writes its cell.
     std::uint32_t hour_ = 0;
-    std::size_t size_ = 0;  // 0 until a cell is kept
+    std::size_t size_ = 0;
     std::array<char, iso_date_time_room> text_;
 };
 
@@ -414,7 +415,12 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
         char* const text = p.text.get();
         if (carried_size != 0) std::memmove(text, carried, carried_size);
         std::size_t filled = carried_size;
-        std::size_t whole_lines = 0;  // the size of the piece's whole lines, once one ends
+        // The size of the piece's whole lines, once one ends. What is carried
+        // after a line too long to keep may hold whole lines of its own.
+        std::size_t whole_lines = 0;
+        if (const std::size_t last_end = std::string_view(text, filled).rfind('\n'); last_end != std::string_view::npos) {
+            whole_lines = last_end + 1;
+        }
         bool ended = false;
         // Read until a line ends, the log does, or the unfinished line grows
         // longer than any that can be read.

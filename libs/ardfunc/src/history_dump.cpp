@@ -2,6 +2,7 @@
 // The history dump: the position, each record, then the log written whole.
 #include "ardfunc/history_dump.hpp"
 
+#include <algorithm>
 #include <ctime>
 
 #include "ardfunc/history_log_store.hpp"
@@ -42,16 +43,19 @@ dump_result dump_result_of(fetch_result result) {
 
 fetch_outcome fetch_history(ser_com& port, unit_form form, const dump_progress& progress) {
     fetch_outcome outcome;
+    outcome.form = form;
     outcome.last_reply = send_and_read(port, request(form, position_step, 0));
     outcome.result = judged(outcome.last_reply, position_reply_length);
     if (!outcome.fetched()) return outcome;
     const frame& p = outcome.last_reply.bytes;
     const long long his_point = int_recalc(p[1], p[2]);
-    // A position before the first record cannot end a run of records: it is
-    // corrupt, or the other form's unit answered. Dumping it as an empty
-    // history would invite erasing a history that was never saved.
-    const long long his_msg_count = (his_point - first_record(form)) / static_cast<long long>(record_size);
-    if (his_point < first_record(form) || his_msg_count > max_records) {
+    outcome.position = static_cast<int>(his_point);
+    // A position below the first record is a count below zero: an empty
+    // history, as a unit that reports 0 once erased has. The report names the
+    // position, so that one from the other form's unit is noticed.
+    const long long his_msg_count =
+        std::max(0LL, (his_point - first_record(form)) / static_cast<long long>(record_size));
+    if (his_msg_count > max_records) {
         outcome.result = fetch_result::wrong_message;
         return outcome;
     }
@@ -83,8 +87,8 @@ saved_log save_history(const std::vector<history_record>& records, const std::fi
 dump_outcome dump_history_into(ser_com& port, unit_form form, const std::filesystem::path& folder,
                                const dump_progress& progress) {
     fetch_outcome fetched = fetch_history(port, form, progress);
-    dump_outcome outcome{dump_result_of(fetched.result), std::move(fetched.last_reply), fetched.total,
-                         std::move(fetched.records), {}, {}};
+    dump_outcome outcome{dump_result_of(fetched.result), std::move(fetched.last_reply), form, fetched.position,
+                         fetched.total, std::move(fetched.records), {}, {}};
     // A failed record discards the ones before it: no partial log.
     if (!outcome.dumped()) return outcome;
     saved_log saved = save_history(outcome.records, folder);

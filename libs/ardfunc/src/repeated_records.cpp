@@ -8,22 +8,25 @@ namespace ardfunc {
 
 namespace {
 
-// A 64-bit mix in which every input bit moves every output bit.
-std::uint64_t mixed(std::uint64_t x) {
-    x ^= x >> 32;
-    x *= 0xd6e8feb86659fd93ULL;
-    x ^= x >> 32;
-    x *= 0xd6e8feb86659fd93ULL;
-    x ^= x >> 32;
-    return x;
-}
-
+// Each word stirred in with one multiplication, the whole mixed once at the
+// end, so that every input bit moves every output bit.
 class fingerprint {
 public:
-    void add(std::uint64_t word) { value_ = mixed(value_ ^ (word + 0x9e3779b97f4a7c15ULL)); }
+    void add(std::uint64_t word) {
+        value_ = (value_ ^ word) * 0x9e3779b97f4a7c15ULL;
+        value_ ^= value_ >> 29;
+    }
     void add(double v) { add(std::bit_cast<std::uint64_t>(v)); }
-    // Never 0, which marks an empty slot.
-    std::uint64_t value() const { return value_ != 0 ? value_ : 1; }
+    // Never 0, which marks a free slot.
+    std::uint64_t value() const {
+        std::uint64_t x = value_;
+        x ^= x >> 32;
+        x *= 0xd6e8feb86659fd93ULL;
+        x ^= x >> 32;
+        x *= 0xd6e8feb86659fd93ULL;
+        x ^= x >> 32;
+        return x != 0 ? x : 1;
+    }
 
 private:
     std::uint64_t value_ = 0x243f6a8885a308d3ULL;
@@ -72,41 +75,50 @@ std::uint64_t fingerprint_of(const history_entry& e) {
 
 constexpr std::size_t first_capacity = 1024;
 
+// The capacity, a power of two, that holds `records` at most three quarters full.
+std::size_t capacity_for(std::size_t records) {
+    std::size_t capacity = first_capacity;
+    while (3 * capacity < 4 * records) capacity *= 2;
+    return capacity;
+}
+
 }  // namespace
 
 void repeated_records::start_log() { ++log_; }
 
+void repeated_records::reserve(std::size_t records) {
+    if (capacity_for(records) > slots_.size()) rehash(capacity_for(records));
+}
+
 std::optional<std::size_t> repeated_records::earlier_log(const history_entry& entry) {
-    if (4 * (used_ + 1) > 3 * fingerprints_.size()) grow();
+    if (4 * (used_ + 1) > 3 * slots_.size()) rehash(capacity_for(used_ + 1));
     const std::uint64_t print = fingerprint_of(entry);
-    const std::size_t mask = fingerprints_.size() - 1;
+    const auto low = static_cast<std::uint32_t>(print), high = static_cast<std::uint32_t>(print >> 32);
+    const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = print & mask;; at = (at + 1) & mask) {
-        if (fingerprints_[at] == 0) {
-            fingerprints_[at] = print;
-            first_logs_[at] = log_;
+        slot& s = slots_[at];
+        if (s.print_low == 0 && s.print_high == 0) {
+            s = {low, high, log_};
             ++used_;
             return std::nullopt;
         }
-        if (fingerprints_[at] == print) {
-            if (first_logs_[at] == log_) return std::nullopt;  // alike inside one log
-            return first_logs_[at];
+        if (s.print_low == low && s.print_high == high) {
+            if (s.first_log == log_) return std::nullopt;  // alike inside one log
+            return s.first_log;
         }
     }
 }
 
-void repeated_records::grow() {
-    std::vector<std::uint64_t> prints(fingerprints_.empty() ? first_capacity : 2 * fingerprints_.size(), 0);
-    std::vector<std::uint32_t> logs(prints.size());
-    const std::size_t mask = prints.size() - 1;
-    for (std::size_t i = 0; i < fingerprints_.size(); ++i) {
-        if (fingerprints_[i] == 0) continue;
-        std::size_t at = fingerprints_[i] & mask;
-        while (prints[at] != 0) at = (at + 1) & mask;
-        prints[at] = fingerprints_[i];
-        logs[at] = first_logs_[i];
+void repeated_records::rehash(std::size_t capacity) {
+    std::vector<slot> slots(capacity, slot{0, 0, 0});
+    const std::size_t mask = capacity - 1;
+    for (const slot& s : slots_) {
+        if (s.print_low == 0 && s.print_high == 0) continue;
+        std::size_t at = ((std::uint64_t{s.print_high} << 32) | s.print_low) & mask;
+        while (slots[at].print_low != 0 || slots[at].print_high != 0) at = (at + 1) & mask;
+        slots[at] = s;
     }
-    fingerprints_ = std::move(prints);
-    first_logs_ = std::move(logs);
+    slots_ = std::move(slots);
 }
 
 }  // namespace ardfunc

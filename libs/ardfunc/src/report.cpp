@@ -17,11 +17,22 @@ message warning(std::string_view title, std::string text) {
 
 std::string dump_failure(std::string_view why) { return std::string(texts::dump_failed) + std::string(why); }
 
+// "The unit's history position is 0, below 44, where its first record begins: it holds no
+// records, so the log is empty."
+std::string empty_history(const dump_outcome& outcome) {
+    const int first = first_record(outcome.form);
+    std::string text = std::string(texts::empty_history_position) + std::to_string(outcome.position);
+    if (outcome.position < first) {
+        text += std::string(texts::empty_history_below) + std::to_string(first) + std::string(texts::empty_history_first);
+    }
+    return text + std::string(texts::empty_history_end);
+}
+
 }  // namespace
 
 std::string message_line(const message& m) {
     const char* tag = m.kind == box_kind::information ? "info" : m.kind == box_kind::warning ? "warning" : "error";
-    return std::string("[") + tag + "] " + m.title + ": " + m.text;
+    return std::string("[") + tag + "] " + m.title + ": " + m.text + (m.details.empty() ? "" : " " + m.details);
 }
 
 std::ostream& operator<<(std::ostream& os, const message& m) { return os << message_line(m); }
@@ -51,7 +62,10 @@ std::vector<message> report(const command_outcome& outcome) {
 std::vector<message> report(const dump_outcome& outcome) {
     std::vector<message> shown = report(outcome.last_reply);
     switch (outcome.result) {
-        case dump_result::dumped: shown.push_back(information(texts::success_title, std::string(texts::dumped))); break;
+        case dump_result::dumped:
+            shown.push_back(information(texts::success_title, std::string(texts::dumped)));
+            if (outcome.total == 0) shown.back().details = empty_history(outcome);
+            break;
         case dump_result::no_reply:
             shown.push_back(warning(texts::failed_title, dump_failure(texts::dump_no_response)));
             break;

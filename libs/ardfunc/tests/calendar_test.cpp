@@ -16,6 +16,9 @@ TEST(Calendar, StampsReadAsDatesOnlyWhenTheyAreOne) {
         {{31, 4, 26, 0, 0}, ""},                 {{0, 1, 26, 0, 0}, ""},
         {{1, 13, 26, 0, 0}, ""},                 {{1, 1, 26, 24, 0}, ""},
         {{1, 1, 26, 0, 60}, ""},                 {{1, 2, 3, 4, 5}, "2003-02-01T04:05"},
+        // A stamp's year runs to 255, 2255: the centuries that are no leap years.
+        {{29, 2, 100, 0, 0}, ""},                {{29, 2, 200, 0, 0}, ""},
+        {{29, 2, 104, 0, 0}, "2104-02-29T00:00"}, {{28, 2, 100, 0, 0}, "2100-02-28T00:00"},
     };
     for (const row& r : rows) {
         const auto when = stamp_as_date(r.stamp);

@@ -10,6 +10,7 @@
 #include "ardfunc/history_file.hpp"
 #include "ardfunc/protocol.hpp"
 #include "example_log.hpp"
+#include "log_pieces.hpp"
 #include "test_support/temp_folder.hpp"
 #ifndef _WIN32
 #include "test_support/file_system_faults.hpp"
@@ -167,7 +168,9 @@ TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
         "30 1-2-26 4:5  LOCKOUT ISSUED: 3.";
     std::ostringstream written(std::ios::binary);
     std::mt19937 random(7);
-    std::vector<history_record> records(3000);
+    // Enough records for every event and many pieces of a few dozen bytes or a
+    // thousand; no more, since each is read a byte at a time too.
+    std::vector<history_record> records(150);
     for (auto& r : records) {
         for (auto& b : r) b = static_cast<std::uint8_t>(random() % 4 == 0 ? random() % 6 : random());
     }
@@ -182,8 +185,8 @@ TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
                                    std::string(longest + 1, '\t') + "x\n" + good + "\n" + entry_of(longest + 1) + "\r";
 
     // Each piece's rows built on this thread, or on one or two others while
-    // the next is read, in pieces of a few dozen bytes or of the usual size.
-    const csv_row_building buildings[] = {{log_piece_size, 0}, {40, 0}, {40, 1}, {37, 2}, {log_piece_size, 2}};
+    // the next is read, in pieces of a few dozen bytes, a thousand or the usual size.
+    const csv_row_building buildings[] = {{log_piece_size, 0}, {40, 0}, {40, 1}, {37, 2}, {1000, 2}, {log_piece_size, 2}};
     for (const std::string& log : {text, long_lines, good + "\n" + std::string(2 * longest, ' ') + "\r",
                                    good + "\n" + entry_of(longest) + "\r", std::string()}) {
         SCOPED_TRACE(log.substr(0, 40));
@@ -196,14 +199,7 @@ TEST(HistoryCsv, LogsReadInPiecesGiveTheRowsOfTheirEntries) {
             for (const std::size_t largest : {std::size_t{1}, std::size_t{7}, std::size_t{300}, std::size_t{1} << 20}) {
                 SCOPED_TRACE(testing::Message() << "piece " << building.piece << ", " << building.workers
                                                 << " workers, reads of at most " << largest);
-                std::size_t at = 0;
-                const auto read = [&](char* into, std::size_t room) {
-                    const std::size_t cut = std::uniform_int_distribution<std::size_t>(1, largest)(random);
-                    const std::size_t size = std::min({cut, room, log.size() - at});
-                    std::copy_n(log.data() + at, size, into);
-                    at += size;
-                    return size;
-                };
+                ardfunc_tests::log_pieces read(log, largest, random);
                 std::ostringstream streamed;
                 log_rows_written got;
                 {
@@ -335,3 +331,43 @@ TEST(HistoryCsv, AReadErrorEndsTheLogsRowsAndTheNextLogIsWritten) {
     }
 }
 #endif
+
+TEST(HistoryCsv, RecordsBetweenTwoRunsOfNulBytesAreWritten) {
+    // What a power cut leaves: 128 KB of NUL bytes, twice, five records between.
+    const std::string nul_run(128 * 1024, '\0');
+    std::string text;
+    int number = 0;
+    const auto records = [&text, &number](int count) {
+        for (int i = 0; i < count; ++i) text += std::to_string(++number) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    };
+    records(100);
+    text += nul_run + "\r\n";
+    records(5);
+    text += nul_run + "\r\n";
+    records(100);
+    const history_log_contents whole = read_history_log(text);
+    ASSERT_EQ(whole.entries.size(), 205u);
+    ASSERT_EQ(whole.unreadable_lines.text(), "lines not read: 101 and 107");
+
+    test_support::temp_folder folder;
+    const auto path = folder.path() / "power cut.txt";
+    std::ofstream(path, std::ios::binary) << text;
+    std::vector<loaded_log> logs(1);
+    logs[0].path = path;
+    logs[0].contents = whole;
+    std::ostringstream expected;
+    write_history_csv(expected, logs);
+    const csv_row_building buildings[] = {{}, {log_piece_size, 0}, {log_piece_size, 1}, {4096, 2}, {100000, 2}};
+    for (const csv_row_building& building : buildings) {
+        SCOPED_TRACE(testing::Message() << "piece " << building.piece << ", " << building.workers << " workers");
+        std::ostringstream streamed;
+        log_rows_written got;
+        {
+            history_csv_writer csv(streamed, building);
+            got = csv.write_log_file(path);
+        }
+        EXPECT_EQ(got.rows, 205u);
+        EXPECT_EQ(got.unreadable_lines.text(), "lines not read: 101 and 107");
+        EXPECT_TRUE(streamed.str() == expected.str());
+    }
+}

@@ -21,6 +21,14 @@ const box no_response = warning("Failed", "Dump history has failed. No response.
 const box wrong_message = warning("Failed", "Dump history has failed. Wrong massage.");
 const box dumped = info("Success", "History log dumped.");
 
+// The success of a dump that found no records, its details naming the position.
+box dumped_empty(const std::string& details) {
+    box b = dumped;
+    b.details = details;
+    return b;
+}
+const box position_4 = dumped_empty("The unit's history position is 4: it holds no records, so the log is empty.");
+
 constexpr protocol::unit_form slave = protocol::unit_form::slave;
 constexpr protocol::unit_form master = protocol::unit_form::master;
 
@@ -38,17 +46,26 @@ struct dump_case {
 
 std::vector<dump_case> dump_cases() {
     return {
-        {"slave, empty history", slave, {3, 4, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
+        {"slave, empty history", slave, {3, 4, 0, 250}, 0, {}, {{13, 0, 0}}, {position_4}, 0, 0},
         {"slave, three records", slave, {3, 52, 0, 250}, 3, {},
          {{13, 0, 0}, {13, 1, 0}, {13, 1, 1}, {13, 1, 2}}, {dumped}, 0, 3},
-        {"slave, position just short of a record", slave, {3, 19, 0, 250}, 0, {}, {{13, 0, 0}}, {dumped}, 0, 0},
-        {"master, empty history", master, {3, 44, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {dumped}, 0, 0},
-        // A position before the form's first record is corrupt, not an empty history.
-        {"master, position 0", master, {3, 0, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
+        {"slave, position just short of a record", slave, {3, 19, 0, 250}, 0, {}, {{13, 0, 0}},
+         {dumped_empty("The unit's history position is 19: it holds no records, so the log is empty.")}, 0, 0},
+        {"master, empty history", master, {3, 44, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
+         {dumped_empty("The unit's history position is 44: it holds no records, so the log is empty.")}, 0, 0},
+        // A position below the form's first record is a count below zero: nothing to fetch.
+        {"master, position 0", master, {3, 0, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
+         {dumped_empty("The unit's history position is 0, below 44, where its first record begins: it holds no "
+                       "records, so the log is empty.")},
+         0, 0},
         {"master, position 36 (a slave's two records)", master, {3, 36, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
-         {wrong_message}, 1, -1},
-        {"master, position 43", master, {3, 43, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}}, {wrong_message}, 1, -1},
-        {"slave, position 0", slave, {3, 0, 0, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+         {dumped_empty("The unit's history position is 36, below 44, where its first record begins: it holds no "
+                       "records, so the log is empty.")},
+         0, 0},
+        {"slave, position 3", slave, {3, 3, 0, 250}, 0, {}, {{13, 0, 0}},
+         {dumped_empty("The unit's history position is 3, below 4, where its first record begins: it holds no "
+                       "records, so the log is empty.")},
+         0, 0},
         {"complete position reply of the wrong length", slave, {4, 52, 0, 0, 250}, 0, {}, {{13, 0, 0}},
          {wrong_message}, 1, -1},
         {"master, two records", master, {3, 76, 0, 250}, 2, {},

@@ -23,6 +23,7 @@
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
 #include "example_log.hpp"
+#include "log_pieces.hpp"
 #include "test_support/temp_folder.hpp"
 
 using namespace ardfunc;
@@ -416,7 +417,8 @@ TEST(HistoryLogReader, ReadsTheSameInPiecesWhereverTheyAreCut) {
     const auto entry_of = [&good](std::size_t length) { return std::string(length - good.size(), '0') + good; };
     std::ostringstream written(std::ios::binary);
     std::mt19937 random(21);
-    std::vector<history_record> records(3000);
+    // Every event, over many lines; no more, since each is read a byte at a time too.
+    std::vector<history_record> records(150);
     for (auto& r : records) {
         for (auto& b : r) b = static_cast<std::uint8_t>(random());
     }
@@ -443,14 +445,7 @@ TEST(HistoryLogReader, ReadsTheSameInPiecesWhereverTheyAreCut) {
         // Pieces of every size from one byte to more than the buffer holds.
         for (const std::size_t largest : {std::size_t{1}, std::size_t{7}, std::size_t{300}, longest / 3, 4 * longest}) {
             SCOPED_TRACE(largest);
-            std::size_t at = 0;
-            const auto read = [&](char* into, std::size_t room) {
-                const std::size_t cut = std::uniform_int_distribution<std::size_t>(1, largest)(random);
-                const std::size_t size = std::min({cut, room, r.text.size() - at});
-                std::copy_n(r.text.data() + at, size, into);
-                at += size;
-                return size;
-            };
+            ardfunc_tests::log_pieces read(r.text, largest, random);
             std::vector<history_entry> handed;
             const unread_lines unread = for_each_history_entry_in_pieces(read, [&handed](const history_entry& e) {
                 handed.push_back(e);

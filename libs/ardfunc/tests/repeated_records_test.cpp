@@ -111,33 +111,38 @@ TEST(RepeatedRecords, ManyDumpsEachRepeatingThePreviousOne) {
         history[i] = {static_cast<byte>(1 + i % 28), 3, 26, static_cast<byte>(i / 60 % 24), static_cast<byte>(i % 60), 1,
                       static_cast<byte>(i % 6), static_cast<byte>(i % 251), static_cast<byte>(i / 251)};
     }
-    repeated_records repeats;
-    std::size_t repeated = 0, new_ones = 0;
-    std::size_t first = 0;
-    for (std::size_t end = 40, log = 0; end <= history.size(); end += 40, ++log) {
-        // An erase after every 1,000 records: the numbers start at 1 again.
-        const std::size_t erased_at = (end - 1) / 1000 * 1000;
-        const std::size_t start = std::max(end > 256 ? end - 256 : 0, erased_at);
-        std::ostringstream text(std::ios::binary);
-        wirte_history_file(text, {history.begin() + static_cast<long>(start), history.begin() + static_cast<long>(end)});
-        std::vector<history_entry> entries = read_history_log(text.str()).entries;
-        // The log numbers from 1 at the unit's first record since its erase.
-        for (history_entry& e : entries) e.number += static_cast<long long>(start - erased_at);
-        repeats.start_log();
-        for (const history_entry& e : entries) {
-            const auto earlier = repeats.earlier_log(e);
-            const std::size_t record = erased_at + static_cast<std::size_t>(e.number) - 1;
-            EXPECT_EQ(earlier.has_value(), record < first) << "log " << log << ", entry " << e.number;
-            if (earlier) {
-                // The log that first held it: the one whose last 40 records it was among.
-                EXPECT_EQ(*earlier, record / 40) << "log " << log << ", entry " << e.number;
-                ++repeated;
-            } else {
-                ++new_ones;
+    // The table grown as records come, or made for them all at once.
+    for (const std::size_t reserved : {std::size_t{0}, history.size()}) {
+        SCOPED_TRACE(reserved);
+        repeated_records repeats;
+        repeats.reserve(reserved);
+        std::size_t repeated = 0, new_ones = 0;
+        std::size_t first = 0;
+        for (std::size_t end = 40, log = 0; end <= history.size(); end += 40, ++log) {
+            // An erase after every 1,000 records: the numbers start at 1 again.
+            const std::size_t erased_at = (end - 1) / 1000 * 1000;
+            const std::size_t start = std::max(end > 256 ? end - 256 : 0, erased_at);
+            std::ostringstream text(std::ios::binary);
+            wirte_history_file(text, {history.begin() + static_cast<long>(start), history.begin() + static_cast<long>(end)});
+            std::vector<history_entry> entries = read_history_log(text.str()).entries;
+            // The log numbers from 1 at the unit's first record since its erase.
+            for (history_entry& e : entries) e.number += static_cast<long long>(start - erased_at);
+            repeats.start_log();
+            for (const history_entry& e : entries) {
+                const auto earlier = repeats.earlier_log(e);
+                const std::size_t record = erased_at + static_cast<std::size_t>(e.number) - 1;
+                EXPECT_EQ(earlier.has_value(), record < first) << "log " << log << ", entry " << e.number;
+                if (earlier) {
+                    // The log that first held it: the one whose last 40 records it was among.
+                    EXPECT_EQ(*earlier, record / 40) << "log " << log << ", entry " << e.number;
+                    ++repeated;
+                } else {
+                    ++new_ones;
+                }
             }
+            first = end;
         }
-        first = end;
+        EXPECT_EQ(new_ones, history.size());
+        EXPECT_GT(repeated, new_ones);
     }
-    EXPECT_EQ(new_ones, history.size());
-    EXPECT_GT(repeated, new_ones);
 }

@@ -2,6 +2,7 @@
 // A file written whole or not at all: a new one, one replacing an earlier file, and the failures that leave the earlier file as it was.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,6 +28,7 @@ struct whole_file_case {
     long size_limit;           // in bytes, as a full disk stops a write; 0 for none
     const char* failing_sync;  // a name prefix: as a failing disk stops the flush
     const char* reason;        // after "NAME: "; empty when written
+    int failing_rename = 0;    // the errno of a rename that fails, as on a folder made read-only meanwhile
 };
 
 class WholeFile : public testing::TestWithParam<whole_file_case> {};
@@ -42,6 +44,7 @@ TEST_P(WholeFile, IsWrittenUnderItsNameOrLeavesTheEarlierFile) {
 #ifndef _WIN32
     simulated_file_system simulated(c.hard_links, true);
     faults().failing_sync_prefix = c.failing_sync;
+    faults().failing_rename = c.failing_rename;
     std::optional<file_size_limit> full_disk;
     if (c.size_limit > 0) full_disk.emplace(static_cast<rlim_t>(c.size_limit));
 #endif
@@ -53,6 +56,13 @@ TEST_P(WholeFile, IsWrittenUnderItsNameOrLeavesTheEarlierFile) {
     if (*c.reason == '\0') {
         EXPECT_EQ(why_not, std::nullopt);
         EXPECT_EQ(read_file(path), bytes);
+#ifndef _WIN32
+        // Saved means the new name is on disk: the folder is synced once the file has it.
+        const std::vector<std::string>& events = faults().events;
+        ASSERT_GE(events.size(), 2u);
+        EXPECT_EQ(std::vector<std::string>(events.end() - 2, events.end()),
+                  (std::vector<std::string>{"rename", "sync folder"}));
+#endif
     } else {
         EXPECT_EQ(why_not, path.string() + ": " + c.reason);
         if (c.earlier) {
@@ -74,6 +84,9 @@ const whole_file_case whole_file_cases[] = {
     {"AFullDiskKeepsTheEarlierFile", "earlier export", true, true, 40, "", "File too large"},
     {"AFullDiskWithoutHardLinksKeepsTheEarlierFile", "earlier export", false, true, 40, "", "File too large"},
     {"AFailedFlushKeepsTheEarlierFile", "earlier export", false, true, 0, ".out.csv", "Input/output error"},
+    {"AFailedRenameKeepsTheEarlierFile", "earlier export", true, true, 0, "", "Permission denied", EACCES},
+    {"AFailedRenameWithoutHardLinksKeepsTheEarlierFile", "earlier export", false, true, 0, "", "Permission denied",
+     EACCES},
 #endif
 };
 

@@ -70,6 +70,14 @@ extern "C" int renameat2(int from_dir, const char* from, int to_dir, const char*
     return result;
 }
 
+extern "C" int rename(const char* from, const char* to) noexcept {
+    if (const int err = test_support::faults().failing_rename) return refuse(err);
+    static const auto c_rename = real<int (*)(const char*, const char*)>("rename");
+    const int result = c_rename(from, to);
+    if (result == 0) test_support::faults().note("rename");
+    return result;
+}
+
 extern "C" int fsync(int fd) {
     struct stat info {};
     if (::fstat(fd, &info) == 0 && S_ISDIR(info.st_mode)) test_support::faults().note("sync folder");

@@ -19,6 +19,10 @@ action_runner::action_runner(QWidget* window, port_runner& port)
       port_(port),
       progress_(window, [this](QProgressDialog& dialog) { paint_progress(dialog); }, [this] { cancel(); }) {
     port_.on_progress([this](int done, int total) { update_progress(done, total); });
+    port_.on_settling([this](bool settling) {
+        settling_ = settling;
+        progress_.changed();
+    });
 }
 
 action_runner::~action_runner() = default;
@@ -30,6 +34,7 @@ bool action_runner::begin(QWidget* screen, const QString& title) {
     abandoned_ = false;
     screen_ = screen;
     done_ = total_ = 0;
+    settling_ = false;
     focus_before_ = window_->focusWidget();  // the window's, active or not
     if (screen_) screen_->setEnabled(false);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -121,7 +126,11 @@ void action_runner::update_progress(int done, int total) {
 
 void action_runner::paint_progress(QProgressDialog& dialog) const {
     const int done = done_, total = total_;
-    if (total > 0) {
+    if (settling_) {
+        dialog.setRange(0, 1);
+        dialog.setValue(0);
+        dialog.setLabelText(settling_text);
+    } else if (total > 0) {
         dialog.setMaximum(total);
         dialog.setValue(done);
         dialog.setLabelText(QString("Fetching history record %1 of %2").arg(done).arg(total));

@@ -12,6 +12,7 @@
 #include <optional>
 #include <utility>
 
+#include "desktop/connection_menu.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
@@ -175,7 +176,7 @@ bool open_typed_port(port_runner& port, const QString& port_text, const QString&
     // Too large for any port: let the port say so, in the box.
     const long long speed =
         rate.status == input::whole_number::kind::number ? rate.value : std::numeric_limits<long long>::max();
-    const std::string reason = port.open(typed_device(port_text), speed);
+    const std::string reason = port.open(typed_device(port_text), speed, remembered_line_options());
     if (!reason.empty()) {
         show_box(parent, ardfunc::box_kind::error, open_failed_title, open_failed_text, QString::fromStdString(reason));
         return false;

@@ -43,7 +43,8 @@ void present(QWidget* parent, const std::vector<ardfunc::message>& given, silenc
     const std::vector<ardfunc::message> messages =
         silence == silence_told::in_one_box ? silence_in_one_box(given) : given;
     for (const ardfunc::message& m : messages) {
-        show_box(parent, m.kind, QString::fromStdString(m.title), QString::fromStdString(m.text));
+        show_box(parent, m.kind, QString::fromStdString(m.title), QString::fromStdString(m.text),
+                 QString::fromStdString(m.details));
     }
 }
 
@@ -60,7 +61,8 @@ void present_dump(QWidget* parent, const ardfunc::dump_outcome& outcome,
     const QString path = QDir::toNativeSeparators(file_names::to_qstring(std::filesystem::absolute(outcome.log).lexically_normal()));
     QMessageBox box(QMessageBox::Information, QString::fromStdString(success.title),
                     QString::fromStdString(success.text), QMessageBox::Ok, parent);
-    box.setInformativeText(path);
+    // What the success says more (a history found empty names its position), then where the log is.
+    box.setInformativeText(success.details.empty() ? path : QString::fromStdString(success.details) + "\n\n" + path);
     QPushButton* show = show_log ? box.addButton("Show", QMessageBox::ActionRole) : nullptr;
     box.setDefaultButton(QMessageBox::Ok);
     const bool busy = QApplication::overrideCursor() != nullptr;

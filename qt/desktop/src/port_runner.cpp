@@ -6,7 +6,6 @@
 #include <stdexcept>
 
 #include "ardfunc/parameters.hpp"
-#include "serial/port.hpp"
 
 namespace desktop {
 
@@ -47,12 +46,12 @@ void port_runner::close_on_worker() {
     open_ = false;
 }
 
-std::string port_runner::open(const std::string& device, long long speed) {
+std::string port_runner::open(const std::string& device, long long speed, const serial::line_options& line) {
     start_thread();
     std::string reason;
     on_worker([&] {
         close_on_worker();
-        serial::open_outcome opened = serial::open_serial_port(device, speed, read_timeout_);
+        serial::open_outcome opened = serial::open_serial_port(device, speed, read_timeout_, line);
         if (!opened.port) {
             reason = opened.reason;
             return;
@@ -105,7 +104,22 @@ void port_runner::begin_exchange() {
 
 ardfunc::ser_com& port_runner::port_for_exchange() {
     if (!port_) throw ardfunc::serial_error("The port is closed");
+    // The port would wait by itself; waited for here, the wait can be told.
+    if (port_->settle_left() > std::chrono::milliseconds::zero()) {
+        tell_settling(true);
+        struct told_over {
+            port_runner& runner;
+            ~told_over() { runner.tell_settling(false); }
+        } over{*this};
+        port_->wait_until_settled();
+    }
     return *port_;
+}
+
+void port_runner::tell_settling(bool settling) {
+    on_caller([this, settling] {
+        if (settling_handler_) settling_handler_(settling);
+    });
 }
 
 stopped port_runner::stopped_by(std::exception_ptr error) {

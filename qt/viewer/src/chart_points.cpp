@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <map>
 
 #include "ardfunc/protocol.hpp"
 #include "viewer/history_records.hpp"
@@ -82,54 +81,119 @@ std::string series_name(const series_points& series) {
     return name;
 }
 
-bool shows_markers(const series_points& series) {
-    return !is_line(series.quantity->form) || series.group.points.size() <= few_points;
-}
+bool shows_markers(const charted_quantity& quantity, std::size_t points) { return !is_line(quantity.form) || points <= few_points; }
 
-bool is_dense(const series_points& series) {
-    return is_line(series.quantity->form) && series.group.points.size() > dense_points;
+bool is_dense(const charted_quantity& quantity, std::size_t points) { return is_line(quantity.form) && points > dense_points; }
+
+bool shows_markers(const series_points& series) { return shows_markers(*series.quantity, series.group.points.size()); }
+
+bool is_dense(const series_points& series) { return is_dense(*series.quantity, series.group.points.size()); }
+
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing) {
+    return is_line(quantity.form) && (quantity.form == chart_form::slave_lines) == (missing.unit.kind == unit_ref::slave) &&
+           missing.unit.number == unit;
 }
 
 void point_group::add(double x, double y, int record) {
     if (!std::isfinite(y)) return;
-    points.push_back({x, y, record});
+    points.push_back({x, static_cast<float>(y), record});
 }
 
 void point_group::sort_by_x() {
+    // Where each run in order ends: at each log's end, and wherever x falls.
+    std::vector<std::size_t> ends;
+    auto log_start = log_starts.begin();
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        while (log_start != log_starts.end() && *log_start < i) ++log_start;
+        if (points[i].x < points[i - 1].x || (log_start != log_starts.end() && *log_start == i)) ends.push_back(i);
+    }
+    log_starts.clear();
+    ends.push_back(points.size());
+    if (ends.size() == 1) return;
     const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
-    if (!std::is_sorted(points.begin(), points.end(), by_x)) std::stable_sort(points.begin(), points.end(), by_x);
+    if (std::is_sorted(points.begin(), points.end(), by_x)) return;
+    // The runs by the time they start: one after another, when none overlaps the next.
+    struct run {
+        std::size_t first, end;
+    };
+    std::vector<run> runs;
+    for (std::size_t k = 0, start = 0; k < ends.size(); start = ends[k++]) runs.push_back({start, ends[k]});
+    std::stable_sort(runs.begin(), runs.end(), [&](const run& a, const run& b) { return points[a.first].x < points[b.first].x; });
+    const bool apart = std::adjacent_find(runs.begin(), runs.end(), [&](const run& a, const run& b) {
+                           return points[b.first].x < points[a.end - 1].x;
+                       }) == runs.end();
+    std::vector<chart_point> merged(points.size());
+    if (apart) {
+        auto out = merged.begin();
+        for (const run& r : runs) {
+            out = std::copy(points.begin() + static_cast<std::ptrdiff_t>(r.first), points.begin() + static_cast<std::ptrdiff_t>(r.end), out);
+        }
+        points.swap(merged);
+        return;
+    }
+    // Neighbouring runs merged pairwise until one is left: a pass over the
+    // points for each doubling, stable, as many passes as the runs' count's log.
+    while (ends.size() > 1) {
+        std::vector<std::size_t> next;
+        std::size_t start = 0;
+        for (std::size_t k = 0; k < ends.size(); k += 2) {
+            const auto first = points.begin() + static_cast<std::ptrdiff_t>(start);
+            const auto middle = points.begin() + static_cast<std::ptrdiff_t>(ends[k]);
+            const std::size_t end = k + 1 < ends.size() ? ends[k + 1] : ends[k];
+            const auto last = points.begin() + static_cast<std::ptrdiff_t>(end);
+            std::merge(first, middle, middle, last, merged.begin() + static_cast<std::ptrdiff_t>(start), by_x);
+            next.push_back(end);
+            start = end;
+        }
+        points.swap(merged);
+        ends = std::move(next);
+    }
 }
+
+namespace {
+
+// thin_to's work on [first, end), appended to `out`.
+template <typename Iterator>
+void thin_into(Iterator first, Iterator end, int columns, double x_min, double x_max, std::vector<chart_point>& out) {
+    const auto count = static_cast<std::size_t>(end - first);
+    if (count <= static_cast<std::size_t>(2 * columns) || x_max <= x_min) {
+        out.insert(out.end(), first, end);
+        return;
+    }
+    const double per_column = columns / (x_max - x_min);
+    auto i = first;
+    while (i != end) {
+        const auto column = static_cast<long long>((i->x - x_min) * per_column);
+        auto low = i, high = i, next = i;
+        while (next != end && static_cast<long long>((next->x - x_min) * per_column) == column) {
+            if (next->y < low->y) low = next;
+            if (next->y > high->y) high = next;
+            ++next;
+        }
+        // Lowest and highest in time order; one point when they are the same.
+        out.push_back(*std::min(low, high));
+        if (low != high) out.push_back(*std::max(low, high));
+        i = next;
+    }
+}
+
+}  // namespace
 
 void point_group::thin_to(int columns, double x_min, double x_max) {
     if (points.size() <= static_cast<std::size_t>(2 * columns) || x_max <= x_min) return;
     std::vector<chart_point> kept;
-    const double width = (x_max - x_min) / columns;
-    std::size_t i = 0;
-    while (i < points.size()) {
-        const auto column = static_cast<long long>((points[i].x - x_min) / width);
-        std::size_t low = i, high = i, end = i;
-        while (end < points.size() && static_cast<long long>((points[end].x - x_min) / width) == column) {
-            if (points[end].y < points[low].y) low = end;
-            if (points[end].y > points[high].y) high = end;
-            ++end;
-        }
-        // Lowest and highest in time order; one point when they are the same.
-        kept.push_back(points[std::min(low, high)]);
-        if (low != high) kept.push_back(points[std::max(low, high)]);
-        i = end;
-    }
+    thin_into(points.cbegin(), points.cend(), columns, x_min, x_max, kept);
     points = std::move(kept);
 }
+
 
 std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, double x_low, double x_high, int columns) {
     const auto first = std::lower_bound(sorted.begin(), sorted.end(), x_low, [](const chart_point& p, double x) { return p.x < x; });
     const auto end = std::upper_bound(first, sorted.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
-    point_group inside{{first, end}};
-    inside.thin_to(std::max(columns, 1), x_low, x_high);
     std::vector<chart_point> out;
-    out.reserve(inside.points.size() + 2);
+    out.reserve(std::min(static_cast<std::size_t>(end - first), 2 * static_cast<std::size_t>(std::max(columns, 1))) + 2);
     if (first != sorted.begin()) out.push_back(*(first - 1));
-    out.insert(out.end(), inside.points.begin(), inside.points.end());
+    thin_into(first, end, std::max(columns, 1), x_low, x_high, out);
     if (end != sorted.end()) out.push_back(*end);
     return out;
 }
@@ -191,11 +255,11 @@ std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc
     std::vector<time_tick> ticks;
     for (long long k = 0; k < count; ++k) {
         const long long at = first + k * step;
-        std::string_view format = step < minute ? "hh:mm:ss" : "hh:mm";
-        if (step >= 112 * day) format = "d MMM yyyy";
-        else if (step >= day || floor_to(at, day, offset) == at) format = "d MMM";
-        else if (k == 0) format = step < minute ? "d MMM hh:mm:ss" : "d MMM hh:mm";
-        ticks.push_back({at, format});
+        tick_label label = step < minute ? tick_label::time_with_seconds : tick_label::time;
+        if (step >= 112 * day) label = tick_label::date_and_year;
+        else if (step >= day || floor_to(at, day, offset) == at) label = tick_label::date;
+        else if (k == 0) label = step < minute ? tick_label::date_and_seconds : tick_label::date_and_time;
+        ticks.push_back({at, label});
     }
     return ticks;
 }
@@ -210,42 +274,111 @@ double nice_step(double span, int max_count) {
     return 10 * power;
 }
 
-water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double highest_lane) {
-    const double high = (std::isnan(water_max) || water_max <= 0 ? 100.0 : water_max) * 1.25;
-    const bool lanes = !std::isnan(lowest_lane) && !std::isnan(highest_lane);
-    // The part of the chart's height below the water's 0.
-    const double band = lanes ? std::min(0.3, 0.06 + 0.04 * (highest_lane - lowest_lane + 1)) : 0.03;
-    water_ranges out{{-high * band / (1 - band), high}, {0, 1}};
-    if (lanes) {
-        // Lanes far apart keep a margin of their own size to the band's edges.
-        const double margin = std::max(0.75, 0.15 * (highest_lane - lowest_lane));
-        const double low = lowest_lane - margin;
-        out.lanes = {low, low + (highest_lane + margin - low) / band};
+namespace {
+
+// The range from `low` to `high` at whole steps, the step as fine as allows
+// no more than `max_steps` of them.
+value_axis whole_steps(double low, double high, int max_steps) {
+    max_steps = std::max(max_steps, 1);
+    double step = nice_step(high - low, max_steps);
+    for (;;) {
+        const double from = std::floor(low / step) * step, to = std::ceil(high / step) * step;
+        if ((to - from) / step <= max_steps + 1e-9) return {from, to, step};
+        step = nice_step(step * 1.5, 1);  // the next nice step
     }
-    return out;
 }
+
+}  // namespace
+
+value_axis value_axis_of(double low, double high, int max_steps) {
+    if (!(low <= high)) return {0, 1, nice_step(1, max_steps)};
+    const double margin = std::max((high - low) * 0.03, 0.5);
+    return whole_steps(low >= 0 ? std::max(0.0, low - margin) : low - margin, high + margin, max_steps);
+}
+
+value_axis water_axis_of(double water_max, int max_steps) {
+    const double high = (std::isnan(water_max) || water_max <= 0 ? 100.0 : water_max) * 1.25;
+    value_axis axis = whole_steps(0, high, max_steps);
+    axis.high = high;  // the labelled steps end below it
+    return axis;
+}
+
+std::vector<bool> labels_apart(std::span<const label_box> boxes, double gap, double widest) {
+    std::vector<bool> printed(boxes.size(), false);
+    std::vector<std::size_t> near;  // printed ones that may reach the next boxes
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const label_box& b = boxes[i];
+        std::erase_if(near, [&](std::size_t k) { return boxes[k].left + widest + gap <= b.left; });
+        const bool clear = std::none_of(near.begin(), near.end(), [&](std::size_t k) {
+            const label_box& o = boxes[k];
+            return b.left < o.right + gap && o.left < b.right + gap && b.top < o.bottom + gap && o.top < b.bottom + gap;
+        });
+        if (!clear) continue;
+        printed[i] = true;
+        near.push_back(i);
+    }
+    return printed;
+}
+
+namespace {
+
+// The groups of one quantity, by slave or pod: found by the number's byte
+// for the numbers a unit logs, by a search for any other a log may hold.
+struct unit_group {
+    int unit;
+    point_group group;
+    int last_log = -1;  // of the last point added
+};
+class unit_groups {
+public:
+    unit_groups() { by_byte_.fill(-1); }
+    unit_group& of(int unit) {
+        const bool byte = unit >= 0 && unit < static_cast<int>(by_byte_.size());
+        if (byte && by_byte_[static_cast<std::size_t>(unit)] >= 0) return groups_[static_cast<std::size_t>(by_byte_[static_cast<std::size_t>(unit)])];
+        if (!byte) {
+            for (unit_group& g : groups_) {
+                if (g.unit == unit) return g;
+            }
+        } else {
+            by_byte_[static_cast<std::size_t>(unit)] = static_cast<int>(groups_.size());
+        }
+        return groups_.emplace_back(unit_group{unit, {}});
+    }
+    std::vector<unit_group>& in_order() {
+        std::sort(groups_.begin(), groups_.end(), [](const unit_group& a, const unit_group& b) { return a.unit < b.unit; });
+        return groups_;
+    }
+
+private:
+    std::array<int, 256> by_byte_;
+    std::vector<unit_group> groups_;
+};
+
+}  // namespace
 
 charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
                                const std::vector<missing_reading>& missing) {
     charted_points out;
-    std::array<std::map<int, point_group>, charted_quantities.size()> groups;
+    std::array<unit_groups, charted_quantities.size()> groups;
+    const auto group = [&](std::size_t q, int unit) -> point_group& { return groups[q].of(unit).group; };
     for (const missing_reading& m : missing) {
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
-            const chart_form form = charted_quantities[q].form;
-            if (!is_line(form) || (form == chart_form::slave_lines) != (m.unit.kind == unit_ref::slave)) continue;
-            groups[q][m.unit.number].gaps.push_back(m.x);
+            if (breaks_line(charted_quantities[q], m.unit.number, m)) group(q, m.unit.number).gaps.push_back(m.x);
         }
         out.x_min = std::min(out.x_min, m.x);
         out.x_max = std::max(out.x_max, m.x);
     }
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
-        const history_entry& e = *r.entry;
+        const history_entry e = r.entry();
         bool charted = false;
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
             const charted_quantity& quantity = charted_quantities[q];
             if (quantity.event != e.event) continue;
-            groups[q][group_of(quantity.form, e)].add(r.x, quantity.value(e), i);
+            unit_group& g = groups[q].of(group_of(quantity.form, e));
+            if (g.last_log != r.log() && !g.group.points.empty()) g.group.start_log();
+            g.last_log = r.log();
+            g.group.add(r.x, quantity.value(e), i);
             charted = true;
         }
         if (!charted) continue;
@@ -254,11 +387,12 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
     }
     for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
         const charted_quantity& quantity = charted_quantities[q];
-        for (auto& [unit, group] : groups[q]) {
-            if (group.points.empty()) continue;
-            group.sort_by_x();
-            std::sort(group.gaps.begin(), group.gaps.end());
-            out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : unit, std::move(group)});
+        for (unit_group& u : groups[q].in_order()) {
+            point_group& g = u.group;
+            if (g.points.empty()) continue;
+            g.sort_by_x();
+            std::sort(g.gaps.begin(), g.gaps.end());
+            out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : u.unit, std::move(g)});
         }
     }
     return out;

@@ -2,11 +2,7 @@
 // The table of records.
 #include "viewer/record_table_model.hpp"
 
-#include <QFileInfo>
 #include <algorithm>
-
-#include "ardfunc/calendar.hpp"
-#include "file_names/file_names.hpp"
 
 namespace viewer {
 
@@ -31,21 +27,16 @@ int record_table_model::columnCount(const QModelIndex& parent) const { return pa
 QVariant record_table_model::data(const QModelIndex& index, int role) const {
     if (!index.isValid() || shown_ == nullptr) return {};
     const viewer_record& r = shown_->records[static_cast<std::size_t>(record_at(index.row()))];
-    const ardfunc::history_entry& e = *r.entry;
+    const ardfunc::history_entry e = r.entry();
     if (role == Qt::ToolTipRole) return record_text(*shown_, r);
     if (role == Qt::TextAlignmentRole && index.column() == number_column) {
         return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
     }
     if (role != Qt::DisplayRole) return {};
     switch (index.column()) {
-        case file_column:
-            return file_names::to_qstring(shown_->logs[static_cast<std::size_t>(r.log)].path.filename());
+        case file_column: return log_name(shown_->logs[static_cast<std::size_t>(r.log())]);
         case number_column: return QString::number(e.number);
-        case stamp_column: {
-            const auto when = ardfunc::stamp_as_date(e.stamp);
-            return when ? QString("%1  (%2)").arg(stamp_text(e), QString::fromStdString(ardfunc::iso_date_time(*when)))
-                        : stamp_text(e);
-        }
+        case stamp_column: return stamp_text(e);
         case event_column: return event_text(e.event);
         case unit_column: {
             const auto unit = unit_of(e);

@@ -11,25 +11,26 @@ series_list::series_list(QWidget* parent) : QListWidget(parent) {
     QObject::connect(this, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_ || charts_ == nullptr) return;
         const bool drawn = item->checkState() == Qt::Checked;
-        charts_->series()[static_cast<std::size_t>(row(item))].series->setVisible(drawn);
+        charts_->set_visible(static_cast<std::size_t>(row(item)), drawn);
         hidden_.removeAll(item->text());
         if (!drawn) hidden_ << item->text();
     });
 }
 
-void series_list::fill(const history_charts& charts) {
+void series_list::fill(history_charts& charts) {
     charts_ = &charts;
     filling_ = true;
     // A list filled again as readings come stays where the user scrolled it.
     const int scrolled = verticalScrollBar()->value();
     clear();
-    for (const auto& drawn : charts.series()) {
-        auto* item = new QListWidgetItem(drawn.series->name(), this);
+    for (std::size_t i = 0; i < charts.series().size(); ++i) {
+        const drawn_series& drawn = charts.series()[i];
+        auto* item = new QListWidgetItem(drawn.name, this);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled);
-        const bool hidden = hidden_.contains(drawn.series->name());
+        const bool hidden = hidden_.contains(drawn.name);
         item->setCheckState(hidden ? Qt::Unchecked : Qt::Checked);
         item->setIcon(drawn.swatch);
-        drawn.series->setVisible(!hidden);
+        charts.set_visible(i, !hidden);
     }
     verticalScrollBar()->setValue(scrolled);
     filling_ = false;

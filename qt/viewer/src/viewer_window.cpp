@@ -17,21 +17,25 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QFormLayout>
+#include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QMimeData>
+#include <QPushButton>
 #include <QScreen>
 #include <QSettings>
 #include <QSpinBox>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <atomic>
 #include <cmath>
 #include <mutex>
+#include <numeric>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -39,6 +43,7 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/whole_file.hpp"
 #include "file_names/file_names.hpp"
+#include "viewer/date_text.hpp"
 #include "viewer/plain_text_delegate.hpp"
 #include "window_basics/about.hpp"
 #include "window_basics/settings.hpp"
@@ -52,11 +57,11 @@ namespace {
 const QString recent_logs_key = "viewer/recent_logs";
 const QString picture_size_key = "viewer/picture_size";
 
-void remember_recent(const QStringList& paths) {
+void remember_recent(const std::vector<std::filesystem::path>& sources) {
     QStringList recent = recent_logs();
-    for (const QString& path : paths) {
+    for (const auto& source : sources) {
         // As the system writes paths: C:\Users\... on Windows.
-        const QString absolute = QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+        const QString absolute = QDir::toNativeSeparators(QFileInfo(file_names::to_qstring(source)).absoluteFilePath());
         recent.removeAll(absolute);
         recent.prepend(absolute);
     }
@@ -65,7 +70,20 @@ void remember_recent(const QStringList& paths) {
 
 }  // namespace
 
-QStringList recent_logs() { return QSettings().value(recent_logs_key).toStringList(); }
+QStringList recent_logs() {
+    const QVariant stored = QSettings().value(recent_logs_key);
+    // A list, or a single name; anything else is no list of ours.
+    const QStringList all = stored.typeId() == QMetaType::QString ? QStringList{stored.toString()} : stored.toStringList();
+    QStringList recent;
+    for (const QString& path : all) {
+        if (recent.size() == recent_log_count) break;
+        if (path.isEmpty() || path.size() > longest_recent_path || recent.contains(path)) continue;
+        recent << path;
+    }
+    // What is out of bounds goes, so that it costs the next start nothing.
+    if (all.size() != recent.size()) QSettings().setValue(recent_logs_key, recent);
+    return recent;
+}
 
 QSize picture_size() {
     const QSize size = QSettings().value(picture_size_key).toSize();
@@ -80,6 +98,8 @@ viewer_window::viewer_window(QWidget* parent)
       series_list_(new series_list),
       summary_(new QLabel),
       chart_pane_(new QWidget),
+      offer_bar_(new QFrame),
+      offer_text_(new QLabel),
       progress_(this, [this](QProgressDialog& dialog) { paint_reading(dialog); }, [this] { cancel_reading(); }) {
     setWindowTitle("History viewer");
     setAcceptDrops(true);
@@ -89,8 +109,8 @@ viewer_window::viewer_window(QWidget* parent)
     window_basics::remember_size(this, "viewer/size");
     resize(size().boundedTo(room));
 
-    auto* air_view = new QChartView;
-    auto* soil_view = new QChartView;
+    auto* air_view = new chart_view;
+    auto* soil_view = new chart_view;
     air_view->setObjectName("air chart");
     soil_view->setObjectName("soil chart");
     charts_ = std::make_unique<history_charts>(air_view, soil_view);
@@ -102,6 +122,8 @@ viewer_window::viewer_window(QWidget* parent)
         QToolTip::showText(QCursor::pos(), record_text(shown_, shown_.records[static_cast<std::size_t>(record)]));
     };
     charts_->on_click = [this](int record) { select_record(record); };
+    // With nothing open, the charts say how to open logs, as the summary does.
+    charts_->set_empty_text(summary_text(history_on_show{}));
 
     auto* chart_split = new QSplitter(Qt::Vertical);
     chart_split->addWidget(air_view);
@@ -146,7 +168,7 @@ viewer_window::viewer_window(QWidget* parent)
     table_->horizontalHeader()->setStretchLastSection(true);
     // Widths from the font, not from the rows: measuring thousands of rows is slow.
     const QFontMetrics metrics = table_->fontMetrics();
-    const char* const widest[] = {"histoy log 00-00-0000 00-00.txt", "00000", "00-00-00 00:00  (0000-00-00T00:00)",
+    const char* const widest[] = {"histoy log 00-00-0000 00-00.txt", "00000", "00 MMM 0000 00:00",
                                   "watering failed", "slave 0"};
     for (int c = 0; c < 5; ++c) {
         const QString title = model_.headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
@@ -177,9 +199,37 @@ viewer_window::viewer_window(QWidget* parent)
     main_split->setStretchFactor(0, 3);
     main_split->setStretchFactor(1, 2);
     main_split->setSizes({600, 300});
-    setCentralWidget(main_split);
+
+    // Files of a folder that read as logs without being named as dumps: offered, not forced.
+    offer_bar_->setObjectName("offer bar");
+    offer_bar_->setFrameShape(QFrame::StyledPanel);
+    offer_bar_->setAutoFillBackground(true);
+    offer_bar_->setBackgroundRole(QPalette::ToolTipBase);
+    offer_text_->setWordWrap(true);
+    offer_text_->setForegroundRole(QPalette::ToolTipText);
+    auto* add = new QPushButton("Add");
+    add->setObjectName("add offered");
+    auto* dismiss = new QPushButton("Dismiss");
+    QObject::connect(add, &QPushButton::clicked, this, [this] { add_offered(); });
+    QObject::connect(dismiss, &QPushButton::clicked, this, [this] {
+        offered_.clear();
+        show_offer();
+    });
+    auto* offer_layout = new QHBoxLayout(offer_bar_);
+    offer_layout->setContentsMargins(8, 4, 8, 4);
+    offer_layout->addWidget(offer_text_, 1);
+    offer_layout->addWidget(add);
+    offer_layout->addWidget(dismiss);
+
+    auto* central = new QWidget;
+    auto* central_layout = new QVBoxLayout(central);
+    central_layout->setContentsMargins(0, 0, 0, 0);
+    central_layout->setSpacing(0);
+    central_layout->addWidget(offer_bar_);
+    central_layout->addWidget(main_split, 1);
+    setCentralWidget(central);
     build_menus();
-    open_logs({});
+    show_logs(history_reading{}, {});
 }
 
 viewer_window::~viewer_window() = default;
@@ -188,6 +238,8 @@ void viewer_window::build_menus() {
     QMenu* file = menuBar()->addMenu("&File");
     QAction* open = file->addAction("&Open…", this, [this] { choose_logs(); });
     open->setShortcut(QKeySequence::Open);
+    QAction* open_folder = file->addAction("Open &Folder…", this, [this] { choose_folder(); });
+    open_folder->setShortcut(QKeySequence("Ctrl+Shift+O"));
     recent_menu_ = file->addMenu("Open &Recent");
     recent_menu_->setObjectName("open_recent");
     QObject::connect(recent_menu_, &QMenu::aboutToShow, this, [this] { fill_recent_menu(); });
@@ -196,11 +248,12 @@ void viewer_window::build_menus() {
     csv->setShortcut(QKeySequence("Ctrl+E"));
     QAction* png = file->addAction("Export chart as &PNG…", this, [this] { choose_png(); });
     png->setShortcut(QKeySequence("Ctrl+Shift+E"));
+    file->addAction("Export chart as P&DF…", this, [this] { choose_pdf(); });
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", this, [this] { close(); });
     quit->setShortcut(QKeySequence("Ctrl+Q"));
     menuBar()->addMenu("&Help")->addAction(window_basics::about_action(
-        this, {windowTitle(),
+        this, {"History viewer",
                "Logs are written by slave-config and master-panel, into the folder each was started from.",
                "History viewer"}));
 }
@@ -209,25 +262,28 @@ void viewer_window::fill_recent_menu() {
     recent_menu_->clear();
     const QStringList recent = recent_logs();
     for (const QString& path : recent) {
-        recent_menu_->addAction(path, this, [this, path] { open_logs({path}); });
+        recent_menu_->addAction(path, this, [this, path] { open_logs(QStringList{path}); });
     }
+    // A disabled submenu never opens, so it is filled whenever the list may change.
     recent_menu_->setEnabled(!recent.isEmpty());
 }
 
-// What a reading found: the logs read, arranged, and why the others were not.
-struct viewer_window::read_logs {
-    history_on_show shown;
-    QStringList failures;
-    QStringList opened;  // as given, for File > Open Recent
-};
+void viewer_window::set_title() {
+    const std::size_t logs = shown_.logs.size();
+    QString what;
+    if (logs == 1) what = log_name(shown_.logs.front());
+    if (logs > 1) what = count_text(static_cast<long long>(logs), "log", "logs");
+    setWindowTitle(what.isEmpty() ? QString("History viewer") : what + " — History viewer");
+}
 
 // Shared by the window and the thread that reads; the thread may outlive the
 // window's wait, after a Cancel, and then ends unheard.
 struct viewer_window::log_reading {
-    std::atomic<bool> cancelled{false};
+    reading_control control;
     std::mutex lock;
     QEventLoop* waiter = nullptr;  // while the window waits
-    std::optional<read_logs> read;
+    std::optional<history_reading> read;
+    bool failed = false;  // it threw
 
     // Runs `f` on the window's thread while it still waits.
     template <typename F>
@@ -237,49 +293,67 @@ struct viewer_window::log_reading {
     }
 };
 
-void viewer_window::open_logs(const QStringList& paths) {
+void viewer_window::open_logs(const QStringList& sources) {
+    std::vector<std::filesystem::path> paths;
+    for (const QString& source : sources) paths.push_back(file_names::to_path(source));
+    open_logs(paths);
+}
+
+void viewer_window::open_logs(const std::vector<std::filesystem::path>& sources) {
     if (reading_) return;  // one reading at a time
-    std::optional<read_logs> read = read_in_background(paths);
-    if (read) show_logs(std::move(*read));
+    std::optional<history_reading> read = read_in_background(sources);
+    try {
+        if (read) show_logs(std::move(*read), sources);
+    } catch (const std::bad_alloc&) {
+        // Not even the smallest log fits: nothing half shown.
+        let_go_of_records();
+        shown_ = {};
+        sources_.clear();
+        offered_.clear();
+        show_history();
+        QMessageBox::warning(this, "History viewer", "These logs are too large for this computer's memory.");
+    }
     if (std::exchange(close_when_read_, false)) close();
 }
 
-std::optional<viewer_window::read_logs> viewer_window::read_in_background(const QStringList& paths) {
-    if (paths.isEmpty()) return read_logs{};
+std::optional<history_reading> viewer_window::read_in_background(const std::vector<std::filesystem::path>& sources) {
+    if (sources.empty()) return history_reading{};
     auto reading = std::make_shared<log_reading>();
     QEventLoop waiting;
     reading->waiter = &waiting;
-    std::vector<std::filesystem::path> files;
-    for (const QString& path : paths) files.push_back(file_names::to_path(path));
-    std::thread([this, reading, files = std::move(files), read = read_log_, given = paths] {
-        std::vector<ardfunc::loaded_log> loaded;
-        QStringList failures, opened;
-        for (std::size_t i = 0; i < files.size() && !reading->cancelled; ++i) {
-            ardfunc::loaded_log log = read(files[i]);  // refuses a FIFO or a device unopened
-            if (log.read_error.empty()) {
-                loaded.push_back(std::move(log));
-                opened << given[static_cast<qsizetype>(i)];
-            } else {
-                failures << QString::fromStdString(log.read_error);
-            }
-            // Run while the window waits, so `this` is there.
-            reading->tell([this, done = static_cast<int>(i) + 1] {
-                logs_read_ = done;
-                progress_.changed();
-            });
+    reading->control.progress = [this, reading = reading.get()](int done, int total) {
+        // Run while the window waits, so `this` is there.
+        reading->tell([this, done, total] {
+            logs_read_ = done;
+            logs_to_read_ = total;
+            progress_.changed();
+        });
+    };
+    std::thread([reading, sources, read = read_log_]() noexcept {
+        // Nothing thrown here may end the program: read_history throws
+        // nothing, and anything else (memory running out) ends this reading only.
+        std::optional<history_reading> result;
+        bool failed = false;
+        try {
+            result = read_history(sources, read, reading->control);
+        } catch (...) {
+            failed = true;
         }
-        if (reading->cancelled) return;
-        read_logs read_result{arrange_logs(std::move(loaded)), std::move(failures), std::move(opened)};
         std::lock_guard<std::mutex> hold(reading->lock);
-        reading->read = std::move(read_result);
-        if (reading->waiter != nullptr) QMetaObject::invokeMethod(reading->waiter, &QEventLoop::quit, Qt::QueuedConnection);
+        reading->read = std::move(result);
+        reading->failed = failed;
+        try {
+            if (reading->waiter != nullptr) QMetaObject::invokeMethod(reading->waiter, &QEventLoop::quit, Qt::QueuedConnection);
+        } catch (...) {
+            reading->control.cancelled = true;  // the window cannot be told: nothing more can be done
+        }
     }).detach();
 
     // The window paints and can be closed meanwhile; its inputs are off.
     reading_ = reading;
     waiting_ = &waiting;
     logs_read_ = 0;
-    logs_to_read_ = static_cast<int>(paths.size());
+    logs_to_read_ = 0;
     centralWidget()->setEnabled(false);
     menuBar()->setEnabled(false);
     setCursor(Qt::WaitCursor);
@@ -293,41 +367,108 @@ std::optional<viewer_window::read_logs> viewer_window::read_in_background(const 
     reading_.reset();
     std::lock_guard<std::mutex> hold(reading->lock);
     reading->waiter = nullptr;
-    if (reading->cancelled) return std::nullopt;
+    if (reading->control.cancelled) return std::nullopt;
+    if (reading->failed) {
+        history_reading failed;
+        failed.failures.push_back("The logs are too large for this computer's memory.");
+        return failed;
+    }
     return std::move(reading->read);
 }
 
 void viewer_window::cancel_reading() {
     if (!reading_) return;
-    reading_->cancelled = true;
+    reading_->control.cancelled = true;
     if (waiting_ != nullptr) waiting_->quit();
 }
 
 void viewer_window::paint_reading(QProgressDialog& dialog) const {
-    dialog.setMaximum(logs_to_read_);
+    dialog.setMaximum(std::max(logs_to_read_, 1));
     dialog.setValue(logs_read_);
-    dialog.setLabelText(QString("Reading history log %1 of %2").arg(std::min(logs_read_ + 1, logs_to_read_)).arg(logs_to_read_));
+    dialog.setLabelText(logs_to_read_ == 0 ? QString("Looking for history logs")
+                                           : QString("Reading history log %1 of %2")
+                                                 .arg(count_text(std::min(logs_read_ + 1, logs_to_read_)),
+                                                      count_text(logs_to_read_)));
 }
 
-void viewer_window::show_logs(read_logs read) {
+namespace {
+
+// The first few named, the others counted: a box stays on the screen.
+QString named_few(const std::vector<std::string>& texts) {
+    constexpr std::size_t named = 10;
+    QStringList lines;
+    for (std::size_t i = 0; i < std::min(texts.size(), named); ++i) lines << QString::fromStdString(texts[i]);
+    if (texts.size() > named) lines << "and " + count_text(static_cast<long long>(texts.size() - named), "more", "more");
+    return lines.join('\n');
+}
+
+}  // namespace
+
+void viewer_window::show_logs(history_reading read, const std::vector<std::filesystem::path>& sources) {
+    std::vector<std::string> failures = std::move(read.failures);
     const auto tell_failures = [&] {
-        if (read.failures.isEmpty()) return;
-        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + read.failures.join('\n'));
+        if (failures.empty()) return;
+        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + named_few(failures));
     };
-    // Nothing readable (a folder dropped by mistake): the logs on show stay.
-    if (read.shown.logs.empty() && !read.failures.isEmpty()) {
+    // Nothing readable (an empty folder dropped by mistake): the logs on show stay.
+    if (read.shown.logs.empty() && !failures.empty()) {
         tell_failures();
         return;
     }
     remember_recent(read.opened);
-    // The table and the charts point into the records: let go of them first.
+    fill_recent_menu();
+    let_go_of_records();
+    shown_ = std::move(read.shown);
+    sources_ = sources;
+    offered_ = std::move(read.offered);
+    // Read, but too large to chart and table: the largest log goes, until the others fit.
+    for (;;) {
+        try {
+            show_history();
+            break;
+        } catch (const std::bad_alloc&) {
+            let_go_of_records();
+            if (shown_.logs.empty()) throw;
+            const int largest = largest_log(shown_);
+            failures.push_back(too_large_text(shown_.logs[static_cast<std::size_t>(largest)].path));
+            drop_log(shown_, largest);
+        }
+    }
+    tell_failures();
+}
+
+void viewer_window::let_go_of_records() {
+    // The table and the charts point into the records.
     model_.show(nullptr, {});
     charts_->draw(history_on_show{}, {});
-    shown_ = std::move(read.shown);
+}
+
+void viewer_window::show_history() {
+    set_title();
+    show_offer();
     summary_->setText(summary_text(shown_));
     fill_unit_filter();
     apply_filter();
-    tell_failures();
+}
+
+void viewer_window::show_offer() {
+    offer_bar_->setVisible(!offered_.empty());
+    if (offered_.empty()) return;
+    constexpr std::size_t named = 3;
+    QStringList names;
+    for (std::size_t i = 0; i < std::min(offered_.size(), named); ++i) names << file_names::to_qstring(offered_[i].filename());
+    QString list = names.join(", ");
+    if (offered_.size() > named) list += " and " + count_text(static_cast<long long>(offered_.size() - named), "more", "more");
+    offer_text_->setText(offered_.size() == 1
+                             ? list + ", in the same folder, reads as a history log too."
+                             : count_text(static_cast<long long>(offered_.size())) +
+                                   " other files in the same folder read as history logs too: " + list + ".");
+}
+
+void viewer_window::add_offered() {
+    std::vector<std::filesystem::path> sources = sources_;
+    sources.insert(sources.end(), offered_.begin(), offered_.end());
+    open_logs(sources);
 }
 
 void viewer_window::closeEvent(QCloseEvent* event) {
@@ -344,9 +485,11 @@ void viewer_window::closeEvent(QCloseEvent* event) {
 void viewer_window::fill_unit_filter() {
     // A few units among many records: each is looked up among those found, kept in order.
     std::vector<unit_ref> units;
+    std::optional<unit_ref> last;
     for (const viewer_record& r : shown_.records) {
-        const auto unit = unit_of(*r.entry);
-        if (!unit) continue;
+        const auto unit = r.unit();
+        if (!unit || unit == last) continue;
+        last = unit;
         const auto at = std::lower_bound(units.begin(), units.end(), *unit);
         if (at == units.end() || *at != *unit) units.insert(at, *unit);
     }
@@ -368,9 +511,15 @@ void viewer_window::apply_filter() {
         filter.unit = unit_ref{unit_ref::kind_type(u / 1000), u % 1000};
     }
     std::vector<int> rows;
-    rows.reserve(shown_.records.size());
-    for (std::size_t i = 0; i < shown_.records.size(); ++i) {
-        if (filter.accepts(*shown_.records[i].entry)) rows.push_back(static_cast<int>(i));
+    if (!filter.event && !filter.unit) {
+        rows.resize(shown_.records.size());
+        std::iota(rows.begin(), rows.end(), 0);
+    }
+    for (std::size_t i = 0; (filter.event || filter.unit) && i < shown_.records.size(); ++i) {
+        const viewer_record& r = shown_.records[i];
+        if ((!filter.event || r.event() == *filter.event) && (!filter.unit || r.unit() == filter.unit)) {
+            rows.push_back(static_cast<int>(i));
+        }
     }
     model_.show(&shown_, rows);
     charts_->draw(shown_, rows);
@@ -401,15 +550,47 @@ bool write_export(QWidget* parent, const QString& path, std::string bytes, const
 }  // namespace
 
 bool viewer_window::export_csv(const QString& path) {
+    // The records on show, each once, under the log they were read from.
     std::ostringstream csv(std::ios::binary);
-    ardfunc::write_history_csv(csv, shown_.logs);
-    return write_export(this, path, std::move(csv).str(), "The CSV file could not be written:");
+    {
+        ardfunc::history_csv_writer writer(csv);
+        int log = -1;
+        for (const viewer_record& r : shown_.records) {
+            if (r.log() != log) {
+                log = r.log();
+                writer.start_log(shown_.logs[static_cast<std::size_t>(log)].path);
+            }
+            writer.write_row(r.entry());
+        }
+    }
+    if (!write_export(this, path, std::move(csv).str(), "The CSV file could not be written:")) return false;
+    statusBar()->showMessage("CSV written to " + QDir::toNativeSeparators(path));
+    return true;
+}
+
+QString viewer_window::export_name() const {
+    if (shown_.logs.empty()) return "history";
+    if (shown_.logs.size() == 1) return file_names::to_qstring(shown_.logs.front().path.stem());
+    // Logs of one folder: the folder's name.
+    const std::filesystem::path folder = shown_.logs.front().path.parent_path();
+    const bool one_folder = std::all_of(shown_.logs.begin(), shown_.logs.end(),
+                                        [&](const ardfunc::loaded_log& log) { return log.path.parent_path() == folder; });
+    std::error_code ignored;
+    const QString folder_name = file_names::to_qstring(std::filesystem::absolute(folder, ignored).lexically_normal().filename());
+    if (one_folder && !folder_name.isEmpty()) return folder_name;
+    return file_names::to_qstring(shown_.logs.front().path.stem()) + " and more";
 }
 
 QString viewer_window::picture_title() const {
     QStringList names;
-    for (const auto& log : shown_.logs) names << file_names::to_qstring(log.path.filename());
-    if (names.size() > 3) names = QStringList{names.front(), QString("… %1 logs …").arg(names.size() - 2), names.back()};
+    for (const auto& log : shown_.logs) {
+        if (names.size() == 3) break;
+        names << log_name(log);
+    }
+    if (shown_.logs.size() > 3) {
+        names = QStringList{names.front(), "… " + count_text(static_cast<long long>(shown_.logs.size() - 2), "log", "logs") + " …",
+                            log_name(shown_.logs.back())};
+    }
     // The span of the records on show, from the first to the last in it.
     const history_charts::span span = charts_->shown_span();
     double first = INFINITY, last = -INFINITY;
@@ -421,8 +602,7 @@ QString viewer_window::picture_title() const {
     QString title = names.join(", ");
     if (first > last) return title;
     if (!shown_.dated) return title + QString(" · records %1 to %2").arg(first).arg(last);
-    const auto when = [](double x) { return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x)).toString("d MMM yyyy hh:mm"); };
-    return title + " · " + when(first) + " to " + when(last);
+    return title + " · " + date_text(first) + " to " + date_text(last);
 }
 
 bool viewer_window::export_chart_png(const QString& path, QSize size) {
@@ -435,7 +615,23 @@ bool viewer_window::export_chart_png(const QString& path, QSize size) {
         QMessageBox::critical(this, "Error", failed + "\n" + path);
         return false;
     }
-    return write_export(this, path, png.toStdString(), failed);
+    if (!write_export(this, path, png.toStdString(), failed)) return false;
+    statusBar()->showMessage("Picture written to " + QDir::toNativeSeparators(path));
+    return true;
+}
+
+bool viewer_window::export_chart_pdf(const QString& path, QSize size) {
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    const QString failed = "The PDF could not be written:";
+    if (!charts_->write_pdf(buffer, size, picture_title())) {
+        QMessageBox::critical(this, "Error", failed + "\n" + path);
+        return false;
+    }
+    if (!write_export(this, path, pdf.toStdString(), failed)) return false;
+    statusBar()->showMessage("PDF written to " + QDir::toNativeSeparators(path));
+    return true;
 }
 
 namespace {
@@ -478,9 +674,18 @@ void viewer_window::choose_logs() {
     open_logs(paths);
 }
 
+void viewer_window::choose_folder() {
+    if (reading_) return;
+    const QString folder = QFileDialog::getExistingDirectory(this, "Open a folder of history logs", window_basics::last_folder());
+    if (folder.isEmpty()) return;
+    // Its own folder is the one a file dialog starts in next time.
+    window_basics::remember_folder_of(QDir(folder).filePath("."));
+    open_logs(QStringList{folder});
+}
+
 void viewer_window::choose_csv() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, "Export CSV", window_basics::in_last_folder("history.csv"), "CSV files (*.csv)");
+    const QString path = QFileDialog::getSaveFileName(this, "Export CSV", window_basics::in_last_folder(export_name() + ".csv"),
+                                                      "CSV files (*.csv)");
     if (path.isEmpty()) return;
     window_basics::remember_folder_of(path);
     export_csv(path);
@@ -489,11 +694,21 @@ void viewer_window::choose_csv() {
 void viewer_window::choose_png() {
     const std::optional<QSize> size = ask_picture_size(this);
     if (!size) return;
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", window_basics::in_last_folder("history chart.png"),
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", window_basics::in_last_folder(export_name() + ".png"),
                                                       "PNG pictures (*.png)");
     if (path.isEmpty()) return;
     window_basics::remember_folder_of(path);
     export_chart_png(path, *size);
+}
+
+void viewer_window::choose_pdf() {
+    const std::optional<QSize> size = ask_picture_size(this);
+    if (!size) return;
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PDF", window_basics::in_last_folder(export_name() + ".pdf"),
+                                                      "PDF documents (*.pdf)");
+    if (path.isEmpty()) return;
+    window_basics::remember_folder_of(path);
+    export_chart_pdf(path, *size);
 }
 
 void viewer_window::dragEnterEvent(QDragEnterEvent* event) {
@@ -517,7 +732,7 @@ viewer_window* show_history_viewer(const QString& path, QWidget* parent) {
     window->setAttribute(Qt::WA_DeleteOnClose);
     // Shown first, so that the charts are laid out once, at the window's own size.
     window->show();
-    window->open_logs({path});
+    window->open_logs(QStringList{path});
     return window;
 }
 

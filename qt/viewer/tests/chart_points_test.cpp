@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <numeric>
+#include <set>
 #include <ostream>
 #include <string>
 
@@ -14,7 +15,7 @@
 namespace viewer {
 
 void PrintTo(const chart_point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ", record " << p.record << ")"; }
-void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", \"" << t.format << "\"}"; }
+void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", label " << static_cast<int>(t.label) << "}"; }
 
 }  // namespace viewer
 
@@ -34,10 +35,38 @@ TEST(ChartPoints, AReadingThatIsNoNumberIsLeftOut) {
     EXPECT_EQ(g.points, (std::vector<chart_point>{{1, 20.5, 0}, {5, -3, 4}}));
 }
 
+// Points come in runs in time order, a log each, the logs in the order of
+// their names (which is not that of time); equal times keep their order.
 TEST(ChartPoints, SortingByTimeKeepsTheOrderOfEqualTimes) {
-    point_group g{{{3, 1, 0}, {1, 2, 1}, {3, 3, 2}, {2, 4, 3}, {1, 5, 4}}};
-    g.sort_by_x();
-    EXPECT_EQ(g.points, (std::vector<chart_point>{{1, 2, 1}, {1, 5, 4}, {2, 4, 3}, {3, 1, 0}, {3, 3, 2}}));
+    const struct {
+        std::vector<double> xs;  // the record of each is its place here
+        std::vector<int> records;  // sorted
+        std::set<std::size_t> log_starts = {};
+    } cases[] = {
+        {{3, 1, 3, 2, 1}, {1, 4, 3, 0, 2}},
+        {{1, 2, 3, 4}, {0, 1, 2, 3}},
+        // Days 30 and 58, then 31 and 59, then 1: logs of two days each.
+        {{30, 30.5, 58, 58.5, 31, 31.5, 59, 1, 1.5}, {7, 8, 0, 1, 4, 5, 2, 3, 6}},
+        // The same as logs of one day each, in the order of their names.
+        {{30, 30.5, 58, 58.5, 31, 31.5, 59, 1, 1.5}, {7, 8, 0, 1, 4, 5, 2, 3, 6}, {2, 4, 6, 7}},
+        {{5, 6, 7, 1, 2, 3}, {3, 4, 5, 0, 1, 2}, {3}},
+        // Two logs that share a stretch of time.
+        {{1, 3, 5, 2, 3, 4}, {0, 3, 1, 4, 5, 2}, {3}},
+        {{2, 2, 1, 2, 2, 1, 2}, {2, 5, 0, 1, 3, 4, 6}},
+        {{2, 2, 1, 2, 2, 1, 2}, {2, 5, 0, 1, 3, 4, 6}, {2, 5}},
+        {{}, {}},
+    };
+    for (const auto& c : cases) {
+        point_group g;
+        for (std::size_t i = 0; i < c.xs.size(); ++i) {
+            if (c.log_starts.contains(i)) g.start_log();
+            g.add(c.xs[i], 0, int(i));
+        }
+        g.sort_by_x();
+        std::vector<int> records;
+        for (const chart_point& p : g.points) records.push_back(p.record);
+        EXPECT_EQ(records, c.records) << testing::PrintToString(c.xs);
+    }
 }
 
 struct thinning_case {
@@ -57,7 +86,7 @@ TEST_P(Thinning, KeepsWhatALineOfThatManyColumnsShows) {
     for (std::size_t i = 0; i < c.ys.size(); ++i) g.add(double(i), c.ys[i], 10 * int(i));
     g.thin_to(c.columns, c.x_min, c.x_max);
     std::vector<chart_point> expected;
-    for (int x : c.kept) expected.push_back({double(x), c.ys[std::size_t(x)], 10 * x});
+    for (int x : c.kept) expected.push_back({double(x), float(c.ys[std::size_t(x)]), 10 * x});
     EXPECT_EQ(g.points, expected);
 }
 
@@ -91,7 +120,7 @@ TEST_P(PointsToDraw, AreThoseOfTheSpanThinnedToItsPixelsAndOneBeyondEachEdge) {
     point_group g;
     for (std::size_t i = 0; i < c.ys.size(); ++i) g.add(double(i), c.ys[i], 10 * int(i));
     std::vector<chart_point> expected;
-    for (int x : c.drawn) expected.push_back({double(x), c.ys[std::size_t(x)], 10 * x});
+    for (int x : c.drawn) expected.push_back({double(x), float(c.ys[std::size_t(x)]), 10 * x});
     EXPECT_EQ(viewer::points_to_draw(g.points, c.x_low, c.x_high, c.columns), expected);
 }
 
@@ -166,8 +195,9 @@ TEST_P(TimeTicks, FallOnWholeLocalTimesInsideTheSpanAsManyAsThereIsRoomFor) {
     EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset, c.max_count, c.finest_step), c.ticks);
 }
 
-constexpr std::string_view date_and_time = "d MMM hh:mm", date = "d MMM", time_of_day = "hh:mm";
-constexpr std::string_view date_and_seconds = "d MMM hh:mm:ss", seconds = "hh:mm:ss";
+constexpr auto date_and_time = viewer::tick_label::date_and_time, date = viewer::tick_label::date;
+constexpr auto time_of_day = viewer::tick_label::time, date_and_seconds = viewer::tick_label::date_and_seconds;
+constexpr auto seconds = viewer::tick_label::time_with_seconds, date_and_year = viewer::tick_label::date_and_year;
 constexpr long long second = 1000;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -197,11 +227,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {june(9, 10, 3) + 30 * second, seconds}, {june(9, 10, 3) + 40 * second, seconds}},
                    second},
         ticks_case{"ACenturyTakesEveryFewWidestStepsWithTheYear", 0, 100 * 364 * day, 0, 5,
-                   {{0, "d MMM yyyy"},
-                    {21 * 364 * day, "d MMM yyyy"},
-                    {42 * 364 * day, "d MMM yyyy"},
-                    {63 * 364 * day, "d MMM yyyy"},
-                    {84 * 364 * day, "d MMM yyyy"}}},
+                   {{0, date_and_year},
+                    {21 * 364 * day, date_and_year},
+                    {42 * 364 * day, date_and_year},
+                    {63 * 364 * day, date_and_year},
+                    {84 * 364 * day, date_and_year}}},
         ticks_case{"NoneInAReversedSpan", june(9, 5, 0), june(8, 5, 0), 0, 9, {}}),
     [](const testing::TestParamInfo<ticks_case>& info) { return info.param.name; });
 
@@ -214,27 +244,63 @@ TEST(ChartPoints, ANiceStepIsOneTwoOrFiveTimesAPowerOfTen) {
     for (const auto& c : cases) EXPECT_EQ(viewer::nice_step(c.span, c.max_count), c.step) << c.span << " / " << c.max_count;
 }
 
-// The water axis shows every watering; the lanes of failures and lockouts fit
-// between the chart's foot and the water's 0, each clear of the others.
-TEST(ChartPoints, TheWaterAxisHoldsEveryAmountAndTheLanesStandBelowItsZero) {
+// A value axis holds every reading with a little room, starts at whole steps,
+// and has no more steps than asked; readings that are never below 0 get no axis below it.
+TEST(ChartPoints, AValueAxisHoldsTheReadingsAtWholeNiceSteps) {
     const struct {
-        double water_max, lowest_lane, highest_lane;
-    } cases[] = {{230, NAN, NAN}, {230, 0, 0}, {NAN, 1, 3}, {1200, 0, 6}, {50, 2, 200}};
+        double low, high;
+        int max_steps;
+        viewer::value_axis axis;
+    } cases[] = {{12.3, 27.9, 8, {10, 30, 5}},         {12.3, 27.9, 3, {10, 30, 10}}, {0, 255, 6, {0, 300, 50}},
+                 {540, 540, 4, {539.5, 540.5, 0.5}}, {-3.2, 4.1, 4, {-5, 5, 5}},    {0.2, 0.4, 5, {0, 1, 0.2}},
+                 {400, 402, 1, {0, 500, 500}}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(testing::Message() << c.water_max << " mL, lanes " << c.lowest_lane << " to " << c.highest_lane);
-        const viewer::water_ranges r = viewer::water_and_lane_ranges(c.water_max, c.lowest_lane, c.highest_lane);
-        const double top = std::isnan(c.water_max) ? 100 : c.water_max;
-        EXPECT_GE(r.water.high, top * 1.1);  // room for the amount's label above its dot
-        EXPECT_LT(r.water.low, 0);
-        // The fraction of the chart's height from its foot.
-        const auto water_at = [&](double v) { return (v - r.water.low) / (r.water.high - r.water.low); };
-        const auto lane_at = [&](double v) { return (v - r.lanes.low) / (r.lanes.high - r.lanes.low); };
-        if (std::isnan(c.lowest_lane)) continue;
-        EXPECT_GE(lane_at(c.lowest_lane), 0.02);
-        EXPECT_LE(lane_at(c.highest_lane), water_at(0) - 0.02);
-        EXPECT_LE(water_at(0), 0.3);
+        SCOPED_TRACE(testing::Message() << c.low << " to " << c.high << " in " << c.max_steps << " steps");
+        const viewer::value_axis got = viewer::value_axis_of(c.low, c.high, c.max_steps);
+        EXPECT_EQ(got, c.axis);
+        EXPECT_LE(got.low, c.low);
+        EXPECT_GT(got.high, c.high);
+        EXPECT_LE((got.high - got.low) / got.step, c.max_steps);
     }
 }
+
+TEST(ChartPoints, TheWaterAxisStartsAtZeroWithRoomAboveTheLargestWateringForItsLabel) {
+    const struct {
+        double water_max;
+        viewer::value_axis axis;
+    } cases[] = {{230, {0, 287.5, 100}}, {NAN, {0, 125, 50}}, {1200, {0, 1500, 500}}, {0, {0, 125, 50}}};
+    for (const auto& c : cases) EXPECT_EQ(viewer::water_axis_of(c.water_max, 4), c.axis) << c.water_max;
+}
+
+struct labels_case {
+    const char* name;
+    friend void PrintTo(const labels_case& c, std::ostream* out) { *out << c.name; }
+    std::vector<viewer::label_box> boxes;  // by their left edge
+    std::vector<bool> printed;
+};
+
+class LabelsApart : public testing::TestWithParam<labels_case> {};
+
+TEST_P(LabelsApart, PrintEachThatOverlapsNoneBeforeIt) {
+    const labels_case& c = GetParam();
+    double widest = 0;
+    for (const auto& b : c.boxes) widest = std::max(widest, b.right - b.left);
+    EXPECT_EQ(viewer::labels_apart(c.boxes, 2, widest), c.printed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    ChartPoints, LabelsApart,
+    testing::Values(
+        labels_case{"ApartAreAllPrinted", {{0, 0, 20, 10}, {30, 0, 50, 10}, {60, 0, 80, 10}}, {true, true, true}},
+        // "340/310/260/290": the second and third overlap the first, the fourth is clear of it.
+        labels_case{"OneOverAnotherIsLeftOut", {{0, 0, 20, 10}, {5, 3, 25, 13}, {15, 0, 35, 10}, {23, 0, 43, 10}},
+                    {true, false, false, true}},
+        labels_case{"CloserThanTheGapIsLeftOut", {{0, 0, 20, 10}, {21, 0, 41, 10}}, {true, false}},
+        labels_case{"AboveOneAnotherTheyStandApart", {{0, 0, 20, 10}, {5, 20, 25, 30}, {10, 40, 30, 50}}, {true, true, true}},
+        // Left out, a label blocks nothing: the third is compared with the first only.
+        labels_case{"ALabelLeftOutBlocksNothing", {{0, 0, 20, 10}, {15, 0, 35, 10}, {30, 0, 50, 10}}, {true, false, true}},
+        labels_case{"NoneNoLabel", {}, {}}),
+    [](const testing::TestParamInfo<labels_case>& info) { return info.param.name; });
 
 using ardfunc::history_entry;
 using ardfunc::history_event;

@@ -6,13 +6,14 @@
 #include <QAbstractItemModel>
 #include <QAction>
 #include <QApplication>
-#include <QChartView>
 #include <QComboBox>
-#include <QCategoryAxis>
+#include <QDeadlineTimer>
+#include <QFileDialog>
 #include <QLabel>
 #include <QListWidget>
 #include <QMenu>
 #include <QProgressDialog>
+#include <QRegularExpression>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
@@ -20,9 +21,7 @@
 #include <QTableView>
 #include <QTest>
 #include <QTimer>
-#include <QValueAxis>
 #include <QWheelEvent>
-#include <QXYSeries>
 
 #include <chrono>
 #include <fstream>
@@ -32,6 +31,8 @@
 #include <sstream>
 
 #include "ardfunc/history_csv.hpp"
+#include "ardfunc/path_text.hpp"
+#include "file_names/file_names.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "test_support/temp_folder.hpp"
 
@@ -40,8 +41,10 @@
 
 #include "test_support/file_size_limit.hpp"
 #endif
+#include "viewer/chart_view.hpp"
 #include "viewer/viewer_window.hpp"
 
+using viewer::chart_view;
 using viewer::viewer_window;
 
 namespace {
@@ -69,16 +72,25 @@ std::vector<std::string> table_rows(viewer_window& w) {
     return rows;
 }
 
-// Drawn series by name, with their points' y values; rings of the selection under "ring".
+// The series on show in a chart by name, with their points' y values; rings of the selection under "ring".
 std::map<std::string, std::vector<double>> drawn(viewer_window& w, const char* chart) {
+    const viewer::chart_id id = w.findChild<chart_view*>(chart)->id();
     std::map<std::string, std::vector<double>> out;
-    for (QAbstractSeries* s : w.findChild<QChartView*>(chart)->chart()->series()) {
-        auto* xy = static_cast<QXYSeries*>(s);
-        const std::string name = xy->name().isEmpty() ? "ring" : xy->name().toStdString();
-        if (name == "ring" && xy->count() == 0) continue;
-        for (const QPointF& p : xy->points()) out[name].push_back(p.y());
+    for (const viewer::drawn_series& s : w.charts().series()) {
+        if (s.chart() != id || !s.visible) continue;
+        for (const viewer::chart_point& p : s.points) out[s.name.toStdString()].push_back(p.y);
+    }
+    for (const auto& ring : w.charts().rings()) {
+        if (viewer::look_of(ring.axis).chart == id) out["ring"].push_back(ring.y);
     }
     return out;
+}
+
+// The texts of the time axis's labels.
+QStringList time_labels(viewer_window& w, const char* chart) {
+    QStringList labels;
+    for (const viewer::time_label& l : w.findChild<chart_view*>(chart)->frame().labels) labels << l.text;
+    return labels;
 }
 
 using series_map = std::map<std::string, std::vector<double>>;
@@ -92,14 +104,14 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
     w.show();
     QApplication::processEvents();
 
-    EXPECT_EQ(w.windowTitle(), "History viewer");
     const std::string file = "histoy log 01-02-2003 04-10.txt";
+    EXPECT_EQ(w.windowTitle().toStdString(), file + " — History viewer");
     EXPECT_EQ(table_rows(w),
               (std::vector<std::string>{
-                  file + " | 1 | 1-2-3 4:05  (2003-02-01T04:05) | watered | pod 3 | 150 mL",
-                  file + " | 2 | 1-2-3 4:06  (2003-02-01T04:06) | slave sensors | slave 2 | light 200 lux, air 21.5 °C, humidity 40.25 %",
-                  file + " | 3 | 1-2-3 4:07  (2003-02-01T04:07) | unknown |  | type 9, data 0 0 0 0 0 0 0 0 0 0",
-                  file + " | 4 | 1-2-3 4:08  (2003-02-01T04:08) | watering failed | pod 1 | ",
+                  file + " | 1 | 01 Feb 2003 04:05 | watered | pod 3 | 150 mL",
+                  file + " | 2 | 01 Feb 2003 04:06 | slave sensors | slave 2 | light 200 lux, air 21.5 °C, humidity 40.25 %",
+                  file + " | 3 | 01 Feb 2003 04:07 | unknown |  | type 9, data 0 0 0 0 0 0 0 0 0 0",
+                  file + " | 4 | 01 Feb 2003 04:08 | watering failed | pod 1 | ",
               }));
     // The log's slave 1 and pods 2 and 0 are the windows' slave 2 and pods 3 and 1.
     EXPECT_EQ(drawn(w, "air chart"), (series_map{{"Slave 2 air temperature (°C)", {21.5}},
@@ -107,12 +119,15 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
                                                  {"Slave 2 light (lux)", {200}}}));
     // A failed watering stands in its pod's lane, the pod's number + 1.
     EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Pod 3 waterings (mL)", {150}}, {"Pod 1 failed waterings", {1}}}));
-    EXPECT_NE(qobject_cast<QCategoryAxis*>(w.findChild<QChartView*>("air chart")->chart()->axes(Qt::Horizontal)[0]),
-              nullptr);
+    // Time, by dates.
+    EXPECT_TRUE(w.charts().dated());
+    ASSERT_FALSE(time_labels(w, "air chart").isEmpty());
+    EXPECT_TRUE(QRegularExpression("^\\d\\d [A-Z][a-z]{2} \\d\\d:\\d\\d$").match(time_labels(w, "air chart").front()).hasMatch())
+        << time_labels(w, "air chart").front().toStdString();
     EXPECT_EQ(w.findChild<QListWidget*>("series list")->count(), 5);
     EXPECT_EQ(w.findChild<QLabel*>("summary")->text().toStdString(),
-              "4 records in 1 log · 1 watered, 1 watering failed, 1 slave sensors, 1 unknown · water: pod 3 150 mL · "
-              "from 1-2-3 4:05 to 1-2-3 4:08 · every line read");
+              "4 records in 1 log · 1 watering, 1 failed watering, 1 slave sensor reading, 1 unknown event · "
+              "water: pod 3 150 mL · from 01 Feb 2003 04:05 to 01 Feb 2003 04:08 · every line read");
 
     // Selecting a row rings its point.
     w.findChild<QTableView*>("records")->selectRow(1);
@@ -120,7 +135,7 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
 
     auto* events = w.findChild<QComboBox*>("event filter");
     events->setCurrentIndex(events->findText("watered"));
-    EXPECT_EQ(table_rows(w), (std::vector<std::string>{file + " | 1 | 1-2-3 4:05  (2003-02-01T04:05) | watered | pod 3 | 150 mL"}));
+    EXPECT_EQ(table_rows(w), (std::vector<std::string>{file + " | 1 | 01 Feb 2003 04:05 | watered | pod 3 | 150 mL"}));
     EXPECT_EQ(drawn(w, "air chart"), series_map{});
     EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Pod 3 waterings (mL)", {150}}}));
 
@@ -144,8 +159,13 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
     EXPECT_EQ(rows[0].substr(0, 9), "a.txt | 1");
     EXPECT_EQ(rows[1], "b.txt | 1 | 31-2-26 4:07 | unknown |  | type and data not written (older log)");
     EXPECT_EQ(rows[2].substr(0, 9), "b.txt | 2");
-    auto* x = qobject_cast<QValueAxis*>(w.findChild<QChartView*>("soil chart")->chart()->axes(Qt::Horizontal)[0]);
-    ASSERT_NE(x, nullptr);
+    // The records' places, by numbers.
+    EXPECT_FALSE(w.charts().dated());
+    for (const QString& label : time_labels(w, "soil chart")) {
+        bool number = false;
+        label.toInt(&number);
+        EXPECT_TRUE(number) << label.toStdString();
+    }
     EXPECT_EQ(drawn(w, "soil chart")["Pod 5 soil moisture"], (std::vector<double>{700}));
     EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().endsWith("b.txt: line not read: 2"));
 
@@ -153,7 +173,7 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
     const QString csv = QString::fromStdString((folder.path() / "out.csv").string());
     ASSERT_TRUE(w.export_csv(csv));
     std::ostringstream expected;
-    ardfunc::write_history_csv(expected, w.on_show().logs);
+    ardfunc::write_history_csv(expected, {ardfunc::load_history_log(a.toStdString()), ardfunc::load_history_log(b.toStdString())});
     std::ifstream got(csv.toStdString(), std::ios::binary);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(got), {}), expected.str());
     EXPECT_TRUE(w.export_chart_png(QString::fromStdString((folder.path() / "chart.png").string()), QSize(400, 300)));
@@ -180,21 +200,23 @@ TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMar
                            "3 1-2-3 8:5  WATERED POD 2 WITH 300 mL OF WATER.\r\n")});
     w.show();
     QApplication::processEvents();
-    QXYSeries* waterings = nullptr;
-    for (QAbstractSeries* s : w.findChild<QChartView*>("soil chart")->chart()->series()) {
-        if (s->name() == "Pod 3 waterings (mL)") waterings = static_cast<QXYSeries*>(s);
+    auto* view = w.findChild<chart_view*>("soil chart");
+    const viewer::drawn_series* waterings = nullptr;
+    for (const auto& s : w.charts().series()) {
+        if (s.name == "Pod 3 waterings (mL)") waterings = &s;
     }
     ASSERT_NE(waterings, nullptr);
-    ASSERT_EQ(waterings->count(), 2);
-    const QPointF first = waterings->at(0), last = waterings->at(1);
+    ASSERT_EQ(waterings->points.size(), 2u);
+    const auto where = [&](const viewer::chart_point& p) { return *view->position_of(viewer::chart_axis::water, p.x, p.y); };
+    const QPointF first = where(waterings->points[0]), last = where(waterings->points[1]);
     auto* table = w.findChild<QTableView*>("records");
     auto selected_row = [&] {
         const auto rows = table->selectionModel()->selectedRows();
         return rows.isEmpty() ? -1 : rows.front().row();
     };
-    const struct { QPointF at; int row; } clicks[] = {{(first + last) / 2, -1}, {last, 2}, {first, 0}};
+    const struct { QPointF at; int row; } clicks[] = {{(first + last) / 2, -1}, {last + QPointF(3, -2), 2}, {first, 0}};
     for (const auto& click : clicks) {
-        emit waterings->clicked(click.at);
+        QTest::mouseClick(view, Qt::LeftButton, {}, click.at.toPoint());
         EXPECT_EQ(selected_row(), click.row) << click.at.x() << ", " << click.at.y();
     }
 }
@@ -275,7 +297,7 @@ TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
     // Dense lines keep every point; the charts draw them, thinned to the plot's pixels.
     std::map<std::string, std::vector<viewer::chart_point>> air;
     for (const auto& drawn : w.charts().series()) {
-        if (drawn.series->chart() == w.findChild<QChartView*>("air chart")->chart()) air[drawn.series->name().toStdString()] = drawn.points;
+        if (drawn.chart() == viewer::chart_id::air) air[drawn.name.toStdString()] = drawn.points;
     }
     ASSERT_EQ(air.size(), 3u);
     for (const auto& [name, points] : air) {
@@ -285,12 +307,9 @@ TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
     EXPECT_EQ(air["Slave 2 light (lux)"].front().y, 0);
 
     // Painted from its first point to its last: a line's colour in every pixel column between.
-    auto* view = w.findChild<QChartView*>("air chart");
-    QXYSeries* temperature = w.charts().series()[0].series;
-    ASSERT_EQ(temperature->name(), "Slave 2 air temperature (°C)");
-    const auto on_view = [&](double x) {
-        return view->mapFromScene(view->chart()->mapToScene(view->chart()->mapToPosition(QPointF(x, 21.5), temperature)));
-    };
+    auto* view = w.findChild<chart_view*>("air chart");
+    ASSERT_EQ(w.charts().series()[0].name, "Slave 2 air temperature (°C)");
+    const auto on_view = [&](double x) { return view->position_of(viewer::chart_axis::air_temperature, x, 21.5)->toPoint(); };
     const QPoint first = on_view(air["Slave 2 air temperature (°C)"].front().x);
     const QPoint last = on_view(air["Slave 2 air temperature (°C)"].back().x);
     const QImage image = view->grab().toImage();
@@ -343,8 +362,8 @@ INSTANTIATE_TEST_SUITE_P(
                      "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"
                      "2 1-2-3 4:6  WATERED POD 1 WITH 20 mL OF WATER.\r\n"
                      "3 1-2-3 4:7  WATERED POD 2 WITH 100 mL OF WATER.\r\n",
-                     "3 records in 1 log · 3 watered · water: pod 2 20 mL, pod 3 250 mL · from 1-2-3 4:05 to 1-2-3 4:07 · "
-                     "every line read"},
+                     "3 records in 1 log · 3 waterings · water: pod 2 20 mL, pod 3 250 mL · "
+                     "from 01 Feb 2003 04:05 to 01 Feb 2003 04:07 · every line read"},
         summary_case{"ThreeUnreadLinesAreNamed", garbage_lines(3),
                      "0 records in 1 log · a.txt: lines not read: 1, 2 and 3"},
         summary_case{"UnreadLinesPastTheThirdAreCounted", garbage_lines(1003),
@@ -361,8 +380,8 @@ TEST(HistoryViewer, ASeriesTickedAgainStaysDrawnAfterTheFilterChanges) {
     light()->setCheckState(Qt::Unchecked);
     light()->setCheckState(Qt::Checked);
     auto light_drawn = [&] {
-        for (QAbstractSeries* s : w.findChild<QChartView*>("air chart")->chart()->series()) {
-            if (s->name() == "Slave 2 light (lux)") return s->isVisible();
+        for (const auto& s : w.charts().series()) {
+            if (s.name == "Slave 2 light (lux)") return s.visible;
         }
         return false;
     };
@@ -383,10 +402,11 @@ TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
     viewer_window w;
     w.open_logs({write_log(folder, "ok.txt", example_log)});
     qt_test_support::box_closer boxes;
-    const QString here = QString::fromStdString(folder.path().string());
-    w.open_logs({here});
+    std::filesystem::create_directory(folder.path() / "empty");
+    const QString empty = QString::fromStdString((folder.path() / "empty").string());
+    w.open_logs({empty});
     EXPECT_EQ(boxes.titles_and_texts(), (std::vector<std::pair<QString, QString>>{
-                                            {"History viewer", "These logs could not be read:\n" + here + ": is a folder"}}));
+                                            {"History viewer", "These logs could not be read:\n" + empty + ": holds no history log"}}));
     EXPECT_EQ(table_rows(w).size(), 4u);
     EXPECT_EQ(w.on_show().logs.size(), 1u);
 }
@@ -394,7 +414,7 @@ TEST(HistoryViewer, OpeningOnlyUnreadableItemsKeepsTheLogsOnShow) {
 struct export_case {
     const char* name;
     friend void PrintTo(const export_case& c, std::ostream* out) { *out << c.name; }
-    bool png;
+    enum { csv, png, pdf } kind;
     bool full_disk;  // else the folder is gone
     QString box_text;  // then the path and why
     const char* reason;
@@ -417,7 +437,11 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
         std::optional<test_support::file_size_limit> full;
         if (c.full_disk) full.emplace(40);
 #endif
-        written = c.png ? w.export_chart_png(path, viewer::default_picture_size) : w.export_csv(path);
+        switch (c.kind) {
+            case export_case::csv: written = w.export_csv(path); break;
+            case export_case::png: written = w.export_chart_png(path, viewer::default_picture_size); break;
+            case export_case::pdf: written = w.export_chart_pdf(path, viewer::default_picture_size); break;
+        }
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(boxes.titles_and_texts(),
@@ -431,11 +455,13 @@ TEST_P(FailedExport, SaysWhyAndLeavesTheEarlierExport) {
 
 const export_case export_cases[] = {
 #ifndef _WIN32  // the full disk is a POSIX file-size limit
-    {"CsvOnAFullDisk", false, true, "The CSV file could not be written:\n", "File too large"},
-    {"PngOnAFullDisk", true, true, "The picture could not be written:\n", "File too large"},
+    {"CsvOnAFullDisk", export_case::csv, true, "The CSV file could not be written:\n", "File too large"},
+    {"PngOnAFullDisk", export_case::png, true, "The picture could not be written:\n", "File too large"},
+    {"PdfOnAFullDisk", export_case::pdf, true, "The PDF could not be written:\n", "File too large"},
 #endif
-    {"CsvIntoAMissingFolder", false, false, "The CSV file could not be written:\n", "No such file or directory"},
-    {"PngIntoAMissingFolder", true, false, "The picture could not be written:\n", "No such file or directory"},
+    {"CsvIntoAMissingFolder", export_case::csv, false, "The CSV file could not be written:\n", "No such file or directory"},
+    {"PngIntoAMissingFolder", export_case::png, false, "The picture could not be written:\n", "No such file or directory"},
+    {"PdfIntoAMissingFolder", export_case::pdf, false, "The PDF could not be written:\n", "No such file or directory"},
 };
 
 INSTANTIATE_TEST_SUITE_P(HistoryViewer, FailedExport, testing::ValuesIn(export_cases),
@@ -473,23 +499,36 @@ TEST_P(SlowRead, ShowsProgressAndCanBeCancelledOrClosed) {
     viewer_window w;
     w.show();
     w.open_logs({write_log(folder, "a.txt", example_log)});
-    // The reader waits until the test lets it go, for at most ten seconds.
+    // The reader waits until the test lets it go, and says when it is done.
     std::promise<void> gate;
     std::shared_future<void> open = gate.get_future().share();
-    w.set_log_reader([open](const std::filesystem::path& path) {
-        open.wait_for(std::chrono::seconds(10));
-        return ardfunc::load_history_log(path);
+    auto returned = std::make_shared<std::promise<void>>();
+    std::future<void> reader_returned = returned->get_future();
+    w.set_log_reader([open, returned](const std::filesystem::path& path, const auto& visit) {
+        open.wait();
+        auto reading = ardfunc::for_each_history_entry_in_file(path, visit);
+        returned->set_value();
+        return reading;
     });
     const QString slow = write_log(folder, "b.txt", "1 1-2-3 4:5  LOCKOUT ISSUED: 3.\r\n");
 
+    // Waits for the dialog to say what is read (on a loaded machine the
+    // reading may start well after the dialog shows), and gives up only
+    // after long enough to show the fault in a failed expectation.
+    const QString reading = "Reading history log 1 of 1";
     QString label;
+    QDeadlineTimer give_up(std::chrono::seconds(30));
     QTimer look;
     look.setInterval(10);
     QObject::connect(&look, &QTimer::timeout, [&] {
-        auto* dialog = w.findChild<QProgressDialog*>();
-        if (dialog == nullptr || !dialog->isVisible()) return;
-        look.stop();
+        QProgressDialog* dialog = nullptr;
+        for (auto* d : w.findChildren<QProgressDialog*>()) {
+            if (d->isVisible()) dialog = d;
+        }
+        if (dialog == nullptr) return;
         label = dialog->labelText();
+        if (label != reading && !give_up.hasExpired()) return;
+        look.stop();
         switch (c.act) {
             case slow_read_case::cancel: dialog->findChild<QPushButton*>()->click(); break;
             case slow_read_case::close_window: w.close(); break;
@@ -499,14 +538,14 @@ TEST_P(SlowRead, ShowsProgressAndCanBeCancelledOrClosed) {
     look.start();
     w.open_logs({slow});
     if (c.act != slow_read_case::wait) gate.set_value();
-    EXPECT_EQ(label, "Reading history log 1 of 1");
+    EXPECT_EQ(label, reading);
     EXPECT_EQ(w.isVisible(), c.window_open);
     EXPECT_EQ(table_rows(w).size(), c.rows);
     // What the abandoned reading finds later is not shown.
-    QTest::qWait(50);
+    reader_returned.wait();
+    QApplication::processEvents();
     EXPECT_EQ(table_rows(w).size(), c.rows);
-    auto* dialog = w.findChild<QProgressDialog*>();
-    EXPECT_TRUE(dialog == nullptr || !dialog->isVisible());
+    for (auto* d : w.findChildren<QProgressDialog*>()) EXPECT_FALSE(d->isVisible());
 }
 
 INSTANTIATE_TEST_SUITE_P(HistoryViewer, SlowRead,
@@ -524,8 +563,10 @@ const char* const few_records_log =
     "4 1-2-3 9:8  WATERING OF POD 0 HAS FAILED.\r\n"
     "5 1-2-3 9:8  WATERING OF POD 2 HAS FAILED.\r\n";
 
-QValueAxis* time_axis(viewer_window& w, const char* chart) {
-    return static_cast<QValueAxis*>(w.findChild<QChartView*>(chart)->chart()->axes(Qt::Horizontal)[0]);
+// The time span on show in a chart.
+std::pair<double, double> shown_span(viewer_window& w, const char* chart) {
+    const auto& f = w.findChild<chart_view*>(chart)->frame();
+    return {f.shown.low, f.shown.high};
 }
 
 }  // namespace
@@ -541,39 +582,37 @@ TEST(HistoryViewer, EveryPointIsDrawnInsideItsAxesAndTheListIsTheLegend) {
     QApplication::processEvents();
     int points = 0;
     for (const char* name : {"air chart", "soil chart"}) {
-        QChart* chart = w.findChild<QChartView*>(name)->chart();
-        EXPECT_FALSE(chart->legend()->isVisible()) << name;
-        for (QAbstractSeries* s : chart->series()) {
-            auto* xy = static_cast<QXYSeries*>(s);
-            for (const QPointF& p : xy->points()) {
+        auto* view = w.findChild<chart_view*>(name);
+        const viewer::chart_frame& f = view->frame();
+        for (const auto& s : w.charts().series()) {
+            if (s.chart() != view->id()) continue;
+            const QRectF inside = s.quantity->axis == viewer::chart_axis::events ? f.lanes : f.plot;
+            for (const viewer::chart_point& p : s.points) {
                 ++points;
-                for (QAbstractAxis* axis : xy->attachedAxes()) {
-                    auto* values = static_cast<QValueAxis*>(axis);
-                    const double v = axis->orientation() == Qt::Horizontal ? p.x() : p.y();
-                    EXPECT_TRUE(values->min() < v && v < values->max())
-                        << xy->name().toStdString() << ": " << v << " outside " << values->min() << " to " << values->max();
-                }
+                const auto at = view->position_of(s.quantity->axis, p.x, p.y);
+                ASSERT_TRUE(at.has_value()) << s.name.toStdString();
+                EXPECT_TRUE(inside.adjusted(1, 1, -1, -1).contains(*at))
+                    << s.name.toStdString() << ": " << at->x() << ", " << at->y() << " outside " << inside.left() << ", "
+                    << inside.top() << " to " << inside.right() << ", " << inside.bottom();
             }
-            if (xy->count() == 1 && !xy->name().isEmpty()) {
-                EXPECT_TRUE(xy->pointsVisible()) << xy->name().toStdString();
+            if (s.points.size() == 1) {
+                EXPECT_TRUE(s.look.every_point_marked) << s.name.toStdString();
             }
         }
     }
     EXPECT_EQ(points, 6);  // the soil moisture and temperature of one record, the others' markers
-    // The two failed waterings stand apart, above the lockout, below the water's 0.
+    // The two failed waterings stand apart, above the lockout, in the lanes below the plot.
     EXPECT_EQ(drawn(w, "soil chart")["Pod 1 failed waterings"], (std::vector<double>{1}));
     EXPECT_EQ(drawn(w, "soil chart")["Pod 3 failed waterings"], (std::vector<double>{3}));
     EXPECT_EQ(drawn(w, "soil chart")["Lockouts"], (std::vector<double>{0}));
 
     auto* list = w.findChild<QListWidget*>("series list");
-    for (QAbstractSeries* s : w.findChild<QChartView*>("soil chart")->chart()->series()) {
-        auto* xy = static_cast<QXYSeries*>(s);
-        if (xy->pen().style() != Qt::NoPen || xy->name().isEmpty()) continue;  // lines and rings
-        const auto items = list->findItems(xy->name(), Qt::MatchExactly);
-        ASSERT_EQ(items.size(), 1) << xy->name().toStdString();
+    for (const auto& s : w.charts().series()) {
+        if (s.look.line.style() != Qt::NoPen) continue;  // lines
+        const auto items = list->findItems(s.name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1) << s.name.toStdString();
         const QImage swatch = items[0]->icon().pixmap(16, 16).toImage();
-        EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2).rgb(), xy->color().rgb())
-            << xy->name().toStdString();
+        EXPECT_EQ(swatch.pixelColor(swatch.width() / 2, swatch.height() / 2).rgb(), s.look.colour.rgb()) << s.name.toStdString();
     }
 }
 
@@ -584,13 +623,10 @@ TEST(HistoryViewer, TheWheelZoomsTimeADragPansAndADoubleClickShowsItAll) {
     w.show();
     w.open_logs({write_log(folder, "a.txt", few_records_log)});
     QApplication::processEvents();
-    auto* view = w.findChild<QChartView*>("air chart");
-    QWidget* viewport = view->viewport();
-    const QPointF centre = view->mapFromScene(view->chart()->mapToScene(view->chart()->plotArea().center()));
-    const auto span = [&](const char* chart) {
-        QValueAxis* x = time_axis(w, chart);
-        return std::pair(x->min(), x->max());
-    };
+    auto* view = w.findChild<chart_view*>("air chart");
+    QWidget* viewport = view;
+    const QPointF centre = view->frame().plot.center();
+    const auto span = [&](const char* chart) { return shown_span(w, chart); };
     const auto whole = span("air chart");
     const double width = whole.second - whole.first;
 
@@ -603,7 +639,7 @@ TEST(HistoryViewer, TheWheelZoomsTimeADragPansAndADoubleClickShowsItAll) {
     EXPECT_EQ(span("soil chart"), zoomed);
 
     // Dragged right by a tenth of the plot: earlier times come in, up to the start.
-    const double plot_width = view->chart()->plotArea().width();
+    const double plot_width = view->frame().plot.width();
     QTest::mousePress(viewport, Qt::LeftButton, {}, centre.toPoint());
     QTest::mouseMove(viewport, (centre + QPointF(plot_width / 10, 0)).toPoint());
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, (centre + QPointF(plot_width / 10, 0)).toPoint());
@@ -629,7 +665,7 @@ TEST(HistoryViewer, TheExportedPictureIsOfTheSizeAskedWithATitleAndNoRing) {
     w.open_logs({write_log(folder, "histoy log 01-02-2003 09-10.txt", few_records_log)});
     w.findChild<QTableView*>("records")->selectRow(0);  // rings the watering on screen
     QApplication::processEvents();
-    EXPECT_EQ(w.picture_title(), "histoy log 01-02-2003 09-10.txt · 1 Feb 2003 04:05 to 1 Feb 2003 09:08");
+    EXPECT_EQ(w.picture_title().toStdString(), "histoy log 01-02-2003 09-10.txt · 01 Feb 2003 04:05 to 01 Feb 2003 09:08");
 
     const QString path = QString::fromStdString((folder.path() / "chart.png").string());
     ASSERT_TRUE(w.export_chart_png(path, QSize(900, 500)));
@@ -678,4 +714,51 @@ TEST(HistoryViewer, ThePictureSizeAskedIsOfferedNextTime) {
     EXPECT_EQ(offered[0], viewer::default_picture_size);
     EXPECT_EQ(offered[1], QSize(900, 500));
     EXPECT_EQ(viewer::picture_size(), QSize(900, 500));
+}
+
+// In a folder named beyond ASCII: the log read, the CSV and the picture written there, the
+// second file dialog opening in the folder of the file chosen in the first, and Enter in the
+// picture's size dialog pressing OK.
+TEST(HistoryViewer, ExportsGoWhereChosenAndTheNextFileDialogOpensThere) {
+    test_support::temp_folder root;
+    const std::filesystem::path folder = root.path() / file_names::to_path("Gr\u00fcn \u6e29\u5ba4");
+    std::filesystem::create_directory(folder);
+    const std::filesystem::path log = folder / "histoy log 01-02-2003 04-10.txt";
+    std::ofstream(log, std::ios::binary) << example_log;
+    viewer_window w;
+    w.open_logs({file_names::to_qstring(log)});
+    ASSERT_EQ(w.on_show().records.size(), 4u);
+    EXPECT_EQ(w.on_show().logs[0].path, log);
+
+    const std::vector<std::filesystem::path> chosen = {folder / "history.csv", folder / "chart.png"};
+    std::vector<std::filesystem::path> opened_in;  // each file dialog's folder
+    int enters = 0;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (modal == nullptr) return;
+        if (auto* files = qobject_cast<QFileDialog*>(modal)) {
+            opened_in.push_back(file_names::to_path(files->directory().absolutePath()));
+            files->selectFile(file_names::to_qstring(chosen.at(opened_in.size() - 1)));
+            QMetaObject::invokeMethod(files, "accept");
+        } else if (auto* width = modal->findChild<QSpinBox*>("picture width"); width != nullptr && enters < 3) {
+            ++enters;
+            QTest::keyClick(width, Qt::Key_Return);
+        } else {
+            static_cast<QDialog*>(modal)->reject();
+        }
+    });
+    answer.start(10);
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == "Export &CSV…") a->trigger();
+    }
+    for (QAction* a : w.findChildren<QAction*>()) {
+        if (a->text() == "Export chart as &PNG…") a->trigger();
+    }
+    EXPECT_EQ(enters, 1);
+    ASSERT_EQ(opened_in.size(), 2u);
+    EXPECT_TRUE(std::filesystem::equivalent(opened_in[1], folder));
+    const std::string csv = test_support::read_file(chosen[0]);
+    EXPECT_NE(csv.find("\r\n" + ardfunc::path_text(log) + ",1,"), std::string::npos) << csv.substr(0, 400);
+    EXPECT_TRUE(test_support::read_file(chosen[1]).starts_with("\x89PNG"));
 }

@@ -54,9 +54,10 @@ bool is_program_folder(const std::filesystem::path& folder, const std::filesyste
 QString why_not_writable(const std::filesystem::path& folder) {
     if (folder.empty()) return "no folder";
     std::error_code error;
-    if (!std::filesystem::is_directory(folder, error)) {
-        return QString::fromStdString(
-            (error ? error : std::make_error_code(std::errc::no_such_file_or_directory)).message());
+    const std::filesystem::file_status status = std::filesystem::status(folder, error);
+    if (!std::filesystem::is_directory(status)) {
+        const auto why = std::filesystem::exists(status) ? std::errc::not_a_directory : std::errc::no_such_file_or_directory;
+        return QString::fromStdString(std::make_error_code(why).message());
     }
     // A file made and removed at once: the only sure test, as rights, a
     // read-only medium or a full disk each refuse in their own way.

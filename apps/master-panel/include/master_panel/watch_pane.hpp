@@ -4,14 +4,12 @@
 #pragma once
 
 #include <QCheckBox>
-#include <QChartView>
 #include <QDateTime>
 #include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QStackedWidget>
 #include <QTimer>
 #include <array>
 #include <chrono>
@@ -26,6 +24,7 @@
 #include "master_panel/local_clock.hpp"
 #include "master_panel/number_field.hpp"
 #include "master_panel/watch_readings.hpp"
+#include "viewer/chart_view.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/series_list.hpp"
 
@@ -86,8 +85,8 @@ private:
     // The round's rows, `text` of the CSV writer, appended to the recording.
     void record(const std::string& text);
     void stop_recording(const QString& why);
-    // Every call into the charts: the kept readings brought onto them, or
-    // the hint instead while there are none.
+    // Every call into the charts: the kept readings brought onto them, the
+    // hint they show while there are none.
     void show_on_charts();
     void show_status();
 
@@ -106,9 +105,6 @@ private:
     QPushButton* start_ = nullptr;
     refusal_caption* refusals_ = nullptr;
     QTimer* timer_ = nullptr;
-    QStackedWidget* views_ = nullptr;  // the hint, or the charts with their legend
-    QLabel* hint_ = nullptr;
-    QWidget* charts_page_ = nullptr;
     std::unique_ptr<viewer::history_charts> charts_;
     viewer::series_list* legend_ = nullptr;
     watch_readings kept_{watch_kept};

@@ -22,12 +22,13 @@ public:
     void add_round(double x, const std::vector<ardfunc::history_entry>& read,
                    const std::vector<viewer::unit_ref>& missing);
     void clear();
+    // How many readings the last round let go of, from the front.
+    std::size_t dropped() const { return dropped_; }
 
     // Oldest first.
     const std::deque<ardfunc::history_entry>& entries() const { return entries_; }
-    // As the charts take them: a record for each reading, and every row drawn.
+    // As the charts take them: a record for each reading, the gaps.
     const viewer::history_on_show& shown() const { return shown_; }
-    const std::vector<int>& rows() const { return rows_; }
 
 private:
     double kept_ms_;
@@ -35,7 +36,7 @@ private:
     // readings where they are, so that the records keep pointing at them.
     std::deque<ardfunc::history_entry> entries_;
     viewer::history_on_show shown_;
-    std::vector<int> rows_;  // 0, 1, … for every record
+    std::size_t dropped_ = 0;
 };
 
 }  // namespace master_panel

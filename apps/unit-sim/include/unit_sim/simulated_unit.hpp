@@ -18,6 +18,7 @@ namespace unit_sim {
 struct unit_options {
     bool master = false;
     int records = 5;
+    std::optional<int> position;  // the history position answered; nothing: where the records end
     std::uint32_t seed = 1;
     int delay_ms = 1500;  // of the slow and pause faults
     std::vector<fault> faults;

@@ -21,7 +21,8 @@ struct stamp_date_time {
 // stamps: 26 is 2026.
 inline constexpr int unit_year_zero = 2000;
 
-// 28 to 31, by the Gregorian calendar; month 1 to 12.
+// 28 to 31, by the Gregorian calendar; month 1 to 12. A stamp's year byte
+// reaches 2255, so 2100 and 2200 are no leap years here.
 inline int days_in_month(int year, int month);
 
 // The date the five stamp numbers form, or nothing when they form none

@@ -30,6 +30,8 @@ struct fetch_outcome {
     // The last reply read: on failure the one that ended the fetch, whose
     // reader warning comes before the dump's own box.
     reply_outcome last_reply;
+    protocol::unit_form form = protocol::unit_form::master;  // whose frames were used
+    int position = -1;                    // the history position the unit answered; -1 before one came
     int total = 0;                        // records the position announced
     std::vector<history_record> records;  // in order; all of them only when fetched
 
@@ -38,7 +40,11 @@ struct fetch_outcome {
 
 // Asks for the position where the history ends, then for each record, in the
 // unit's form: 3-byte frames for a slave, 7-byte ones for the master. A failed
-// request ends the fetch. Throws what the port throws.
+// request ends the fetch. A position at or below the first record's (below 4
+// on a slave, below 44 on the master, 0 included) is a count of zero or less:
+// nothing to fetch, an empty history. A count above max_records cannot be
+// asked for (the record number is one byte) and is a wrong message. Throws
+// what the port throws.
 fetch_outcome fetch_history(ser_com& port, protocol::unit_form form, const dump_progress& progress = {});
 
 struct saved_log {
@@ -65,6 +71,8 @@ struct dump_outcome {
     // The last reply read: on failure the one that ended the dump, whose
     // reader warning comes before the dump's own box.
     reply_outcome last_reply;
+    protocol::unit_form form = protocol::unit_form::master;  // whose frames were used
+    int position = -1;                    // the history position the unit answered; -1 before one came
     int total = 0;                        // records the position announced
     std::vector<history_record> records;  // fetched, in order
     std::filesystem::path log;            // the written log, when dumped

@@ -132,6 +132,13 @@ inline constexpr std::string_view dump_no_response = "No response.";
 inline constexpr std::string_view dump_wrong_message = "Wrong massage.";
 inline constexpr std::string_view dump_cannot_write = "Can't write ";  // then "NAME: REASON."
 inline constexpr std::string_view dumped = "History log dumped.";
+// The informative text of a dump that found no records: "The unit's history
+// position is P", then, when P is below the first record's position F,
+// ", below F, where its first record begins", then empty_history_end.
+inline constexpr std::string_view empty_history_position = "The unit's history position is ";
+inline constexpr std::string_view empty_history_below = ", below ";
+inline constexpr std::string_view empty_history_first = ", where its first record begins";
+inline constexpr std::string_view empty_history_end = ": it holds no records, so the log is empty.";
 inline constexpr std::string_view log_name_start = "histoy log ";
 
 // The history log's sentences, in the pieces between their values; each

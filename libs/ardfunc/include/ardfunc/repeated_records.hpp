@@ -37,11 +37,21 @@ public:
     // none did, and the entry is then a record of its own.
     std::optional<std::size_t> earlier_log(const history_entry& entry);
 
-private:
-    void grow();
+    // Room made at once for `records` entries in all, which spares the table
+    // growing step by step when the count is known.
+    void reserve(std::size_t records);
+    // The memory the table takes.
+    std::size_t table_bytes() const { return slots_.size() * sizeof(slot); }
 
-    std::vector<std::uint64_t> fingerprints_;  // 0: an empty slot
-    std::vector<std::uint32_t> first_logs_;
+private:
+    // A fingerprint (never 0; 0 marks a free slot) and the first log that held
+    // it, side by side: one look at memory for each entry.
+    struct slot {
+        std::uint32_t print_low, print_high, first_log;
+    };
+    void rehash(std::size_t capacity);
+
+    std::vector<slot> slots_;
     std::size_t used_ = 0;
     std::uint32_t log_ = UINT32_MAX;  // the log started last; none yet
 };

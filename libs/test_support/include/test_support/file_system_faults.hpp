@@ -8,19 +8,21 @@
 
 namespace test_support {
 
-// The executable defines linkat, link, renameat2, fsync and read itself; they
-// pass to the C library's unless a fault is set. POSIX only.
+// The executable defines linkat, link, renameat2, rename, fsync and read
+// itself; they pass to the C library's unless a fault is set. POSIX only.
 struct file_system_faults {
     bool no_hard_links = false;     // link and linkat fail with EPERM, as on FAT and exFAT
     bool no_refusing_rename = false;  // renameat2 with RENAME_NOREPLACE fails with EINVAL, as on some FUSE mounts
     int signal_when_naming = 0;     // raised by the first linkat or renameat2, as by a user's Ctrl+C
+    int failing_rename = 0;         // rename (the one that replaces) fails with this errno
     std::string failing_sync_prefix;  // fsync of a file whose name starts so fails with EIO
     // A read of a file whose name starts so fails with EIO once the file's
     // offset reaches failing_read_from, as a USB stick pulled mid-read.
     std::string failing_read_prefix;
     long long failing_read_from = 0;
 
-    // "link", "rename" (successful namings) and "sync folder", in order.
+    // "link", "rename" (successful namings, rename and renameat2 alike) and
+    // "sync folder", in order.
     std::vector<std::string> events;
     std::mutex events_lock;
     void note(const char* event) {
@@ -43,6 +45,7 @@ public:
         faults().no_hard_links = false;
         faults().no_refusing_rename = false;
         faults().signal_when_naming = 0;
+        faults().failing_rename = 0;
         faults().failing_sync_prefix.clear();
         faults().failing_read_prefix.clear();
     }

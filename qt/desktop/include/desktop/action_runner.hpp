@@ -27,6 +27,9 @@ namespace desktop {
 // library throws: a fault of ours, told with its text.
 inline const QString internal_error_title = "Error";
 inline const QString internal_error_text = "Internal error: ";  // then what() of the exception
+// The progress dialog's words while an exchange waits out the settle time
+// after the port opened (a board that restarts when the port opens).
+inline const QString settling_text = "Waiting for the unit to start...";
 
 // The working folder as it is now, taken once by a window at its start: the
 // folder its dumps write their logs into, whatever the process's working
@@ -151,6 +154,7 @@ private:
     QPointer<QWidget> focus_before_;
     progress::delayed_progress progress_;
     int done_ = 0, total_ = 0;
+    bool settling_ = false;
     void tell_lost(const std::string& reason);
 
     std::function<void()> waiting_;  // an action's exchange, waiting for a background one

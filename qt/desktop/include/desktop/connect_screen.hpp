@@ -97,7 +97,8 @@ private:
 // The OK action: the speed read by the whole-number rule (not a number: does
 // nothing, returns false), the device named "COM" + the port text, opened on
 // `port`. A failure shows the "Error" box "Can't open this COM port." with
-// the reason beneath it. True when the port is open; its texts are then
+// the reason beneath it. The line is opened as the Connection menu remembers
+// it (connection_menu.hpp). True when the port is open; its texts are then
 // remembered for the next run.
 bool open_typed_port(port_runner& port, const QString& port_text, const QString& speed_text, QWidget* parent);
 

@@ -30,11 +30,13 @@ inline const QString silent_unit_text =
     "The unit did not answer. Check that it is plugged in and switched on, then try again.";
 inline const QString silent_unit_title = "No reply";
 
-// Each message as its box: information, warning or error.
+// Each message as its box: information, warning or error; its details as the
+// box's informative text.
 void present(QWidget* parent, const std::vector<ardfunc::message>& messages,
              silence_told silence = silence_told::as_two_boxes);
 
-// A dump's boxes. The success box keeps its title and text and adds the log's
+// A dump's boxes. The success box keeps its title and text and adds, after
+// its details (a history found empty names the unit's position), the log's
 // full path, and, when `show_log` is given, a "Show" button that calls it with
 // that path: the log is what the user wants to look at next.
 void present_dump(QWidget* parent, const ardfunc::dump_outcome& outcome,

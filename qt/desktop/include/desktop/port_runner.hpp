@@ -17,10 +17,7 @@
 
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/ser_com.hpp"
-
-namespace serial {
-class port;
-}
+#include "serial/port.hpp"
 
 namespace desktop {
 
@@ -51,8 +48,9 @@ public:
     port_runner& operator=(const port_runner&) = delete;
 
     // Opens `device` on the worker thread, which then owns it. Opening takes
-    // about a millisecond, so this waits for it. Empty on success, else why not.
-    std::string open(const std::string& device, long long speed);
+    // about a millisecond, so this waits for it; the settle time, if any, is
+    // waited out by the first exchange. Empty on success, else why not.
+    std::string open(const std::string& device, long long speed, const serial::line_options& line = {});
     bool is_open() const { return open_; }
     void close();
 
@@ -91,6 +89,9 @@ public:
     void cancel();
 
     void on_progress(std::function<void(int, int)> handler) { progress_handler_ = std::move(handler); }
+    // An exchange waits for the unit to start, after the port opened (true),
+    // and that wait is over (false); the exchange runs on after it.
+    void on_settling(std::function<void(bool)> handler) { settling_handler_ = std::move(handler); }
 
     // The port failed while no exchange ran (a unit unplugged while idle); it
     // is closed already when this is called here.
@@ -102,8 +103,10 @@ private:
     void on_caller(std::function<void()> f);
     void close_on_worker();
     void begin_exchange();
-    // Worker thread only: the port, or serial_error when it is closed.
+    // Worker thread only: the port, or serial_error when it is closed; once
+    // the unit has had its settle time since the port opened.
     ardfunc::ser_com& port_for_exchange();
+    void tell_settling(bool settling);
     // Worker thread only: why the exchange threw `error`; closes the port
     // when the serial layer failed.
     stopped stopped_by(std::exception_ptr error);
@@ -137,6 +140,7 @@ private:
     std::atomic<int> progress_done_{0}, progress_total_{0};
     std::atomic<bool> progress_pending_{false};
     std::function<void(int, int)> progress_handler_;
+    std::function<void(bool)> settling_handler_;
     std::function<void(const std::string&)> lost_handler_;
 };
 

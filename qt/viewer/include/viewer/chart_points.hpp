@@ -66,8 +66,11 @@ extern const std::array<charted_quantity, 8> charted_quantities;
 // in lane 0, each pod's failed waterings in a lane of their own above it.
 double event_lane(const ardfunc::history_entry& e);
 
+// The readings are single-precision floats or small whole numbers: a float
+// holds each exactly, in two thirds of the room a year of points takes.
 struct chart_point {
-    double x = 0, y = 0;
+    double x = 0;
+    float y = 0;
     int record = 0;  // the record it shows
     friend bool operator==(const chart_point&, const chart_point&) = default;
 };
@@ -81,9 +84,15 @@ struct point_group {
 
     // A nan or inf reading has no place on a chart: it is left out.
     void add(double x, double y, int record);
+    // The points added from now on come from another log.
+    void start_log() { log_starts.push_back(points.size()); }
     // Logs shown one after another need not run forward in time; equal x keep
-    // their order. Points already in order, as most are, are left as they are.
+    // their order. Points already in order, as most are, are left as they
+    // are; runs in order (a log each, or as far as x grows) are put one after
+    // another when they do not overlap in time, as daily logs do not, and
+    // merged otherwise.
     void sort_by_x();
+    std::vector<std::size_t> log_starts = {};  // where the points of each log after the first begin
     // Keeps the lowest and highest point of each of `columns` slices of the x
     // span: what a line of that many pixels can show, at a fraction of the
     // drawing time for long histories. Sorted points only.
@@ -105,10 +114,12 @@ std::vector<std::span<const chart_point>> line_runs(std::span<const chart_point>
 // apart), steps no finer than `finest_step_ms`. Times are ms since the epoch;
 // `utc_offset_ms` is local time's offset at x_min. A tick at midnight is
 // labelled by its date, the first tick by date and time, the others by the
-// time of day (with seconds for steps of seconds); steps of days by date only.
+// time of day (with seconds for steps of seconds); steps of days by date
+// only, steps of months and more by date and year.
+enum class tick_label { time, time_with_seconds, date, date_and_time, date_and_seconds, date_and_year };
 struct time_tick {
     long long at;
-    std::string_view format;  // of its label, as QDateTime writes it
+    tick_label label;
     friend bool operator==(const time_tick&, const time_tick&) = default;
 };
 std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count,
@@ -117,18 +128,29 @@ std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc
 // A step of 1, 2 or 5 times a power of ten that cuts `span` into at most `max_count` steps.
 double nice_step(double span, int max_count);
 
-// The ranges of the soil chart's right axes: the water axis from 0 to above
-// the largest watering (100 mL when there is none, room above for the dots'
-// labels), and below its 0 a band that holds the lanes of `events`, a little
-// higher for more lanes. `water_max` and the lanes are nan when nothing is drawn there.
-struct value_range {
-    double low, high;
-    friend bool operator==(const value_range&, const value_range&) = default;
+// A value axis: from `low` to `high` in whole steps.
+struct value_axis {
+    double low = 0, high = 1, step = 1;
+    friend bool operator==(const value_axis&, const value_axis&) = default;
 };
-struct water_ranges {
-    value_range water, lanes;
+// The axis of readings from `low` to `high`: a little wider, so that no point
+// stands on its edge, never below 0 for readings that are not, at whole nice
+// steps, at most `max_steps` of them (at least 1).
+value_axis value_axis_of(double low, double high, int max_steps);
+// The water axis: from 0 to a quarter above the largest watering (100 mL when
+// there is none, `water_max` nan), room above the dots for their labels.
+value_axis water_axis_of(double water_max, int max_steps);
+
+// A label's box, in pixels.
+struct label_box {
+    double left, top, right, bottom;
 };
-water_ranges water_and_lane_ranges(double water_max, double lowest_lane, double highest_lane);
+// Which labels to print: each one in turn that stands at least `gap` pixels
+// clear of every one printed before it. The others are left out; their
+// values are still told by hovering and by the table. Boxes in order of
+// their left edge, each no wider than `widest`, so that a label is compared
+// with those that can reach it only.
+std::vector<bool> labels_apart(std::span<const label_box> boxes, double gap, double widest);
 
 // Up to this many points, a line shows a marker at each: a line of one
 // point draws nothing, and a few points joined tell little.
@@ -147,6 +169,11 @@ struct series_points {
 std::string series_name(const series_points& series);
 bool shows_markers(const series_points& series);  // each point, not only a line
 bool is_dense(const series_points& series);
+// The same for a series of `points` points of `quantity`.
+bool shows_markers(const charted_quantity& quantity, std::size_t points);
+bool is_dense(const charted_quantity& quantity, std::size_t points);
+// Whether `missing` breaks the lines of `quantity` for the slave or pod `unit`.
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing);
 
 struct charted_points {
     std::vector<series_points> series;  // in the order of charted_quantities, then of units

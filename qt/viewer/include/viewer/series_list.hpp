@@ -16,10 +16,10 @@ public:
 
     // Lists the series `charts` drew last (call it after each draw). Those
     // the user unticked stay unticked, by name, and hidden.
-    void fill(const history_charts& charts);
+    void fill(history_charts& charts);
 
 private:
-    const history_charts* charts_ = nullptr;
+    history_charts* charts_ = nullptr;
     QStringList hidden_;
     bool filling_ = false;
 };
