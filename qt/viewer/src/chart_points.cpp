@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 #include "ardfunc/protocol.hpp"
 #include "viewer/history_records.hpp"
@@ -356,41 +358,85 @@ private:
 
 }  // namespace
 
-charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
-                               const std::vector<missing_reading>& missing) {
-    charted_points out;
+namespace {
+
+// The points one worker gathers: those of the slaves and pods that fall to it.
+struct gathered {
     std::array<unit_groups, charted_quantities.size()> groups;
-    const auto group = [&](std::size_t q, int unit) -> point_group& { return groups[q].of(unit).group; };
-    for (const missing_reading& m : missing) {
-        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
-            if (breaks_line(charted_quantities[q], m.unit.number, m)) group(q, m.unit.number).gaps.push_back(m.x);
-        }
-        out.x_min = std::min(out.x_min, m.x);
-        out.x_max = std::max(out.x_max, m.x);
-    }
+    double x_min = INFINITY, x_max = -INFINITY;
+};
+
+// Which of `workers` gathers the points of the record of `event` about `unit`:
+// each slave and pod, and the lockouts, to one worker, so that none shares a group.
+std::size_t worker_of(history_event event, const std::optional<unit_ref>& unit, std::size_t workers) {
+    if (!unit) return 0;
+    const std::size_t key = static_cast<std::size_t>(unit->number) + (unit->kind == unit_ref::pod ? 7 : 0);
+    return event == history_event::lockout ? 0 : key % workers;
+}
+
+bool charted(history_event event) {
+    return std::any_of(charted_quantities.begin(), charted_quantities.end(), [event](const charted_quantity& q) { return q.event == event; });
+}
+
+void gather(const std::vector<viewer_record>& records, const std::vector<int>& rows, std::size_t worker, std::size_t workers,
+            gathered& out) {
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
+        const history_event event = r.event();
+        if (!charted(event)) continue;
+        if (workers > 1 && worker_of(event, r.unit(), workers) != worker) continue;
         const history_entry e = r.entry();
-        bool charted = false;
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
             const charted_quantity& quantity = charted_quantities[q];
-            if (quantity.event != e.event) continue;
-            unit_group& g = groups[q].of(group_of(quantity.form, e));
+            if (quantity.event != event) continue;
+            unit_group& g = out.groups[q].of(group_of(quantity.form, e));
             if (g.last_log != r.log() && !g.group.points.empty()) g.group.start_log();
             g.last_log = r.log();
             g.group.add(r.x, quantity.value(e), i);
-            charted = true;
         }
-        if (!charted) continue;
         out.x_min = std::min(out.x_min, r.x);
         out.x_max = std::max(out.x_max, r.x);
+    }
+    for (auto& of_quantity : out.groups) {
+        for (unit_group& u : of_quantity.in_order()) u.group.sort_by_x();
+    }
+}
+
+}  // namespace
+
+charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
+                               const std::vector<missing_reading>& missing) {
+    // A year of records is gathered on a few threads, each slave and pod by one.
+    const std::size_t workers = rows.size() < 50'000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<gathered> parts(workers);
+    {
+        std::vector<std::jthread> threads;
+        for (std::size_t w = 1; w < workers; ++w) {
+            threads.emplace_back([&, w] { gather(records, rows, w, workers, parts[w]); });
+        }
+        gather(records, rows, 0, workers, parts[0]);
+    }
+    charted_points out;
+    std::array<unit_groups, charted_quantities.size()> groups;
+    for (gathered& part : parts) {
+        out.x_min = std::min(out.x_min, part.x_min);
+        out.x_max = std::max(out.x_max, part.x_max);
+        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+            for (unit_group& u : part.groups[q].in_order()) groups[q].of(u.unit).group = std::move(u.group);
+        }
+    }
+    for (const missing_reading& m : missing) {
+        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+            if (breaks_line(charted_quantities[q], m.unit.number, m)) groups[q].of(m.unit.number).group.gaps.push_back(m.x);
+        }
+        out.x_min = std::min(out.x_min, m.x);
+        out.x_max = std::max(out.x_max, m.x);
     }
     for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
         const charted_quantity& quantity = charted_quantities[q];
         for (unit_group& u : groups[q].in_order()) {
             point_group& g = u.group;
             if (g.points.empty()) continue;
-            g.sort_by_x();
             std::sort(g.gaps.begin(), g.gaps.end());
             out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : u.unit, std::move(g)});
         }
