@@ -378,17 +378,14 @@ bool charted(history_event event) {
     return std::any_of(charted_quantities.begin(), charted_quantities.end(), [event](const charted_quantity& q) { return q.event == event; });
 }
 
-void gather(const std::vector<viewer_record>& records, const std::vector<int>& rows, std::size_t worker, std::size_t workers,
-            gathered& out) {
+// Adds the points of `rows` (each one of a record this worker gathers).
+void gather(const std::vector<viewer_record>& records, const std::vector<int>& rows, gathered& out) {
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
-        const history_event event = r.event();
-        if (!charted(event)) continue;
-        if (workers > 1 && worker_of(event, r.unit(), workers) != worker) continue;
         const history_entry e = r.entry();
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
             const charted_quantity& quantity = charted_quantities[q];
-            if (quantity.event != event) continue;
+            if (quantity.event != e.event) continue;
             unit_group& g = out.groups[q].of(group_of(quantity.form, e));
             if (g.last_log != r.log() && !g.group.points.empty()) g.group.start_log();
             g.last_log = r.log();
@@ -397,25 +394,40 @@ void gather(const std::vector<viewer_record>& records, const std::vector<int>& r
         out.x_min = std::min(out.x_min, r.x);
         out.x_max = std::max(out.x_max, r.x);
     }
-    for (auto& of_quantity : out.groups) {
-        for (unit_group& u : of_quantity.in_order()) u.group.sort_by_x();
-    }
+}
+
+// Runs `work(k)` for k from 0 to `count`, each on a thread of its own but the first.
+template <typename Work>
+void on_threads(std::size_t count, const Work& work) {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&work, k] { work(k); });
+    work(0);
 }
 
 }  // namespace
 
 charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
                                const std::vector<missing_reading>& missing) {
-    // A year of records is gathered on a few threads, each slave and pod by one.
+    // A year of records is gathered on a few threads, each slave and pod by
+    // one: each thread first sends the rows of a stretch to the threads that
+    // gather their units, then gathers what it was sent, in the rows' order.
     const std::size_t workers = rows.size() < 50'000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
-    std::vector<gathered> parts(workers);
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t w = 1; w < workers; ++w) {
-            threads.emplace_back([&, w] { gather(records, rows, w, workers, parts[w]); });
+    std::vector<std::vector<std::vector<int>>> sent(workers, std::vector<std::vector<int>>(workers));  // [from][to]
+    on_threads(workers, [&](std::size_t from) {
+        const std::size_t first = rows.size() * from / workers, end = rows.size() * (from + 1) / workers;
+        for (std::size_t k = first; k < end; ++k) {
+            const viewer_record& r = records[static_cast<std::size_t>(rows[k])];
+            const history_event event = r.event();
+            if (charted(event)) sent[from][workers == 1 ? 0 : worker_of(event, r.unit(), workers)].push_back(rows[k]);
         }
-        gather(records, rows, 0, workers, parts[0]);
-    }
+    });
+    std::vector<gathered> parts(workers);
+    on_threads(workers, [&](std::size_t to) {
+        for (std::size_t from = 0; from < workers; ++from) gather(records, sent[from][to], parts[to]);
+        for (auto& of_quantity : parts[to].groups) {
+            for (unit_group& u : of_quantity.in_order()) u.group.sort_by_x();
+        }
+    });
     charted_points out;
     std::array<unit_groups, charted_quantities.size()> groups;
     for (gathered& part : parts) {
