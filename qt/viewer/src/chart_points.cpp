@@ -102,6 +102,11 @@ void point_group::add(double x, double y, int record) {
 }
 
 void point_group::sort_by_x() {
+    const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
+    if (std::is_sorted(points.begin(), points.end(), by_x)) {
+        log_starts.clear();
+        return;
+    }
     // Where each run in order ends: at each log's end, and wherever x falls.
     std::vector<std::size_t> ends;
     auto log_start = log_starts.begin();
@@ -111,9 +116,6 @@ void point_group::sort_by_x() {
     }
     log_starts.clear();
     ends.push_back(points.size());
-    if (ends.size() == 1) return;
-    const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
-    if (std::is_sorted(points.begin(), points.end(), by_x)) return;
     // The runs by the time they start: one after another, when none overlaps the next.
     struct run {
         std::size_t first, end;
@@ -374,18 +376,36 @@ std::size_t worker_of(history_event event, const std::optional<unit_ref>& unit, 
     return event == history_event::lockout ? 0 : key % workers;
 }
 
-bool charted(history_event event) {
-    return std::any_of(charted_quantities.begin(), charted_quantities.end(), [event](const charted_quantity& q) { return q.event == event; });
+// The quantities each event puts on the charts, by the event's number.
+struct quantities_of_events {
+    quantities_of_events() {
+        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+            auto& of_event = of[static_cast<std::size_t>(charted_quantities[q].event)];
+            of_event.quantities[of_event.count++] = q;
+        }
+    }
+    struct list {
+        std::array<std::size_t, charted_quantities.size()> quantities{};
+        std::size_t count = 0;
+    };
+    std::array<list, static_cast<std::size_t>(history_event::unknown) + 1> of{};
+};
+const quantities_of_events::list& quantities_of(history_event event) {
+    static const quantities_of_events table;
+    return table.of[static_cast<std::size_t>(event)];
 }
+
+bool charted(history_event event) { return quantities_of(event).count > 0; }
 
 // Adds the points of `rows` (each one of a record this worker gathers).
 void gather(const std::vector<viewer_record>& records, const std::vector<int>& rows, gathered& out) {
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
         const history_entry e = r.entry();
-        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+        const auto& of_event = quantities_of(e.event);
+        for (std::size_t k = 0; k < of_event.count; ++k) {
+            const std::size_t q = of_event.quantities[k];
             const charted_quantity& quantity = charted_quantities[q];
-            if (quantity.event != e.event) continue;
             unit_group& g = out.groups[q].of(group_of(quantity.form, e));
             if (g.last_log != r.log() && !g.group.points.empty()) g.group.start_log();
             g.last_log = r.log();
