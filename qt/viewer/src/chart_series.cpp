@@ -238,7 +238,7 @@ void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<dr
         const point_placer place(f, drawn);
         if (!place.valid()) continue;
         const bool in_lane = drawn.quantity->axis == chart_axis::events;
-        const double largest = in_lane ? f.lane_height() + 3 : 1e9;
+        const double largest = in_lane ? f.lane_height() - 1 : 1e9;
         const double above = size_of(drawn.look.marker).height() / 2 + 1;
         for (const chart_point& p : marked_points(f, drawn, marker_reach)) {
             const QPointF at = place(p);

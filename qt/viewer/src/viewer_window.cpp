@@ -385,10 +385,16 @@ void viewer_window::cancel_reading() {
 void viewer_window::paint_reading(QProgressDialog& dialog) const {
     dialog.setMaximum(std::max(logs_to_read_, 1));
     dialog.setValue(logs_read_);
-    dialog.setLabelText(logs_to_read_ == 0 ? QString("Looking for history logs")
-                                           : QString("Reading history log %1 of %2")
-                                                 .arg(count_text(std::min(logs_read_ + 1, logs_to_read_)),
-                                                      count_text(logs_to_read_)));
+    if (logs_to_read_ == 0) {
+        dialog.setLabelText("Looking for history logs");
+        return;
+    }
+    QString text = QString("Reading history log %1 of %2")
+                       .arg(count_text(std::min(logs_read_ + 1, logs_to_read_)), count_text(logs_to_read_));
+    // A long log moves the bar only when it is read: the records tell that it goes on.
+    const long long records = reading_ ? reading_->control.records.load() : 0;
+    if (records > 0) text += "\n" + count_text(records, "record", "records") + " read";
+    dialog.setLabelText(text);
 }
 
 namespace {

@@ -3,13 +3,17 @@
 // out what cannot be drawn, order, thinning, time ticks, the water axis and its lanes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <numeric>
 #include <set>
 #include <ostream>
 #include <string>
 
 #include "viewer/chart_points.hpp"
+#include "test_support/year_of_logs.hpp"
 #include "viewer/history_records.hpp"
 
 namespace viewer {
@@ -488,3 +492,63 @@ TEST(ChartPoints, AFewPointsOfALineAreMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A month of the year of logs as records, the logs in the order of their
+// names, x the minute of the year.
+struct month_of_logs {
+    month_of_logs() {
+        std::vector<test_support::year_log> logs;
+        for (int day = 0; day < 31; ++day) {
+            for (int unit = 0; unit < test_support::year_unit_count; ++unit) logs.push_back(test_support::year_log_of(unit, day));
+        }
+        std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        for (std::size_t l = 0; l < logs.size(); ++l) {
+            for (const auto& r : logs[l].records) {
+                const history_entry e = ardfunc::decode_history_record(r);
+                const double x = ((e.stamp[1] - 1) * 31 + e.stamp[0]) * 1440.0 + e.stamp[3] * 60 + e.stamp[4];
+                records.push_back(*viewer::viewer_record::packed(static_cast<int>(l), e, x));
+            }
+        }
+    }
+    std::vector<int> rows_where(const std::function<bool(const viewer::viewer_record&)>& keep) const {
+        std::vector<int> rows;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (keep(records[i])) rows.push_back(static_cast<int>(i));
+        }
+        return rows;
+    }
+    std::vector<viewer::viewer_record> records;
+};
+
+}  // namespace
+
+// Many records are gathered on several threads: each slave's and pod's series
+// is what its records alone give, the span that of them all.
+TEST(ChartPoints, ManyRecordsGiveEachUnitsSeriesAsItsRecordsAlone) {
+    const month_of_logs month;
+    const std::vector<int> all = month.rows_where([](const auto&) { return true; });
+    ASSERT_GT(all.size(), 50'000u);  // enough to be gathered on several threads
+    const viewer::charted_points got = viewer::chart_points_of(month.records, all);
+    std::vector<std::optional<viewer::unit_ref>> units = {std::nullopt};  // lockouts
+    for (int n = 0; n < 6; ++n) units.insert(units.end(), {viewer::unit_ref{viewer::unit_ref::slave, n}, viewer::unit_ref{viewer::unit_ref::pod, n}});
+    std::size_t series = 0;
+    for (const auto& unit : units) {
+        const std::vector<int> rows = month.rows_where([&](const viewer::viewer_record& r) { return r.unit() == unit; });
+        ASSERT_LT(rows.size(), 50'000u);
+        for (const viewer::series_points& alone : viewer::chart_points_of(month.records, rows).series) {
+            ++series;
+            const auto same = std::find_if(got.series.begin(), got.series.end(), [&](const viewer::series_points& s) {
+                return s.quantity == alone.quantity && s.unit == alone.unit;
+            });
+            ASSERT_NE(same, got.series.end()) << viewer::series_name(alone);
+            EXPECT_EQ(same->group.points, alone.group.points) << viewer::series_name(alone);
+        }
+    }
+    EXPECT_EQ(got.series.size(), series);
+    const auto [first, last] = std::minmax_element(month.records.begin(), month.records.end(),
+                                                   [](const auto& a, const auto& b) { return a.x < b.x; });
+    EXPECT_EQ(got.x_min, first->x);
+    EXPECT_EQ(got.x_max, last->x);
+}

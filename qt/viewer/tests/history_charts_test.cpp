@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
@@ -416,5 +417,29 @@ TEST(HistoryChartsSlide, TakesEachRoundAsUpdateDoes) {
         if (round % 50 == 0) {
             EXPECT_TRUE(sliding.soil_picture() == updated.soil_picture()) << round;
         }
+    }
+}
+
+// Hovering a marker, or a line where no marker is drawn, names the record of
+// the point under the mouse; elsewhere none.
+TEST_F(HistoryCharts, HoveringAPointNamesItsRecord) {
+    for (const int rounds : {10, 400}) {
+        SCOPED_TRACE(rounds);
+        pod_readings readings;
+        readings.add_rounds(rounds);
+        charts_.draw(readings.shown(), readings.rows());
+        std::vector<int> heard;
+        charts_.on_hover = [&](int record) { heard.push_back(record); };
+        const auto& moisture = charts_.series()[0];
+        ASSERT_EQ(moisture.look.every_point_marked, rounds <= 24);
+        const viewer::chart_point p = moisture.points[static_cast<std::size_t>(rounds / 2)];
+        const QPointF at = *soil_view_->position_of(viewer::chart_axis::moisture, p.x, p.y);
+        const auto move_to = [&](QPointF to) {
+            QMouseEvent move(QEvent::MouseMove, to, soil_view_->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(soil_view_, &move);
+        };
+        move_to(at);
+        move_to(soil_view_->frame().plot.topLeft() + QPointF(3, 3));
+        EXPECT_EQ(heard, (std::vector<int>{p.record, -1}));
     }
 }
