@@ -191,6 +191,37 @@ void point_group::thin_to(int columns, double x_min, double x_max) {
 }
 
 
+std::vector<chart_point> block_extremes(const std::vector<chart_point>& sorted) {
+    std::vector<chart_point> out;
+    out.reserve(sorted.size() / extremes_block * 2 + 2);
+    for (auto first = sorted.begin(); first != sorted.end();) {
+        const auto end = sorted.end() - first > static_cast<std::ptrdiff_t>(extremes_block) ? first + extremes_block : sorted.end();
+        const auto [low, high] = std::minmax_element(first, end, [](const chart_point& a, const chart_point& b) { return a.y < b.y; });
+        out.push_back(*std::min(low, high));
+        if (low != high) out.push_back(*std::max(low, high));
+        first = end;
+    }
+    return out;
+}
+
+std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, const std::vector<chart_point>& extremes,
+                                        double x_low, double x_high, int columns) {
+    const auto by_x = [](const chart_point& p, double x) { return p.x < x; };
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), x_low, by_x);
+    const auto end = std::upper_bound(first, sorted.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
+    if (static_cast<std::size_t>(end - first) <= 2 * extremes_block * static_cast<std::size_t>(std::max(columns, 1))) {
+        return points_to_draw(sorted, x_low, x_high, columns);
+    }
+    const auto inner = std::lower_bound(extremes.begin(), extremes.end(), x_low, by_x);
+    const auto inner_end = std::upper_bound(inner, extremes.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
+    std::vector<chart_point> out;
+    out.reserve(2 * static_cast<std::size_t>(std::max(columns, 1)) + 2);
+    if (first != sorted.begin()) out.push_back(*(first - 1));
+    thin_into(inner, inner_end, std::max(columns, 1), x_low, x_high, out);
+    if (end != sorted.end()) out.push_back(*end);
+    return out;
+}
+
 std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, double x_low, double x_high, int columns) {
     const auto first = std::lower_bound(sorted.begin(), sorted.end(), x_low, [](const chart_point& p, double x) { return p.x < x; });
     const auto end = std::upper_bound(first, sorted.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
