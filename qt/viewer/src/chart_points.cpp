@@ -402,9 +402,8 @@ struct gathered {
 // Which of `workers` gathers the points of the record of `event` about `unit`:
 // each slave and pod, and the lockouts, to one worker, so that none shares a group.
 std::size_t worker_of(history_event event, const std::optional<unit_ref>& unit, std::size_t workers) {
-    if (!unit) return 0;
-    const std::size_t key = static_cast<std::size_t>(unit->number) + (unit->kind == unit_ref::pod ? 7 : 0);
-    return event == history_event::lockout ? 0 : key % workers;
+    if (!unit || event == history_event::lockout) return 0;
+    return static_cast<std::size_t>(unit->number) % workers;
 }
 
 // The quantities each event puts on the charts, by the event's number.
@@ -447,6 +446,33 @@ void gather(const std::vector<viewer_record>& records, const std::vector<int>& r
     }
 }
 
+// Records of each event (by its number) and slave or pod number (a byte;
+// any other number, and no unit, counted last).
+using record_counts = std::array<std::array<std::uint32_t, 257>, static_cast<std::size_t>(history_event::unknown) + 1>;
+std::size_t counted_unit(const std::optional<unit_ref>& unit) {
+    return unit && unit->number >= 0 && unit->number < 256 ? static_cast<std::size_t>(unit->number) : 256;
+}
+
+// Gives the groups that `worker` gathers room for the points that `counts` say will come.
+void make_room(const std::vector<record_counts>& counts, std::size_t worker, std::size_t workers, gathered& out) {
+    for (std::size_t event = 0; event < counts.front().size(); ++event) {
+        const auto& quantities = quantities_of(static_cast<history_event>(event));
+        for (std::size_t number = 0; number < 256; ++number) {
+            std::size_t total = 0;
+            for (const record_counts& c : counts) total += c[event][number];
+            if (total == 0) continue;
+            const unit_ref::kind_type kind = static_cast<history_event>(event) == history_event::slave_sensors ? unit_ref::slave : unit_ref::pod;
+            const std::optional<unit_ref> unit = unit_ref{kind, static_cast<int>(number)};
+            if (workers > 1 && worker_of(static_cast<history_event>(event), unit, workers) != worker) continue;
+            for (std::size_t k = 0; k < quantities.count; ++k) {
+                const charted_quantity& q = charted_quantities[quantities.quantities[k]];
+                if (q.form == chart_form::stars) continue;  // lockouts have no unit
+                out.groups[quantities.quantities[k]].of(static_cast<int>(number)).group.points.reserve(total);
+            }
+        }
+    }
+}
+
 // Runs `work(k)` for k from 0 to `count`, each on a thread of its own but the first.
 template <typename Work>
 void on_threads(std::size_t count, const Work& work) {
@@ -462,18 +488,25 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
     // A year of records is gathered on a few threads, each slave and pod by
     // one: each thread first sends the rows of a stretch to the threads that
     // gather their units, then gathers what it was sent, in the rows' order.
-    const std::size_t workers = rows.size() < 50'000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const std::size_t workers = rows.size() < 50'000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6);
     std::vector<std::vector<std::vector<int>>> sent(workers, std::vector<std::vector<int>>(workers));  // [from][to]
+    // And how many records of each event and unit each stretch sent, so that
+    // each series is made as large as it will be at once.
+    std::vector<record_counts> counts(workers);
     on_threads(workers, [&](std::size_t from) {
         const std::size_t first = rows.size() * from / workers, end = rows.size() * (from + 1) / workers;
         for (std::size_t k = first; k < end; ++k) {
             const viewer_record& r = records[static_cast<std::size_t>(rows[k])];
             const history_event event = r.event();
-            if (charted(event)) sent[from][workers == 1 ? 0 : worker_of(event, r.unit(), workers)].push_back(rows[k]);
+            if (!charted(event)) continue;
+            const std::optional<unit_ref> unit = r.unit();
+            sent[from][workers == 1 ? 0 : worker_of(event, unit, workers)].push_back(rows[k]);
+            ++counts[from][static_cast<std::size_t>(event)][counted_unit(unit)];
         }
     });
     std::vector<gathered> parts(workers);
     on_threads(workers, [&](std::size_t to) {
+        make_room(counts, to, workers, parts[to]);
         for (std::size_t from = 0; from < workers; ++from) gather(records, sent[from][to], parts[to]);
         for (auto& of_quantity : parts[to].groups) {
             for (unit_group& u : of_quantity.in_order()) u.group.sort_by_x();
