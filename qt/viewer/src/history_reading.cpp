@@ -88,6 +88,9 @@ struct log_to_fill {
     bool shown = false;
 };
 
+// Records read between two tellings of the progress within a log.
+constexpr std::size_t records_told = 1 << 16;
+
 // Reads logs[first, last) into `built`, until the reading is cancelled.
 void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t last, record_builder& built,
                 const log_reader& read, reading_control& control, std::atomic<int>& done, int total) {
@@ -100,6 +103,13 @@ void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t l
         built.records.reserve(static_cast<std::size_t>(bytes / 48));
     } catch (const std::exception&) {
     }
+    const auto tell = [&] {
+        try {
+            if (control.progress) control.progress(done, total);
+        } catch (...) {
+            // Progress not shown costs nothing read.
+        }
+    };
     for (std::size_t i = first; i < last && !stop(); ++i) {
         ardfunc::loaded_log& log = logs[i].log;
         const std::size_t kept = built.records.size();
@@ -112,6 +122,11 @@ void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t l
                 } catch (const std::bad_alloc&) {
                     out_of_memory = true;
                     return false;
+                }
+                // A long log tells its progress too, now and then.
+                if ((built.records.size() - kept) % records_told == 0) {
+                    control.records += records_told;
+                    tell();
                 }
                 return !stop();
             });
@@ -135,12 +150,9 @@ void read_range(std::vector<log_to_fill>& logs, std::size_t first, std::size_t l
         // gave nothing is not shown.
         logs[i].shown = log.read_error.empty() ||
                         (!out_of_memory && (built.records.size() > kept || !log.contents.unreadable_lines.empty()));
-        const int now_done = ++done;
-        try {
-            if (control.progress) control.progress(now_done, total);
-        } catch (...) {
-            // Progress not shown costs nothing read.
-        }
+        control.records += (built.records.size() - kept) % records_told;
+        ++done;
+        tell();
     }
 }
 
@@ -184,8 +196,13 @@ std::optional<history_reading> read_sources(const std::vector<std::filesystem::p
             result.offered.insert(result.offered.end(), found.others.begin(), found.others.end());
         }
     }
-    std::stable_sort(files.begin(), files.end(),
-                     [](const log_to_read& a, const log_to_read& b) { return log_order_before(a.path, b.path); });
+    {
+        std::vector<std::pair<log_order, log_to_read>> ordered;
+        ordered.reserve(files.size());
+        for (log_to_read& f : files) ordered.emplace_back(log_order_of(f.path), std::move(f));
+        std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+        for (std::size_t i = 0; i < files.size(); ++i) files[i] = std::move(ordered[i].second);
+    }
     // Those named besides their folder are read, not offered.
     std::erase_if(result.offered, [&](const std::filesystem::path& path) { return seen.contains(key_of(path)); });
     std::sort(result.offered.begin(), result.offered.end(), log_order_before);
@@ -201,7 +218,7 @@ std::optional<history_reading> read_sources(const std::vector<std::filesystem::p
     }
     const int total = static_cast<int>(files.size());
     std::atomic<int> done{0};
-    if (control.progress) control.progress(0, total);
+    if (control.progress) control.progress(done, total);
 
     // Each thread reads a run of logs of about the same size, into records of
     // its own, which are then taken over in order.

@@ -29,17 +29,6 @@ using ardfunc::history_event;
 
 namespace {
 
-// How a record is packed, in the top byte of log_and_flags_.
-enum record_flag : std::uint32_t {
-    points_to_entry = 1,  // bytes_ hold the entry's address
-    unknown_event = 2,    // the event byte is an unknown event's type
-    unknown_without_data = 4,
-    first_float_single = 8,  // else in hundredths
-    second_float_single = 16,
-};
-
-constexpr std::size_t event_byte = 5, data_at = 6;
-
 // A float as four bytes: hundredths as a whole number, as the log writes
 // floats, else the single-precision float a unit sends; false when neither
 // gives the value back exactly.
@@ -98,7 +87,7 @@ bool only_fields_of_its_event(const history_entry& e) {
 
 viewer_record::viewer_record(int log, const history_entry* entry, double x_) : x(x_) {
     set_log(log);
-    log_and_flags_ |= std::uint32_t{record_flag::points_to_entry} << 24;
+    log_and_flags_ |= std::uint32_t{entry_elsewhere} << 24;
     std::memcpy(bytes_.data(), &entry, sizeof entry);
 }
 
@@ -169,41 +158,9 @@ std::optional<viewer_record> viewer_record::packed(int log, const history_entry&
     return r;
 }
 
-bool viewer_record::points_to_entry() const { return flags() & record_flag::points_to_entry; }
-
-history_event viewer_record::event() const {
-    if (points_to_entry()) return entry().event;
-    return flags() & unknown_event ? history_event::unknown : static_cast<history_event>(bytes_[event_byte]);
-}
-
-long long viewer_record::number() const { return points_to_entry() ? entry().number : number_; }
-
-std::array<int, 5> viewer_record::stamp() const {
-    if (points_to_entry()) return entry().stamp;
-    return {bytes_[0], bytes_[1], bytes_[2], bytes_[3], bytes_[4]};
-}
-
-std::optional<unit_ref> viewer_record::unit() const {
-    if (points_to_entry()) return unit_of(entry());
-    const int number = bytes_[data_at];
-    switch (event()) {
-        case history_event::watered:
-        case history_event::watering_failed:
-        case history_event::pod_sensors: return unit_ref{unit_ref::pod, number};
-        case history_event::slave_sensors: return unit_ref{unit_ref::slave, number};
-        case history_event::lockout:
-        case history_event::unknown: break;
-    }
-    return std::nullopt;
-}
-
 history_entry viewer_record::entry() const {
     const std::uint32_t f = flags();
-    if (f & record_flag::points_to_entry) {
-        const history_entry* entry;
-        std::memcpy(&entry, bytes_.data(), sizeof entry);
-        return *entry;
-    }
+    if (f & entry_elsewhere) return kept_entry();
     history_entry e;
     e.number = number_;
     e.stamp = stamp();
@@ -272,7 +229,13 @@ bool record_filter::accepts(const history_entry& e) const {
 class record_builder::local_clock {
 public:
     qint64 msecs(const ardfunc::stamp_date_time& when) {
-        const QDate date(when.year, when.month, when.day);
+        // Most records are of the day of the record before.
+        const int date_key = (when.year * 16 + when.month) * 32 + when.day;
+        if (date_key != last_date_key_) {
+            last_date_key_ = date_key;
+            last_date_ = QDate(when.year, when.month, when.day);
+        }
+        const QDate date = last_date_;
         const qint64 day = date.toJulianDay() - epoch_day_;
         if (day != last_day_) {
             auto it = day_offsets_.find(day);
@@ -294,6 +257,8 @@ private:
     const qint64 epoch_day_ = QDate(1970, 1, 1).toJulianDay();
     std::map<qint64, qint64> day_offsets_;
     qint64 last_day_ = std::numeric_limits<qint64>::min(), last_offset_ = 0;
+    int last_date_key_ = -1;
+    QDate last_date_;
 };
 
 record_builder::record_builder() : clock_(std::make_unique<local_clock>()) {}
@@ -330,31 +295,37 @@ void record_builder::keep_first(std::size_t count) {
     unpacked.resize(unpacked.size() - elsewhere);
 }
 
-bool log_order_before(const std::filesystem::path& a, const std::filesystem::path& b) {
+log_order log_order_of(const std::filesystem::path& path) {
+    log_order order{-1, path.filename().string(), path};
     // "histoy log DD-MM-YYYY HH-MM..." gives YYYYMMDDHHMM, comparable as a number.
-    const auto dump_time = [](const std::string& name) -> long long {
-        static constexpr std::string_view prefix = "histoy log ";
-        static constexpr std::string_view form = "DD-MM-YYYY HH-MM";
-        if (name.size() < prefix.size() + form.size() || name.compare(0, prefix.size(), prefix) != 0) return -1;
-        const std::string_view t = std::string_view(name).substr(prefix.size(), form.size());
-        for (std::size_t i = 0; i < form.size(); ++i) {
-            const bool digit = t[i] >= '0' && t[i] <= '9';
-            if (digit != (form[i] != '-' && form[i] != ' ') || (!digit && t[i] != form[i])) return -1;
-        }
-        const auto number = [&](std::size_t at, std::size_t n) {
-            long long v = 0;
-            for (std::size_t i = 0; i < n; ++i) v = v * 10 + (t[at + i] - '0');
-            return v;
-        };
-        return (((number(6, 4) * 100 + number(3, 2)) * 100 + number(0, 2)) * 100 + number(11, 2)) * 100 + number(14, 2);
+    static constexpr std::string_view prefix = "histoy log ";
+    static constexpr std::string_view form = "DD-MM-YYYY HH-MM";
+    const std::string& name = order.name;
+    if (name.size() < prefix.size() + form.size() || name.compare(0, prefix.size(), prefix) != 0) return order;
+    const std::string_view t = std::string_view(name).substr(prefix.size(), form.size());
+    for (std::size_t i = 0; i < form.size(); ++i) {
+        const bool digit = t[i] >= '0' && t[i] <= '9';
+        if (digit != (form[i] != '-' && form[i] != ' ') || (!digit && t[i] != form[i])) return order;
+    }
+    const auto number = [&](std::size_t at, std::size_t n) {
+        long long v = 0;
+        for (std::size_t i = 0; i < n; ++i) v = v * 10 + (t[at + i] - '0');
+        return v;
     };
-    const std::string name_a = a.filename().string(), name_b = b.filename().string();
-    const long long time_a = dump_time(name_a), time_b = dump_time(name_b);
+    order.dump_time = (((number(6, 4) * 100 + number(3, 2)) * 100 + number(0, 2)) * 100 + number(11, 2)) * 100 + number(14, 2);
+    return order;
+}
+
+bool operator<(const log_order& a, const log_order& b) {
     // Dumps first, by time; then the others.
-    if ((time_a < 0) != (time_b < 0)) return time_a >= 0;
-    if (time_a != time_b) return time_a < time_b;
-    if (name_a != name_b) return name_a < name_b;
-    return a < b;
+    if ((a.dump_time < 0) != (b.dump_time < 0)) return a.dump_time >= 0;
+    if (a.dump_time != b.dump_time) return a.dump_time < b.dump_time;
+    if (a.name != b.name) return a.name < b.name;
+    return a.path < b.path;
+}
+
+bool log_order_before(const std::filesystem::path& a, const std::filesystem::path& b) {
+    return log_order_of(a) < log_order_of(b);
 }
 
 namespace {
@@ -461,26 +432,48 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vec
     // The repeats: each share's rule sees every log start, and its own
     // records in the logs' order. A byte a record says whether it goes.
     std::vector<std::vector<unsigned char>> repeated(built.size());
-    for (std::size_t b = 0; b < built.size(); ++b) repeated[b].assign(built[b].records.size(), 0);
+    std::vector<std::size_t> first_of(built.size() + 1, 0);  // of each builder's records, counted across them
+    for (std::size_t b = 0; b < built.size(); ++b) {
+        repeated[b].assign(built[b].records.size(), 0);
+        first_of[b + 1] = first_of[b] + built[b].records.size();
+    }
     const std::size_t shares =
         std::clamp<std::size_t>(count / 100'000, 1, std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
+    // Each share's records, counted across builders, in order.
+    std::vector<std::vector<std::uint32_t>> of_share(shares);
+    if (shares > 1) {
+        for (std::size_t b = 0; b < built.size(); ++b) {
+            for (std::size_t i = 0; i < built[b].records.size(); ++i) {
+                of_share[share_of(built[b].records[i], shares)].push_back(static_cast<std::uint32_t>(first_of[b] + i));
+            }
+        }
+    }
     std::vector<std::map<std::pair<int, int>, long long>> merged(shares);
     const auto find_repeats = [&](std::size_t share) {
         ardfunc::repeated_records repeats;
+        repeats.reserve(shares > 1 ? of_share[share].size() : count);
         std::size_t started = 0;  // logs
-        for (std::size_t b = 0; b < built.size(); ++b) {
-            const std::vector<viewer_record>& records = built[b].records;
-            for (std::size_t i = 0; i < records.size(); ++i) {
-                const auto log = static_cast<std::size_t>(records[i].log());
-                for (; started <= log; ++started) {
-                    if (kept[started]) repeats.start_log();
-                }
-                if (shares > 1 && share_of(records[i], shares) != share) continue;
-                if (const auto earlier = repeats.earlier_log(records[i].entry())) {
-                    repeated[b][i] = 1;
-                    ++merged[share][{shown_index[log], static_cast<int>(*earlier)}];
-                }
+        std::size_t b = 0;
+        const auto look_at = [&](std::size_t i) {
+            const viewer_record& r = built[b].records[i];
+            const auto log = static_cast<std::size_t>(r.log());
+            for (; started <= log; ++started) {
+                if (kept[started]) repeats.start_log();
             }
+            if (const auto earlier = repeats.earlier_log(r.entry())) {
+                repeated[b][i] = 1;
+                ++merged[share][{shown_index[log], static_cast<int>(*earlier)}];
+            }
+        };
+        if (shares == 1) {
+            for (b = 0; b < built.size(); ++b) {
+                for (std::size_t i = 0; i < built[b].records.size(); ++i) look_at(i);
+            }
+            return;
+        }
+        for (const std::uint32_t at : of_share[share]) {
+            while (at >= first_of[b + 1]) ++b;
+            look_at(at - first_of[b]);
         }
     };
     {
@@ -488,6 +481,7 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vec
         for (std::size_t share = 1; share < shares; ++share) threads.emplace_back(find_repeats, share);
         find_repeats(0);
     }
+    of_share = {};
     std::map<std::pair<int, int>, long long> all_merged;
     for (const auto& m : merged) {
         for (const auto& [logs_of, records] : m) all_merged[logs_of] += records;

@@ -385,10 +385,16 @@ void viewer_window::cancel_reading() {
 void viewer_window::paint_reading(QProgressDialog& dialog) const {
     dialog.setMaximum(std::max(logs_to_read_, 1));
     dialog.setValue(logs_read_);
-    dialog.setLabelText(logs_to_read_ == 0 ? QString("Looking for history logs")
-                                           : QString("Reading history log %1 of %2")
-                                                 .arg(count_text(std::min(logs_read_ + 1, logs_to_read_)),
-                                                      count_text(logs_to_read_)));
+    if (logs_to_read_ == 0) {
+        dialog.setLabelText("Looking for history logs");
+        return;
+    }
+    QString text = QString("Reading history log %1 of %2")
+                       .arg(count_text(std::min(logs_read_ + 1, logs_to_read_)), count_text(logs_to_read_));
+    // A long log moves the bar only when it is read: the records tell that it goes on.
+    const long long records = reading_ ? reading_->control.records.load() : 0;
+    if (records > 0) text += "\n" + count_text(records, "record", "records") + " read";
+    dialog.setLabelText(text);
 }
 
 namespace {
@@ -629,7 +635,9 @@ bool viewer_window::export_chart_pdf(const QString& path, QSize size) {
         QMessageBox::critical(this, "Error", failed + "\n" + path);
         return false;
     }
-    return write_export(this, path, pdf.toStdString(), failed);
+    if (!write_export(this, path, pdf.toStdString(), failed)) return false;
+    statusBar()->showMessage("PDF written to " + QDir::toNativeSeparators(path));
+    return true;
 }
 
 namespace {
@@ -702,7 +710,7 @@ void viewer_window::choose_png() {
 void viewer_window::choose_pdf() {
     const std::optional<QSize> size = ask_picture_size(this);
     if (!size) return;
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PDF", window_basics::in_last_folder("history chart.pdf"),
+    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PDF", window_basics::in_last_folder(export_name() + ".pdf"),
                                                       "PDF documents (*.pdf)");
     if (path.isEmpty()) return;
     window_basics::remember_folder_of(path);

@@ -205,6 +205,9 @@ TEST(HistoryViewerFolders, ExportsAreNamedAfterTheLogsAndSayWhereTheyWent) {
     EXPECT_EQ(w.statusBar()->currentMessage(), "CSV written to " + QDir::toNativeSeparators(csv));
     ASSERT_TRUE(w.export_chart_png(png, QSize(400, 300)));
     EXPECT_EQ(w.statusBar()->currentMessage(), "Picture written to " + QDir::toNativeSeparators(png));
+    const QString pdf = text_of(folder.path() / "out.pdf");
+    ASSERT_TRUE(w.export_chart_pdf(pdf, QSize(400, 300)));
+    EXPECT_EQ(w.statusBar()->currentMessage(), "PDF written to " + QDir::toNativeSeparators(pdf));
 }
 
 #ifndef _WIN32  // Windows names files in UTF-16: every name is text there

@@ -44,8 +44,10 @@ struct history_reading {
 // What the window hears of a reading, and how it stops one.
 struct reading_control {
     std::atomic<bool> cancelled{false};
-    // Logs read out of all; called on the reading's threads.
+    // Logs read out of all, whenever a log is read and every so many
+    // records; called on the reading's threads.
     std::function<void(int done, int total)> progress;
+    std::atomic<long long> records{0};  // read so far
 };
 
 // The text of a failure to read `path` because memory ran out.

@@ -7,6 +7,7 @@
 #include <QString>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <memory>
@@ -56,7 +57,21 @@ public:
 
 private:
     static constexpr std::uint32_t log_mask = 0x00FF'FFFF;
+    // How it is kept, in the top byte of log_and_flags_.
+    enum flag : std::uint32_t {
+        entry_elsewhere = 1,  // bytes_ hold the entry's address
+        unknown_event = 2,    // the event byte is an unknown event's type
+        unknown_without_data = 4,
+        first_float_single = 8,  // else in hundredths
+        second_float_single = 16,
+    };
+    static constexpr std::size_t event_byte = 5, data_at = 6;
     std::uint32_t flags() const { return log_and_flags_ >> 24; }
+    const ardfunc::history_entry& kept_entry() const {
+        const ardfunc::history_entry* entry;
+        std::memcpy(&entry, bytes_.data(), sizeof entry);
+        return *entry;
+    }
 
     std::uint32_t log_and_flags_ = 0;  // the log in the low 24 bits, how it is packed above
     std::int32_t number_ = 0;
@@ -64,6 +79,35 @@ private:
     // ten bytes of its values. Otherwise: the address of the entry.
     std::array<unsigned char, 16> bytes_{};
 };
+
+// Asked of every record whenever the history is read, filtered or charted.
+inline bool viewer_record::points_to_entry() const { return (flags() & entry_elsewhere) != 0; }
+
+inline ardfunc::history_event viewer_record::event() const {
+    if (points_to_entry()) return kept_entry().event;
+    return (flags() & unknown_event) != 0 ? ardfunc::history_event::unknown : static_cast<ardfunc::history_event>(bytes_[event_byte]);
+}
+
+inline long long viewer_record::number() const { return points_to_entry() ? kept_entry().number : number_; }
+
+inline std::array<int, 5> viewer_record::stamp() const {
+    if (points_to_entry()) return kept_entry().stamp;
+    return {bytes_[0], bytes_[1], bytes_[2], bytes_[3], bytes_[4]};
+}
+
+inline std::optional<unit_ref> viewer_record::unit() const {
+    if (points_to_entry()) return unit_of(kept_entry());
+    const int number = bytes_[data_at];
+    switch (event()) {
+        case ardfunc::history_event::watered:
+        case ardfunc::history_event::watering_failed:
+        case ardfunc::history_event::pod_sensors: return unit_ref{unit_ref::pod, number};
+        case ardfunc::history_event::slave_sensors: return unit_ref{unit_ref::slave, number};
+        case ardfunc::history_event::lockout:
+        case ardfunc::history_event::unknown: break;
+    }
+    return std::nullopt;
+}
 
 // A reading that was asked for and did not come, or the middle of a gap in
 // a unit's readings: its unit's lines break there.
@@ -169,6 +213,14 @@ void drop_log(history_on_show& shown, int log);
 // ("histoy log DD-MM-YYYY HH-MM.txt") by the time in their names, then the
 // others by file name.
 bool log_order_before(const std::filesystem::path& a, const std::filesystem::path& b);
+// The same order, worked out once a log for sorting many.
+struct log_order {
+    long long dump_time;  // YYYYMMDDHHMM; -1 for a name of another form
+    std::string name;
+    std::filesystem::path path;
+};
+log_order log_order_of(const std::filesystem::path& path);
+bool operator<(const log_order& a, const log_order& b);
 
 // The gaps in each slave's and pod's sensor readings: where two readings
 // stand more than gap_factor times the unit's median spacing apart. A unit
