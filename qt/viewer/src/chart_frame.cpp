@@ -203,7 +203,29 @@ void paint_frame_under(QPainter& painter, const chart_frame& f, const QFont& fon
     painter.restore();
 }
 
-void paint_frame_over(QPainter& painter, const chart_frame& f, const QFont& font) {
+void label_cache::paint(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
+    if (painter.font() != font_ || texts_.size() > 2000) {
+        texts_.clear();
+        font_ = painter.font();
+    }
+    auto it = texts_.find(text);
+    if (it == texts_.end()) {
+        it = texts_.insert(text, QStaticText(text));
+        it->setTextFormat(Qt::PlainText);
+        it->prepare(QTransform(), font_);
+    }
+    const QSizeF size = it->size();
+    const double x = alignment & Qt::AlignLeft ? box.left() : alignment & Qt::AlignRight ? box.right() - size.width()
+                                                                                        : box.center().x() - size.width() / 2;
+    painter.drawStaticText(QPointF(x, box.center().y() - size.height() / 2), *it);
+}
+
+void paint_label(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text, label_cache* cache) {
+    if (cache != nullptr) cache->paint(painter, box, alignment, text);
+    else painter.drawText(box, static_cast<int>(alignment), text);
+}
+
+void paint_frame_over(QPainter& painter, const chart_frame& f, const QFont& font, label_cache* labels) {
     if (f.empty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
@@ -224,7 +246,7 @@ void paint_frame_over(QPainter& painter, const chart_frame& f, const QFont& font
             const double y = f.position(a.axis, 0, value)->y();
             painter.drawLine(QPointF(edge, y), QPointF(on_left ? edge + tick_length : edge - tick_length, y));
             const QRectF box(on_left ? a.labels_at - a.label_width : a.labels_at, y - metrics.height() / 2, a.label_width, metrics.height());
-            painter.drawText(box, static_cast<int>((on_left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter), text);
+            paint_label(painter, box, (on_left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text, labels);
         }
         // Read from below, on either side.
         painter.save();
@@ -237,7 +259,7 @@ void paint_frame_over(QPainter& painter, const chart_frame& f, const QFont& font
     for (const time_label& l : f.labels) {
         const double at = f.x_position(l.at);
         painter.drawLine(QPointF(at, whole.bottom()), QPointF(at, whole.bottom() + tick_length - 1));
-        painter.drawText(l.box, Qt::AlignCenter, l.text);
+        paint_label(painter, l.box, Qt::AlignCenter, l.text, labels);
     }
     if (!f.x_title.isEmpty()) {
         painter.drawText(QRectF(f.plot.left(), whole.bottom() + tick_length + metrics.height(), f.plot.width(), metrics.height()),

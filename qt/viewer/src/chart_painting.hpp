@@ -5,7 +5,9 @@
 
 #include <QFont>
 #include <QPainter>
+#include <QHash>
 #include <QPixmap>
+#include <QStaticText>
 #include <cmath>
 #include <vector>
 
@@ -48,6 +50,19 @@ inline void paint_rule(QPainter& painter, QPointF from, double length, Qt::Orien
     painter.fillRect(along == Qt::Horizontal ? QRectF(at.x(), at.y(), length, 1) : QRectF(at.x(), at.y(), 1, length), colour);
 }
 
+// Labels laid out once and kept, for the many painted again at each step of
+// a zoom or a drag; on screen only (a picture or a PDF lays its own out).
+class label_cache {
+public:
+    void paint(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text);
+
+private:
+    QHash<QString, QStaticText> texts_;  // laid out in font_
+    QFont font_;
+};
+// `text` aligned in `box`, through `cache` when there is one.
+void paint_label(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text, label_cache* cache);
+
 // The look of a series of `points` points of `quantity` for the slave or pod
 // `unit` at a screen's `scale` (its pixels per unit), and its legend's swatch.
 series_look look_of_series(const charted_quantity& quantity, int unit, std::size_t points, double scale);
@@ -56,7 +71,7 @@ QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int
 // The frame under the series: background, title (or the empty text), grid,
 // lanes. And over them: the border, axes, labels and titles.
 void paint_frame_under(QPainter& painter, const chart_frame& frame, const QFont& font);
-void paint_frame_over(QPainter& painter, const chart_frame& frame, const QFont& font);
+void paint_frame_over(QPainter& painter, const chart_frame& frame, const QFont& font, label_cache* labels);
 
 // The height of one lane when `count` lanes share a chart `height` high with its plot.
 double lane_row_height(double height, std::size_t count);
@@ -77,11 +92,11 @@ void paint_lines(QPainter& painter, const chart_frame& frame, const std::vector<
 // Their markers, over the frame so that those at the plot's edges show whole,
 // then the amounts above them, each where it overlaps no other.
 void paint_markers(QPainter& painter, const chart_frame& frame, const std::vector<drawn_series>& series, chart_id chart,
-                   const QFont& font);
+                   const QFont& font, label_cache* labels);
 void paint_rings(QPainter& painter, const chart_frame& frame, const std::vector<history_charts::ring>& rings);
 // The whole of one chart: frame, lines, markers and rings.
 void paint_chart(QPainter& painter, const chart_frame& frame, const history_charts& charts, chart_id chart, const QFont& font,
-                 bool with_rings);
+                 bool with_rings, label_cache* labels = nullptr);
 
 // The record of the point of a series on show nearest `at` (a marker within
 // its reach, a line within a few pixels), or -1.

@@ -191,6 +191,37 @@ void point_group::thin_to(int columns, double x_min, double x_max) {
 }
 
 
+std::vector<chart_point> block_extremes(const std::vector<chart_point>& sorted) {
+    std::vector<chart_point> out;
+    out.reserve(sorted.size() / extremes_block * 2 + 2);
+    for (auto first = sorted.begin(); first != sorted.end();) {
+        const auto end = sorted.end() - first > static_cast<std::ptrdiff_t>(extremes_block) ? first + extremes_block : sorted.end();
+        const auto [low, high] = std::minmax_element(first, end, [](const chart_point& a, const chart_point& b) { return a.y < b.y; });
+        out.push_back(*std::min(low, high));
+        if (low != high) out.push_back(*std::max(low, high));
+        first = end;
+    }
+    return out;
+}
+
+std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, const std::vector<chart_point>& extremes,
+                                        double x_low, double x_high, int columns) {
+    const auto by_x = [](const chart_point& p, double x) { return p.x < x; };
+    const auto first = std::lower_bound(sorted.begin(), sorted.end(), x_low, by_x);
+    const auto end = std::upper_bound(first, sorted.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
+    if (static_cast<std::size_t>(end - first) <= 2 * extremes_block * static_cast<std::size_t>(std::max(columns, 1))) {
+        return points_to_draw(sorted, x_low, x_high, columns);
+    }
+    const auto inner = std::lower_bound(extremes.begin(), extremes.end(), x_low, by_x);
+    const auto inner_end = std::upper_bound(inner, extremes.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
+    std::vector<chart_point> out;
+    out.reserve(2 * static_cast<std::size_t>(std::max(columns, 1)) + 2);
+    if (first != sorted.begin()) out.push_back(*(first - 1));
+    thin_into(inner, inner_end, std::max(columns, 1), x_low, x_high, out);
+    if (end != sorted.end()) out.push_back(*end);
+    return out;
+}
+
 std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, double x_low, double x_high, int columns) {
     const auto first = std::lower_bound(sorted.begin(), sorted.end(), x_low, [](const chart_point& p, double x) { return p.x < x; });
     const auto end = std::upper_bound(first, sorted.end(), x_high, [](double x, const chart_point& p) { return x < p.x; });
@@ -371,9 +402,8 @@ struct gathered {
 // Which of `workers` gathers the points of the record of `event` about `unit`:
 // each slave and pod, and the lockouts, to one worker, so that none shares a group.
 std::size_t worker_of(history_event event, const std::optional<unit_ref>& unit, std::size_t workers) {
-    if (!unit) return 0;
-    const std::size_t key = static_cast<std::size_t>(unit->number) + (unit->kind == unit_ref::pod ? 7 : 0);
-    return event == history_event::lockout ? 0 : key % workers;
+    if (!unit || event == history_event::lockout) return 0;
+    return static_cast<std::size_t>(unit->number) % workers;
 }
 
 // The quantities each event puts on the charts, by the event's number.
@@ -416,6 +446,33 @@ void gather(const std::vector<viewer_record>& records, const std::vector<int>& r
     }
 }
 
+// Records of each event (by its number) and slave or pod number (a byte;
+// any other number, and no unit, counted last).
+using record_counts = std::array<std::array<std::uint32_t, 257>, static_cast<std::size_t>(history_event::unknown) + 1>;
+std::size_t counted_unit(const std::optional<unit_ref>& unit) {
+    return unit && unit->number >= 0 && unit->number < 256 ? static_cast<std::size_t>(unit->number) : 256;
+}
+
+// Gives the groups that `worker` gathers room for the points that `counts` say will come.
+void make_room(const std::vector<record_counts>& counts, std::size_t worker, std::size_t workers, gathered& out) {
+    for (std::size_t event = 0; event < counts.front().size(); ++event) {
+        const auto& quantities = quantities_of(static_cast<history_event>(event));
+        for (std::size_t number = 0; number < 256; ++number) {
+            std::size_t total = 0;
+            for (const record_counts& c : counts) total += c[event][number];
+            if (total == 0) continue;
+            const unit_ref::kind_type kind = static_cast<history_event>(event) == history_event::slave_sensors ? unit_ref::slave : unit_ref::pod;
+            const std::optional<unit_ref> unit = unit_ref{kind, static_cast<int>(number)};
+            if (workers > 1 && worker_of(static_cast<history_event>(event), unit, workers) != worker) continue;
+            for (std::size_t k = 0; k < quantities.count; ++k) {
+                const charted_quantity& q = charted_quantities[quantities.quantities[k]];
+                if (q.form == chart_form::stars) continue;  // lockouts have no unit
+                out.groups[quantities.quantities[k]].of(static_cast<int>(number)).group.points.reserve(total);
+            }
+        }
+    }
+}
+
 // Runs `work(k)` for k from 0 to `count`, each on a thread of its own but the first.
 template <typename Work>
 void on_threads(std::size_t count, const Work& work) {
@@ -431,18 +488,25 @@ charted_points chart_points_of(const std::vector<viewer_record>& records, const 
     // A year of records is gathered on a few threads, each slave and pod by
     // one: each thread first sends the rows of a stretch to the threads that
     // gather their units, then gathers what it was sent, in the rows' order.
-    const std::size_t workers = rows.size() < 50'000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    const std::size_t workers = rows.size() < 50'000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 6);
     std::vector<std::vector<std::vector<int>>> sent(workers, std::vector<std::vector<int>>(workers));  // [from][to]
+    // And how many records of each event and unit each stretch sent, so that
+    // each series is made as large as it will be at once.
+    std::vector<record_counts> counts(workers);
     on_threads(workers, [&](std::size_t from) {
         const std::size_t first = rows.size() * from / workers, end = rows.size() * (from + 1) / workers;
         for (std::size_t k = first; k < end; ++k) {
             const viewer_record& r = records[static_cast<std::size_t>(rows[k])];
             const history_event event = r.event();
-            if (charted(event)) sent[from][workers == 1 ? 0 : worker_of(event, r.unit(), workers)].push_back(rows[k]);
+            if (!charted(event)) continue;
+            const std::optional<unit_ref> unit = r.unit();
+            sent[from][workers == 1 ? 0 : worker_of(event, unit, workers)].push_back(rows[k]);
+            ++counts[from][static_cast<std::size_t>(event)][counted_unit(unit)];
         }
     });
     std::vector<gathered> parts(workers);
     on_threads(workers, [&](std::size_t to) {
+        make_room(counts, to, workers, parts[to]);
         for (std::size_t from = 0; from < workers; ++from) gather(records, sent[from][to], parts[to]);
         for (auto& of_quantity : parts[to].groups) {
             for (unit_group& u : of_quantity.in_order()) u.group.sort_by_x();

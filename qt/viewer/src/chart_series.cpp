@@ -222,7 +222,7 @@ void paint_lines(QPainter& painter, const chart_frame& f, const std::vector<draw
 }
 
 void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart,
-                   const QFont& font) {
+                   const QFont& font, label_cache* label_texts) {
     if (f.empty() || !(f.shown.high > f.shown.low)) return;
     painter.save();
     // Markers are not cut at the plot's edges: the newest reading shows whole.
@@ -261,7 +261,7 @@ void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<dr
     painter.setFont(font);
     painter.setPen(QColor(60, 60, 60));
     for (std::size_t i = 0; i < labels.size(); ++i) {
-        if (printed[i]) painter.drawText(labels[i].box, Qt::AlignCenter, QString::number(static_cast<double>(labels[i].amount)));
+        if (printed[i]) paint_label(painter, labels[i].box, Qt::AlignCenter, QString::number(static_cast<double>(labels[i].amount)), label_texts);
     }
     painter.restore();
 }
@@ -280,11 +280,11 @@ void paint_rings(QPainter& painter, const chart_frame& f, const std::vector<hist
 }
 
 void paint_chart(QPainter& painter, const chart_frame& frame, const history_charts& charts, chart_id chart, const QFont& font,
-                 bool with_rings) {
+                 bool with_rings, label_cache* labels) {
     paint_frame_under(painter, frame, font);
     paint_lines(painter, frame, charts.series(), chart);
-    paint_frame_over(painter, frame, font);
-    paint_markers(painter, frame, charts.series(), chart, font);
+    paint_frame_over(painter, frame, font, labels);
+    paint_markers(painter, frame, charts.series(), chart, font, labels);
     if (with_rings) paint_rings(painter, frame, charts.rings());
 }
 

@@ -10,11 +10,13 @@
 
 namespace viewer {
 
-chart_view::chart_view(QWidget* parent) : QWidget(parent) {
+chart_view::chart_view(QWidget* parent) : QWidget(parent), labels_(std::make_unique<label_cache>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
     setFocusPolicy(Qt::NoFocus);
 }
+
+chart_view::~chart_view() = default;
 
 void chart_view::show_chart(const history_charts* charts, chart_id id) {
     charts_ = charts;
@@ -47,7 +49,7 @@ void chart_view::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    paint_chart(painter, frame(), *charts_, id_, font(), true);
+    paint_chart(painter, frame(), *charts_, id_, font(), true, labels_.get());
 }
 
 void chart_view::resizeEvent(QResizeEvent*) { frame_.reset(); }

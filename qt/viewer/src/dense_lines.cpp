@@ -46,12 +46,13 @@ public:
     void add_segment(QPointF a, QPointF b) {
         if (b.x() < a.x()) std::swap(a, b);
         const double dx = b.x() - a.x();
+        const double slope = dx > 0 ? (b.y() - a.y()) / dx : 0;
         const auto first = static_cast<long long>(std::floor(a.x())), last = static_cast<long long>(std::floor(b.x()));
         for (long long column = std::max(first, 0LL); column <= std::min(last, static_cast<long long>(width_) - 1); ++column) {
             // Where the segment enters and leaves this column.
             const double from = std::max(a.x(), static_cast<double>(column)), to = std::min(b.x(), static_cast<double>(column) + 1);
-            const double y0 = dx > 0 ? a.y() + (b.y() - a.y()) * (from - a.x()) / dx : a.y();
-            const double y1 = dx > 0 ? a.y() + (b.y() - a.y()) * (to - a.x()) / dx : b.y();
+            const double y0 = dx > 0 ? a.y() + slope * (from - a.x()) : a.y();
+            const double y1 = dx > 0 ? a.y() + slope * (to - a.x()) : b.y();
             auto& [top, bottom] = spans_[static_cast<std::size_t>(column)];
             top = std::min({top, y0, y1});
             bottom = std::max({bottom, y0, y1});
@@ -62,9 +63,19 @@ public:
     QImage picture(double scale) const {
         QImage image(static_cast<int>(width_), static_cast<int>(height_), QImage::Format_ARGB32_Premultiplied);
         image.setDevicePixelRatio(scale);
-        for (std::size_t row = 0; row < height_; ++row) {
-            auto* line = reinterpret_cast<QRgb*>(image.scanLine(static_cast<int>(row)));
-            for (std::size_t column = 0; column < width_; ++column) line[column] = columns_[column * height_ + row];
+        // Tile by tile, so that the columns read and the rows written stay in the cache.
+        constexpr std::size_t tile = 16;
+        uchar* const bits = image.bits();
+        const auto stride = static_cast<std::size_t>(image.bytesPerLine());
+        for (std::size_t top = 0; top < height_; top += tile) {
+            for (std::size_t left = 0; left < width_; left += tile) {
+                for (std::size_t row = top; row < std::min(top + tile, height_); ++row) {
+                    auto* line = reinterpret_cast<QRgb*>(bits + row * stride);
+                    for (std::size_t column = left; column < std::min(left + tile, width_); ++column) {
+                        line[column] = columns_[column * height_ + row];
+                    }
+                }
+            }
         }
         return image;
     }
@@ -108,7 +119,7 @@ void paint_dense_lines(QPainter& painter, const chart_frame& f, const std::vecto
         const point_placer place(f, drawn);
         if (!place.valid()) continue;
         layer.begin_series(drawn.look.line.color(), static_cast<int>(std::lround(drawn.look.line.widthF() * scale)));
-        const std::vector<chart_point> points = points_to_draw(drawn.points, f.shown.low, f.shown.high, pixels.width());
+        const std::vector<chart_point> points = points_to_draw(drawn.points, drawn.extremes, f.shown.low, f.shown.high, pixels.width());
         for (const auto run : line_runs(points, drawn.gaps)) {
             if (run.size() == 1) alone.emplace_back(&drawn, place(run[0]));
             for (std::size_t k = 1; k < run.size(); ++k) layer.add_segment(in_layer(place(run[k - 1])), in_layer(place(run[k])));

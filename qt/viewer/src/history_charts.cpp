@@ -45,9 +45,11 @@ std::pair<std::ptrdiff_t, int> order_of(const charted_quantity* quantity, int un
     return {quantity - charted_quantities.data(), unit};
 }
 
-// Gives `drawn` the look its points call for, keeping the one it has while
-// that stays the same (its markers, its density).
-void refresh_look(drawn_series& drawn) {
+// Gives `drawn` what its points call for: the extremes of a dense line's
+// blocks, and its look, keeping the one it has while that stays the same
+// (its markers, its density).
+void fit_to_points(drawn_series& drawn) {
+    drawn.extremes = is_dense(*drawn.quantity, drawn.points.size()) ? block_extremes(drawn.points) : std::vector<chart_point>{};
     const bool dense = is_dense(*drawn.quantity, drawn.points.size());
     const bool marked = shows_markers(*drawn.quantity, drawn.points.size());
     if (!drawn.swatch.isNull() && drawn.dense == dense && drawn.look.every_point_marked == marked) return;
@@ -75,7 +77,7 @@ void history_charts::take_points(charted_points points) {
         if (d.name.isEmpty()) d.name = QString::fromStdString(series_name(s));
         d.points = std::move(s.group.points);
         d.gaps = std::move(s.group.gaps);
-        refresh_look(d);
+        fit_to_points(d);
         series_.push_back(std::move(d));
     }
 }
@@ -121,7 +123,7 @@ bool history_charts::slide(const history_on_show& shown, std::size_t dropped) {
     // Each line's gaps and the span, from what is kept now.
     charted_points span_of;
     for (drawn_series& d : series_) {
-        refresh_look(d);
+        fit_to_points(d);
         d.gaps.clear();
         for (const missing_reading& m : shown.missing) {
             if (breaks_line(*d.quantity, d.unit, m)) d.gaps.push_back(m.x);

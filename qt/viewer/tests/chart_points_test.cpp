@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <map>
 #include <optional>
 #include <numeric>
 #include <set>
@@ -551,4 +552,42 @@ TEST(ChartPoints, ManyRecordsGiveEachUnitsSeriesAsItsRecordsAlone) {
                                                    [](const auto& a, const auto& b) { return a.x < b.x; });
     EXPECT_EQ(got.x_min, first->x);
     EXPECT_EQ(got.x_max, last->x);
+}
+
+// A line with many points to a pixel column is thinned from the extremes of
+// its blocks: each column keeps its lowest and highest, as when thinned from
+// every point, when blocks do not straddle columns; and every point drawn is
+// one of the line's.
+TEST(ChartPoints, ManyPointsToAColumnAreThinnedFromTheirBlocksExtremesAlike) {
+    std::vector<chart_point> line;
+    for (int i = 0; i < 64 * 1024; ++i) {
+        line.push_back({double(i), float((i * 7919) % 1000 + (i % 4096 == 100 ? 5000 : 0)), i});  // a spike now and then
+    }
+    const std::vector<chart_point> extremes = viewer::block_extremes(line);
+    EXPECT_LE(extremes.size(), line.size() / viewer::extremes_block * 2);
+    for (const int columns : {64, 100, 999}) {  // 1,024 points to a column (whole blocks), then straddling
+        SCOPED_TRACE(columns);
+        const double low = 0, high = double(line.size());
+        const std::vector<chart_point> from_extremes = viewer::points_to_draw(line, extremes, low, high, columns);
+        const std::vector<chart_point> from_all = viewer::points_to_draw(line, low, high, columns);
+        for (const chart_point& p : from_extremes) EXPECT_EQ(line[std::size_t(p.record)], p);
+        const auto extent = [&](const std::vector<chart_point>& points) {
+            std::map<int, std::pair<float, float>> columns_seen;
+            for (const chart_point& p : points) {
+                const int column = int(p.x * columns / high);
+                auto [at, fresh] = columns_seen.try_emplace(column, p.y, p.y);
+                at->second = {std::min(at->second.first, p.y), std::max(at->second.second, p.y)};
+            }
+            return columns_seen;
+        };
+        if (columns == 64) {
+            EXPECT_EQ(extent(from_extremes), extent(from_all));
+        } else {
+            // Every spike is a block's own extreme: none is missed.
+            const auto spikes = [](const std::vector<chart_point>& points) {
+                return std::count_if(points.begin(), points.end(), [](const chart_point& p) { return p.y >= 5000; });
+            };
+            EXPECT_EQ(spikes(from_extremes), spikes(from_all));
+        }
+    }
 }

@@ -105,6 +105,19 @@ struct point_group {
 // each edge, so that the line runs on to the edge.
 std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, double x_low, double x_high, int columns);
 
+// The lowest and highest point of each `extremes_block` points of `sorted`
+// in a row (one point when they are the same), in time order: what a line
+// through them shows where a pixel column holds many blocks, at a fraction of
+// the points to look at.
+inline constexpr std::size_t extremes_block = 16;
+std::vector<chart_point> block_extremes(const std::vector<chart_point>& sorted);
+// points_to_draw, thinned from `extremes` (block_extremes of `sorted`) where
+// the plot's columns hold more than a few blocks each. Each point drawn is
+// one of `sorted`; a column's lowest and highest may be missed only inside a
+// block that the column shares with the next, which is not a block's own.
+std::vector<chart_point> points_to_draw(const std::vector<chart_point>& sorted, const std::vector<chart_point>& extremes,
+                                        double x_low, double x_high, int columns);
+
 // The runs of `sorted` (sorted by x) that a line joins: it breaks between
 // two points when a gap (sorted) lies strictly between them.
 std::vector<std::span<const chart_point>> line_runs(std::span<const chart_point> sorted, const std::vector<double>& gaps);

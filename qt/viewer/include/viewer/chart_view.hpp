@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "viewer/chart_frame.hpp"
@@ -11,10 +12,12 @@
 namespace viewer {
 
 class history_charts;
+class label_cache;
 
 class chart_view final : public QWidget {
 public:
     explicit chart_view(QWidget* parent = nullptr);
+    ~chart_view() override;
 
     // Called by history_charts: the chart it paints here.
     void show_chart(const history_charts* charts, chart_id id);
@@ -38,6 +41,7 @@ private:
     const history_charts* charts_ = nullptr;
     chart_id id_ = chart_id::air;
     mutable std::optional<chart_frame> frame_;
+    std::unique_ptr<label_cache> labels_;
 };
 
 }  // namespace viewer

@@ -43,6 +43,7 @@ struct drawn_series {
     int unit = 0;  // as logged; -1 for stars
     QString name;  // "Pod 1 soil moisture", the legend's
     std::vector<chart_point> points;  // in x order, each with its record
+    std::vector<chart_point> extremes;  // block_extremes of a dense line's points
     std::vector<double> gaps;         // where its line breaks (see line_runs)
     series_look look;
     QPixmap swatch;  // its line or marker, for a legend
