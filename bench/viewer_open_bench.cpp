@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The history log reader's speed, and the viewer opening a year of daily logs
-// (test_support/year_of_logs.hpp: 2,555 logs, 654,080 records) and 50 logs of
+// (test_support/year_of_logs.hpp: a folder of 2,555 logs, 654,080 records) and 50 logs of
 // 256 records against the same viewer opening one of those logs and one empty
 // log: process start until both charts are painted, median of interleaved
 // runs, with the peak memory of the year and of one log; and, when valgrind is
@@ -89,8 +89,9 @@ int main(int argc, char** argv) {
     }
     const std::string empty = (folder / "histoy log 01-01-2026 00-00.txt").string();
     std::ofstream(empty, std::ios::binary).close();
-    std::vector<std::string> year;
-    for (const auto& path : test_support::write_year_of_logs(folder / "year")) year.push_back(path.string());
+    // Opened as a user opens a year: its folder.
+    const std::string year = (folder / "year").string();
+    test_support::write_year_of_logs(year);
 
     long long records = 0;
     const auto start = clock_type::now();
@@ -106,11 +107,7 @@ int main(int argc, char** argv) {
         all.insert(all.end(), logs.begin(), logs.end());
         return all;
     };
-    const auto the_year = [&](const viewer& v) {
-        std::vector<std::string> all = {v.path};
-        all.insert(all.end(), year.begin(), year.end());
-        return all;
-    };
+    const auto the_year = [&](const viewer& v) { return std::vector<std::string>{v.path, year}; };
     for (int i = 0; i < runs; ++i) {  // interleaved, so that all see the same machine
         for (viewer& v : viewers) {
             v.full.push_back(time_to_shown(all_logs(v)));

@@ -4,7 +4,8 @@
 // the six hours the watch keeps, then a round's readings added and the charts
 // and their legend brought up to date and painted (offscreen, 1400 × 900).
 // Median of 15 rounds at each size, the charts built anew each round (as the
-// watch did) interleaved with the same charts updated in place.
+// watch did) interleaved with the same charts updated in place from all that
+// is kept, and slid by what the round added and let go.
 // usage: watch-redraw-bench   (run with QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
 #include <QHBoxLayout>
@@ -37,7 +38,8 @@ public:
     const viewer::history_on_show& shown() const { return shown_; }
     const std::vector<int>& rows() const { return rows_; }
 
-    void add_round() {
+    // Adds a round's readings and drops those no longer kept: how many records went.
+    std::size_t add_round() {
         const double x = first_x + round_ms * rounds_;
         const auto elapsed = std::chrono::milliseconds(static_cast<long long>(round_ms * rounds_));
         for (int unit = 0; unit < ardfunc::watched_slave_limit; ++unit) {
@@ -59,7 +61,8 @@ public:
             e.soil_moisture = 540 + day.soil_moisture;
             kept_.push_back({e, x});
         }
-        while (kept_.front().second < x - kept_ms) kept_.pop_front();
+        std::size_t dropped = 0;
+        for (; kept_.front().second < x - kept_ms; ++dropped) kept_.pop_front();
         ++rounds_;
         auto& entries = shown_.logs.front().contents.entries;
         entries.clear();
@@ -70,6 +73,7 @@ public:
             shown_.records.push_back({0, &entries[i], kept_[i].second});
             rows_.push_back(static_cast<int>(i));
         }
+        return dropped;
     }
 
 private:
@@ -123,23 +127,33 @@ int main(int argc, char** argv) {
         charts.draw(kept.shown(), kept.rows());
         legend->fill(charts);
         paint();
-        // Interleaved: the charts built anew, as the watch did, and updated in place.
-        std::vector<double> rebuilt, in_place, rebuilt_paints, in_place_paints;
+        // Interleaved: the charts built anew, as the watch did, updated in
+        // place from all that is kept, and slid by what a round adds and lets go.
+        std::vector<double> rebuilt, in_place, slid, rebuilt_paints, in_place_paints;
+        const auto ms_since = [](clock_type::time_point start) {
+            return std::chrono::duration<double, std::milli>(clock_type::now() - start).count();
+        };
         for (int i = 0; i < 15; ++i) {
             kept.add_round();
             auto start = clock_type::now();
             charts.draw(kept.shown(), kept.rows());
             legend->fill(charts);
             rebuilt_paints.push_back(paint());
-            rebuilt.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
+            rebuilt.push_back(ms_since(start));
             kept.add_round();
             start = clock_type::now();
             if (charts.update(kept.shown(), kept.rows())) legend->fill(charts);
             in_place_paints.push_back(paint());
-            in_place.push_back(std::chrono::duration<double, std::milli>(clock_type::now() - start).count());
+            in_place.push_back(ms_since(start));
+            const std::size_t dropped = kept.add_round();
+            start = clock_type::now();
+            if (charts.slide(kept.shown(), dropped)) legend->fill(charts);
+            paint();
+            slid.push_back(ms_since(start));
         }
         std::printf("watch-round-%dh-rebuilt-ms: %.2f\n", hours, median(rebuilt));
         std::printf("watch-round-%dh-in-place-ms: %.2f\n", hours, median(in_place));
+        std::printf("watch-round-%dh-slide-ms: %.2f\n", hours, median(slid));
         std::printf("watch-round-%dh-paints-rebuilt-in-place: %.0f %.0f\n", hours, median(rebuilt_paints), median(in_place_paints));
         std::fflush(stdout);
     }

@@ -26,12 +26,15 @@
 #include "podctl/cli.hpp"
 #include "instant_unit.hpp"
 #include "median.hpp"
+#include "process_usage.hpp"
 #include "slave_config/slave_config_window.hpp"
 
 namespace {
 
 namespace protocol = ardfunc::protocol;
 using bench::median;
+using bench::process_cpu_ms;
+using bench::wakeups;
 using clock_type = std::chrono::steady_clock;
 constexpr int dump_records = 255;
 
@@ -128,17 +131,6 @@ dump_times dumps_in_turn(slave_config::slave_config_window& w, const std::string
     return times;
 }
 
-// Times a thread of this process went to sleep and was woken again.
-long long wakeups() {
-    long long total = 0;
-    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
-        std::ifstream status(task.path() / "status");
-        for (std::string line; std::getline(status, line);) {
-            if (line.rfind("voluntary_ctxt_switches:", 0) == 0) total += std::stoll(line.substr(24));
-        }
-    }
-    return total;
-}
 
 // unit-sim as a process whose log goes to a file: a pipe nobody reads would
 // fill after a few dumps and stop it.
@@ -182,11 +174,6 @@ private:
     std::string path_;
 };
 
-double process_cpu_ms() {
-    timespec t{};
-    ::clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
 
 }  // namespace
 

@@ -40,8 +40,8 @@ std::vector<ardfunc::history_record> expected_records(const std::vector<ardfunc:
                s[3] == protocol::end_marker);
     const long long position = s[1] + 256LL * s[2];
     const long long diff = position - (slave ? protocol::slave_first_record : protocol::master_first_record);
-    FUZZ_CHECK(diff >= 0);  // a position before the first record is no history
-    const long long count = diff / static_cast<long long>(protocol::record_size);
+    // A position before the first record is an empty history.
+    const long long count = diff < 0 ? 0 : diff / static_cast<long long>(protocol::record_size);
     FUZZ_CHECK(count <= protocol::max_records);
     FUZZ_CHECK(consumed == position_size + record_reply_size * static_cast<std::size_t>(count));
     std::vector<ardfunc::history_record> records;
@@ -74,6 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (got.dumped()) {
         FUZZ_CHECK(left.size() == 1 && left[0] == got.log);
         FUZZ_CHECK(shown.size() == 1 && shown.back().title == protocol::texts::success_title);
+        // An empty history names the position the unit answered.
+        FUZZ_CHECK(got.records.empty() ==
+                   (shown.back().details.find(" position is " + std::to_string(stream[1] + 256 * stream[2])) !=
+                    std::string::npos));
         const auto expected_list = expected_records(stream, slave, stream.size() - port.unread());
         FUZZ_CHECK(expected_list == got.records);
         std::ostringstream expected(std::ios::binary);

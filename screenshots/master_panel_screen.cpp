@@ -21,7 +21,7 @@ namespace {
 // Two slaves and four pods, watched at the shortest interval (a 50 ms
 // time-out at 115200 Bd) for 40 rounds: the simulated day runs an hour per
 // real minute, so the readings move.
-int watch_picture(const char* output, const char* device) {
+int watch_picture(const char* output, const char* device, QSize size) {
     master_panel::master_panel_window window(std::chrono::milliseconds(50));
     window.show();
     window.open_com(device, "115200");
@@ -33,8 +33,8 @@ int watch_picture(const char* output, const char* device) {
     }
     const QString shortest = pane.findChild<QLabel*>("watch_shortest")->text().section(' ', 3, 3);
     pane.findChild<QLineEdit*>("watch_interval")->setText(shortest);
-    window.resize(1600, 1000);
-    window.resizeDocks({&pane}, {560}, Qt::Vertical);
+    window.resize(size);
+    window.resizeDocks({&pane}, {size.height() * 56 / 100}, Qt::Vertical);
     if (!pane.start()) return 1;
     if (!QTest::qWaitFor([&] { return pane.rounds() >= 40; }, 120000)) return 1;
     pane.stop();
@@ -45,7 +45,7 @@ int watch_picture(const char* output, const char* device) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    const bool watch = argc == 4 && std::string_view(argv[1]) == "--watch";
+    const bool watch = (argc == 4 || argc == 6) && std::string_view(argv[1]) == "--watch";
     if (argc != 3 && argc != 5 && !watch) {
         std::fprintf(stderr, "usage: master-panel-screenshot [--watch] OUTPUT_PNG DEVICE [WIDTH HEIGHT]\n");
         return 2;
@@ -54,7 +54,7 @@ int main(int argc, char* argv[]) {
     // Pictures of a first start: nothing the user's programs remember.
     const QTemporaryDir settings;
     window_basics::keep_settings_in(settings.path());
-    if (watch) return watch_picture(argv[2], argv[3]);
+    if (watch) return watch_picture(argv[2], argv[3], argc == 6 ? QSize(std::atoi(argv[4]), std::atoi(argv[5])) : QSize(1600, 1000));
     master_panel::master_panel_window window;
     window.show();
     window.open_com(argv[2], "9600");

@@ -3,12 +3,15 @@
 #include "master_panel/master_panel_window.hpp"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QGridLayout>
 #include <QLabel>
 #include <QMenuBar>
 #include <QScreen>
 #include <QScrollArea>
 #include <QStatusBar>
+#include <QStyle>
+#include <algorithm>
 #include <utility>
 
 #include "desktop/connect_screen.hpp"
@@ -25,8 +28,13 @@ namespace master_panel {
 master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout, local_clock now,
                                          const std::filesystem::path& start_folder, QWidget* parent)
     : QMainWindow(parent), now_(std::move(now)), log_folder_(window_basics::this_program_rule(start_folder)),
-      traffic_(new traffic_pane(this)), read_timeout_(read_timeout), port_(read_timeout), actions_(this, port_) {
+      traffic_(new traffic_pane(this)), watch_status_(new QLabel), connection_(new QLabel), read_timeout_(read_timeout),
+      port_(read_timeout), actions_(this, port_) {
     setWindowTitle("Master panel");
+    watch_status_->setObjectName("watch_status");
+    connection_->setObjectName("connection_status");
+    statusBar()->addWidget(watch_status_, 1);
+    statusBar()->addPermanentWidget(connection_);
     addDockWidget(Qt::BottomDockWidgetArea, traffic_);
     traffic_->hide();
     menuBar()->addMenu("&File")->addAction(log_folder_.choose_action(this));
@@ -37,7 +45,7 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     view->addAction(show_traffic);
     watch_ = new watch_pane(
         actions_, [pane = traffic_](const std::string& line) { pane->add_line(line); },
-        [this](const QString& news) { statusBar()->showMessage(news); }, now_, this);
+        [this](const QString& news) { watch_status_->setText(news); }, now_, this);
     // Below the panel, a tab beside Traffic: the pods' grid keeps its width.
     addDockWidget(Qt::BottomDockWidgetArea, watch_);
     tabifyDockWidget(traffic_, watch_);
@@ -47,6 +55,12 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     show_watch->setObjectName("view_watch");
     show_watch->setEnabled(false);  // once connected
     view->addAction(show_watch);
+    // Shown from the menu, a pane comes in front of the other's tab.
+    for (QDockWidget* dock : {static_cast<QDockWidget*>(traffic_), static_cast<QDockWidget*>(watch_)}) {
+        connect(dock->toggleViewAction(), &QAction::triggered, this, [this, dock](bool on) {
+            if (on) show_dock(dock);
+        });
+    }
     menuBar()->addMenu(desktop::connection_menu(this));
     menuBar()->addMenu("&Help")->addAction(window_basics::about_action(this, [this] {
         return window_basics::about_facts{windowTitle(), window_basics::logs_written_into(log_folder_.path()),
@@ -94,7 +108,7 @@ void master_panel_window::show_connect_screen() {
     auto* centre = new QGridLayout(page);
     centre->addWidget(screen, 0, 0, Qt::AlignCenter);
     replace_screen(page);
-    statusBar()->showMessage("Not connected");
+    connection_->setText("Not connected");
     screen->port_entry()->setFocus();
 }
 
@@ -102,13 +116,12 @@ void master_panel_window::open_com(const QString& port, const QString& speed) {
     last_port_text_ = port;
     last_speed_text_ = speed;
     if (!desktop::open_typed_port(port_, port, speed, this)) return;
-    watch_->set_line(input::parse_whole_number(speed.toStdString()).value, read_timeout_);
+    const QString name = QString::fromStdString(serial::port_display_name(desktop::typed_device(port)));
+    const long long baud = input::parse_whole_number(speed.toStdString()).value;
+    watch_->set_line(name, baud, read_timeout_);
     watch_->toggleViewAction()->setEnabled(true);
     show_panel();
-    statusBar()->showMessage(
-        QString("Connected to %1 at %2 Bd")
-            .arg(QString::fromStdString(serial::port_display_name(desktop::typed_device(port))))
-            .arg(input::parse_whole_number(speed.toStdString()).value));
+    connection_->setText(QString("Connected to %1 at %2 Bd").arg(name).arg(baud));
 }
 
 void master_panel_window::show_panel() {
@@ -124,11 +137,34 @@ void master_panel_window::show_panel() {
     }
     replace_screen(panel_page_);
     // Room for the whole panel where the screen has it; the scroll bars only
-    // on small screens.
+    // on small screens. The window's frame (its title bar, its borders) fits
+    // too: one not framed yet counts a title bar's height.
     const QSize chrome(40, menuBar()->sizeHint().height() + statusBar()->sizeHint().height() + 20);
     QSize wanted = size().expandedTo(panel_->sizeHint() + chrome);
-    if (const QScreen* s = screen()) wanted = wanted.boundedTo(s->availableSize());
-    resize(wanted);
+    if (const QScreen* s = screen()) {
+        QSize frame = frameGeometry().size() - geometry().size();
+        if (frame.isEmpty()) frame = QSize(16, style()->pixelMetric(QStyle::PM_TitleBarHeight) + 16);
+        const QRect room = s->availableGeometry();
+        wanted = wanted.boundedTo(room.size() - frame);
+        resize(wanted);
+        // Moved in where it would stand out of the screen.
+        QRect framed = frameGeometry();
+        framed.moveRight(std::min(framed.right(), room.right()));
+        framed.moveBottom(std::min(framed.bottom(), room.bottom()));
+        framed.moveLeft(std::max(framed.left(), room.left()));
+        framed.moveTop(std::max(framed.top(), room.top()));
+        if (framed.topLeft() != frameGeometry().topLeft()) move(framed.topLeft());
+    } else {
+        resize(wanted);
+    }
+}
+
+void master_panel_window::show_dock(QDockWidget* dock) {
+    dock->raise();
+    if (std::find(docks_sized_.begin(), docks_sized_.end(), dock) != docks_sized_.end()) return;
+    docks_sized_.push_back(dock);
+    // The panel keeps most of the window: the pane starts at two fifths of it.
+    resizeDocks({dock}, {height() * 2 / 5}, Qt::Vertical);
 }
 
 void master_panel_window::connection_lost(const std::string& reason) {
@@ -137,6 +173,7 @@ void master_panel_window::connection_lost(const std::string& reason) {
     watch_->hide();
     watch_->toggleViewAction()->setEnabled(false);
     port_.close();
+    traffic_->add_port_lost(reason);
     show_connect_screen();
     desktop::show_connection_lost(this, desktop::typed_device(last_port_text_), reason);
 }

@@ -1,33 +1,56 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A typed whole number: its range, its unit, its refusal.
+// A typed whole number: its range, its unit, its refusal beside it.
 #include "master_panel/number_field.hpp"
 
 #include <QApplication>
 #include <QGridLayout>
-#include <QLabel>
 #include <QStatusTipEvent>
 
 #include "input/whole_number.hpp"
 
 namespace master_panel {
 
-namespace {
-
-// Reaches the main window's status bar through the parents, whichever window holds the field.
-void show_in_status_bar(QWidget* from, const QString& text) {
+void tell_status_bar(QWidget* from, const QString& text) {
     QStatusTipEvent tip(text);
     QApplication::sendEvent(from, &tip);
 }
 
-}  // namespace
-
-QString range_text(long long low, long long high) {
-    return QString("Enter a whole number from %1 to %2.").arg(low).arg(high);
+QString range_text(long long low, long long high, const QString& unit) {
+    return QString("enter %1–%2").arg(low).arg(high) + (unit.isEmpty() ? "" : " " + unit);
 }
 
-number_field::number_field(long long low, long long high, const QString& unit, const QString& meaning,
-                           QWidget* parent)
-    : QWidget(parent), low_(low), high_(high), edit_(new QLineEdit(this)) {
+refusal_caption::refusal_caption(QWidget* parent) : QLabel(parent) {
+    setObjectName("refusal");
+    QPalette red = palette();
+    red.setColor(QPalette::WindowText, QColor(0xb0, 0x1e, 0x1e));
+    setPalette(red);
+    // One line, always there; clipped rather than widening the group.
+    setMinimumHeight(fontMetrics().height());
+    setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
+    setTextFormat(Qt::PlainText);
+}
+
+void refusal_caption::say(const QObject* about, const QString& why) {
+    forget(about);
+    said_.emplace_back(about, why);
+    show_all();
+}
+
+void refusal_caption::forget(const QObject* about) {
+    std::erase_if(said_, [about](const auto& s) { return s.first == about; });
+    show_all();
+}
+
+void refusal_caption::show_all() {
+    QStringList all;
+    for (const auto& s : said_) all << s.second;
+    setText(all.join("   ·   "));
+    setToolTip(all.join("\n"));
+}
+
+number_field::number_field(long long low, long long high, const QString& unit, const QString& name,
+                           const QString& meaning, QWidget* parent)
+    : QWidget(parent), low_(low), high_(high), unit_(unit), name_(name), edit_(new QLineEdit(this)) {
     auto* grid = new QGridLayout(this);
     grid->setContentsMargins(0, 0, 0, 0);
     grid->setHorizontalSpacing(4);
@@ -58,17 +81,19 @@ std::optional<long long> number_field::value() {
         clear_refusal();
         return n.value;
     }
-    refuse(range_text(low_, high_));
+    // A unit in brackets is a note ("(20YY)"), not a unit of the number.
+    refuse(range_text(low_, high_, unit_.startsWith('(') ? QString() : unit_));
     return std::nullopt;
 }
 
 void number_field::refuse(const QString& why) {
-    refusal_ = why;
+    refusal_ = name_ + ": " + why;
     QPalette marked = edit_->palette();
     marked.setColor(QPalette::Base, QColor(0xfd, 0xe4, 0xe6));
     edit_->setPalette(marked);
-    edit_->setToolTip(why + "\n" + tooltip_);
-    show_in_status_bar(this, why);
+    edit_->setToolTip(refusal_ + "\n" + tooltip_);
+    if (caption_ != nullptr) caption_->say(this, refusal_);
+    tell_status_bar(this, refusal_);
 }
 
 void number_field::clear_refusal() {
@@ -76,7 +101,8 @@ void number_field::clear_refusal() {
     refusal_.clear();
     edit_->setPalette(QPalette());
     edit_->setToolTip(tooltip_);
-    show_in_status_bar(this, {});
+    if (caption_ != nullptr) caption_->forget(this);
+    tell_status_bar(this, {});
 }
 
 void number_field::take_focus() {
@@ -94,9 +120,21 @@ std::optional<std::vector<long long>> values_of(const std::vector<number_field*>
     }
     if (first_refused == nullptr) return values;
     // The status bar speaks of the field that has the focus.
-    first_refused->refuse(first_refused->refusal());
+    tell_status_bar(first_refused, first_refused->refusal());
     first_refused->take_focus();
     return std::nullopt;
+}
+
+void refuse_choice(QComboBox* menu, refusal_caption* caption, const QString& why) {
+    if (caption != nullptr) {
+        caption->say(menu, why);
+        // Said until something is chosen.
+        QObject::connect(
+            menu, &QComboBox::currentIndexChanged, caption, [menu, caption] { caption->forget(menu); },
+            Qt::SingleShotConnection);
+    }
+    tell_status_bar(menu, why);
+    menu->setFocus();
 }
 
 }  // namespace master_panel

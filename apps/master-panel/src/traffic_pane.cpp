@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// The Traffic pane: the lines traced_port writes, followed while at the bottom, cleared or saved whole.
 #include "master_panel/traffic_pane.hpp"
 
 #include <QFile>
@@ -7,8 +8,10 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QTextBlock>
 #include <QVBoxLayout>
 
+#include "ardfunc/traced_port.hpp"
 #include "ardfunc/whole_file.hpp"
 #include "desktop/message_presenter.hpp"
 #include "file_names/file_names.hpp"
@@ -49,6 +52,13 @@ void traffic_pane::add_line(const std::string& line) {
         const int kept = bar->value();
         lines_->appendPlainText(text);
         bar->setValue(at_bottom ? bar->maximum() : kept);
+    });
+}
+
+void traffic_pane::add_port_lost(const std::string& reason) {
+    QMetaObject::invokeMethod(this, [this, reason] {
+        if (lines_->document()->lastBlock().text().contains("  port lost: ")) return;
+        add_line(ardfunc::traced_port::port_lost_line(reason));
     });
 }
 

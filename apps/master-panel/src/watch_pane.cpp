@@ -4,15 +4,18 @@
 #include "master_panel/watch_pane.hpp"
 
 #include <QFileDialog>
-#include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <string_view>
 
 #include "ardfunc/protocol.hpp"
+#include "ardfunc/whole_file.hpp"
 #include "desktop/message_presenter.hpp"
 #include "file_names/file_names.hpp"
+#include "window_basics/settings.hpp"
 
 #ifdef _WIN32
 #include <io.h>
@@ -29,26 +32,39 @@ constexpr std::chrono::minutes sync_every{1};
 // The charts span the readings, at least this much: rounds come seconds apart.
 constexpr std::chrono::seconds shortest_span{10};
 
-bool sync_to_disk(QFile& file) {
+const char* const start_hint =
+    "Tick the slaves and pods to watch above, set how often, and press Start watching: "
+    "each round's readings are drawn here as they come.";
+const char* const waiting_hint = "Waiting for the first readings: they are drawn here when a round brings them.";
+
+// Why the file could not be synced; empty when it was.
+QString sync_to_disk(QFile& file) {
 #ifdef _WIN32
-    return ::_commit(file.handle()) == 0;
+    if (::_commit(file.handle()) == 0) return {};
 #else
-    return ::fsync(file.handle()) == 0;
+    if (::fsync(file.handle()) == 0) return {};
 #endif
+    return QString::fromLocal8Bit(std::strerror(errno));
 }
 
-// A write cut short (by a disk that just filled) gives no reason; writing
-// the rest then fails with the system's, which errorString() tells.
-bool write_all(QFile& file, std::string_view text) {
-    while (!text.empty()) {
-        const qint64 written = file.write(text.data(), static_cast<qint64>(text.size()));
-        if (written <= 0) return false;
-        text.remove_prefix(static_cast<std::size_t>(written));
+// Writes what it can; the bytes written. A write cut short (by a disk that
+// just filled) gives no reason; writing the rest then fails with the
+// system's, which errorString() tells.
+std::size_t write_all(QFile& file, std::string_view text) {
+    std::size_t written = 0;
+    while (written < text.size()) {
+        const qint64 n = file.write(text.data() + written, static_cast<qint64>(text.size() - written));
+        if (n <= 0) break;
+        written += static_cast<std::size_t>(n);
     }
-    return true;
+    return written;
 }
+
+QString rounds_text(int rounds) { return QString("%1 round%2").arg(rounds).arg(rounds == 1 ? "" : "s"); }
 
 }  // namespace
+
+QString default_recording_name(const QDateTime& at) { return "watch " + at.toString("dd-MM-yyyy HH-mm") + ".csv"; }
 
 watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::sink trace,
                        std::function<void(const QString&)> status, local_clock now, QWidget* parent)
@@ -57,29 +73,33 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     setObjectName("watch_pane");
     auto* body = new QWidget;
     auto* column = new QVBoxLayout(body);
-    auto* choices = new QGridLayout;
-    choices->addWidget(new QLabel("Slaves:"), 0, 0);
-    choices->addWidget(new QLabel("Pods:"), 1, 0);
+    // The slaves and the pods on one line, to leave the charts the pane's height.
+    auto* choices = new QHBoxLayout;
+    choices->addWidget(new QLabel("Slaves:"));
     for (int i = 0; i < ardfunc::watched_slave_limit; ++i) {
         slaves_[static_cast<std::size_t>(i)] = new QCheckBox(QString::number(ardfunc::protocol::shown_number(i)));
         slaves_[static_cast<std::size_t>(i)]->setObjectName(QString("watch_slave%1").arg(i + 1));
-        choices->addWidget(slaves_[static_cast<std::size_t>(i)], 0, i + 1);
+        choices->addWidget(slaves_[static_cast<std::size_t>(i)]);
     }
+    choices->addSpacing(16);
+    choices->addWidget(new QLabel("Pods:"));
     for (int i = 0; i < ardfunc::watched_pod_limit; ++i) {
         pods_[static_cast<std::size_t>(i)] = new QCheckBox(QString::number(ardfunc::protocol::shown_number(i)));
         pods_[static_cast<std::size_t>(i)]->setObjectName(QString("watch_pod%1").arg(i + 1));
-        choices->addWidget(pods_[static_cast<std::size_t>(i)], 1, i + 1);
+        choices->addWidget(pods_[static_cast<std::size_t>(i)]);
     }
     slaves_[0]->setChecked(true);
     pods_[0]->setChecked(true);
-    choices->setColumnStretch(ardfunc::watched_slave_limit + 1, 1);
+    choices->addStretch(1);
     column->addLayout(choices);
 
     auto* controls = new QHBoxLayout;
-    controls->addWidget(new QLabel("Every"));
+    auto* every = new QLabel("&Every");
+    controls->addWidget(every);
     interval_ = new QLineEdit(default_interval);
     interval_->setObjectName("watch_interval");
     interval_->setMaximumWidth(70);
+    every->setBuddy(interval_);
     controls->addWidget(interval_);
     shortest_ = new QLabel;
     shortest_->setObjectName("watch_shortest");
@@ -92,13 +112,16 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     start_->setObjectName("watch_start");
     controls->addWidget(start_);
     column->addLayout(controls);
+    refusals_ = new refusal_caption;
+    refusals_->setObjectName("watch_refusal");
+    column->addWidget(refusals_);
 
     auto* air_view = new viewer::chart_view;
     auto* soil_view = new viewer::chart_view;
     air_view->setObjectName("watch_air_chart");
     soil_view->setObjectName("watch_soil_chart");
-    air_view->setMinimumHeight(180);
-    soil_view->setMinimumHeight(180);
+    air_view->setMinimumHeight(90);
+    soil_view->setMinimumHeight(90);
     legend_ = new viewer::series_list;
     legend_->setObjectName("watch_series_list");
     legend_->setMaximumWidth(230);
@@ -112,12 +135,16 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     column->addLayout(charts_beside_legend, 1);
     charts_ = std::make_unique<viewer::history_charts>(air_view, soil_view);
     charts_->set_shortest_time_span(static_cast<double>(std::chrono::milliseconds(shortest_span).count()));
-    shown_.logs.push_back({"watch", {}, {}});
-    shown_.dated = true;
+    // Before the first readings the charts say how to start a watch.
+    charts_->set_empty_text(start_hint);
     setWidget(body);
 
     for (QCheckBox* box : slaves_) connect(box, &QCheckBox::toggled, this, [this] { update_shortest(); });
     for (QCheckBox* box : pods_) connect(box, &QCheckBox::toggled, this, [this] { update_shortest(); });
+    connect(interval_, &QLineEdit::textEdited, this, [this] {
+        interval_->setStyleSheet({});
+        refusals_->forget(interval_);
+    });
     connect(start_, &QPushButton::clicked, this, [this] {
         if (watching()) stop();
         else start();
@@ -128,7 +155,8 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
 
 watch_pane::~watch_pane() = default;
 
-void watch_pane::set_line(long long speed, std::chrono::milliseconds read_timeout) {
+void watch_pane::set_line(const QString& port_name, long long speed, std::chrono::milliseconds read_timeout) {
+    port_name_ = port_name;
     speed_ = speed;
     read_timeout_ = read_timeout;
     update_shortest();
@@ -147,66 +175,105 @@ std::vector<ardfunc::watched_unit> watch_pane::chosen_units() const {
 
 void watch_pane::update_shortest() {
     const auto units = chosen_units();
+    if (!units.empty()) refusals_->forget(slaves_[0]);
     shortest_->setText(QString("s (at least %1 s)")
                            .arg(QString::fromStdString(ardfunc::interval_seconds_text(
                                ardfunc::shortest_watch_interval(units, speed_, read_timeout_)))));
 }
 
 bool watch_pane::start() {
+    // What a start refused before, it judges anew.
+    refusals_->forget(slaves_[0]);
+    refusals_->forget(interval_);
     const auto units = chosen_units();
     if (units.empty()) {
-        status_("Choose at least one slave or pod to watch.");
+        const QString why = "Slaves and pods: tick at least one to watch";
+        refusals_->say(slaves_[0], why);
+        tell_status_bar(this, why);
+        slaves_[0]->setFocus();
         return false;
     }
     const auto interval = ardfunc::parse_interval_seconds(interval_->text().trimmed().toStdString());
     const auto shortest = ardfunc::shortest_watch_interval(units, speed_, read_timeout_);
     if (!interval || *interval < shortest) {
-        const QString why =
-            QString("Enter an interval of at least %1 s: the line needs that long to ask these units.")
-                .arg(QString::fromStdString(ardfunc::interval_seconds_text(shortest)));
+        const QString why = QString("Interval: enter at least %1 s; the line needs that long to ask these units")
+                                .arg(QString::fromStdString(ardfunc::interval_seconds_text(shortest)));
         interval_->setToolTip(why);
         interval_->setStyleSheet("QLineEdit { border: 1px solid #c0392b; }");
-        status_(why);
+        refusals_->say(interval_, why);
+        tell_status_bar(this, why);
         interval_->setFocus();
         return false;
     }
     interval_->setToolTip({});
     interval_->setStyleSheet({});
+    refusals_->forget(interval_);
+    tell_status_bar(this, {});
+    recorded_to_.clear();
     if (record_->isChecked()) {
         QString path = record_path_;
-        if (path.isEmpty()) path = QFileDialog::getSaveFileName(this, "Record to CSV", "watch.csv", "CSV (*.csv)");
-        if (path.isEmpty()) return false;
-        recording_.setFileName(path);
-        // Unbuffered: each round's rows go to the system as they are written.
-        if (!recording_.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-            desktop::show_box(this, ardfunc::box_kind::error, "Error",
-                              QString("Could not record to %1: %2.").arg(path, recording_.errorString()));
-            return false;
+        if (path.isEmpty()) {
+            path = QFileDialog::getSaveFileName(this, "Record to CSV",
+                                                window_basics::in_last_folder(default_recording_name(now_())),
+                                                "CSV files (*.csv)");
+            if (path.isEmpty()) return false;
+            window_basics::remember_folder_of(path);
         }
-        csv_text_.str({});
-        csv_ = std::make_unique<ardfunc::history_csv_writer>(csv_text_);
-        csv_->start_log(file_names::to_path(path));
-        last_sync_ = QDateTime::currentDateTime();
-        record({});
+        if (!open_recording(path)) return false;
     }
+    ++watch_id_;
     units_ = units;
     rounds_ = 0;
     bad_replies_ = 0;
+    kept_.clear();
     for (QCheckBox* box : slaves_) box->setEnabled(false);
     for (QCheckBox* box : pods_) box->setEnabled(false);
     interval_->setEnabled(false);
     record_->setEnabled(false);
     start_->setText("Stop watching");
     timer_->start(static_cast<int>(interval->count()));
+    show_on_charts();
+    show_status();
     poll();
     return true;
 }
 
+bool watch_pane::open_recording(const QString& path) {
+    csv_text_.str({});
+    csv_ = std::make_unique<ardfunc::history_csv_writer>(csv_text_);
+    // The rows' file column names the port the readings came from.
+    csv_->start_log(file_names::to_path(port_name_));
+    csv_->hand_over();
+    const std::string header = csv_text_.str();
+    csv_text_.str({});
+    // The header is written as the viewer's exports are: a link or a
+    // read-only file of that name is replaced, not written through.
+    if (const auto why_not = ardfunc::write_whole_file(file_names::to_path(path), header)) {
+        csv_.reset();
+        desktop::show_box(this, ardfunc::box_kind::error, "Error", "Could not record to the CSV.",
+                          QString::fromStdString(*why_not));
+        return false;
+    }
+    recording_.setFileName(path);
+    // Unbuffered: each round's rows go to the system as they are written.
+    if (!recording_.open(QIODevice::Append | QIODevice::Unbuffered)) {
+        csv_.reset();
+        desktop::show_box(this, ardfunc::box_kind::error, "Error", "Could not record to the CSV.",
+                          path + ": " + recording_.errorString());
+        return false;
+    }
+    recorded_size_ = recording_.size();
+    recorded_to_ = path;
+    recording_failed_ = false;
+    last_sync_ = now_();
+    return true;
+}
+
 void watch_pane::stop() {
+    if (!watching()) return;
     timer_->stop();
     if (recording_.isOpen()) {
-        record({});
-        sync_to_disk(recording_);
+        if (const QString why = sync_to_disk(recording_); !why.isEmpty()) stop_recording(why);
         recording_.close();
     }
     csv_.reset();
@@ -215,74 +282,76 @@ void watch_pane::stop() {
     interval_->setEnabled(true);
     record_->setEnabled(true);
     start_->setText("Start watching");
+    show_status();
 }
 
 void watch_pane::poll() {
     // While the user's action runs, this round is left out; the next comes at its time.
-    actions_.run_in_background<std::vector<ardfunc::sensor_reading>>(
+    const int watch = watch_id_;
+    const bool started = actions_.run_in_background<std::vector<ardfunc::sensor_reading>>(
         [units = units_, trace = trace_](ardfunc::ser_com& port) {
             ardfunc::traced_port line(port, trace);
             std::vector<ardfunc::sensor_reading> readings;
             for (const ardfunc::watched_unit& u : units) readings.push_back(ardfunc::read_sensors(line, u));
             return readings;
         },
-        [this](const desktop::ended<std::vector<ardfunc::sensor_reading>>& end) {
+        [this, watch](const desktop::ended<std::vector<ardfunc::sensor_reading>>& end) {
+            round_running_ = false;
+            // A round of a watch stopped since, or of one before this one, is no round of this watch.
+            if (watch != watch_id_ || !watching()) return;
             if (const auto* readings = std::get_if<std::vector<ardfunc::sensor_reading>>(&end)) {
-                round_ended(*readings);
+                take_round(*readings);
             } else if (std::holds_alternative<desktop::connection_lost>(std::get<desktop::stopped>(end))) {
                 stop();
             }
         });
+    if (started) round_running_ = true;
 }
 
-void watch_pane::round_ended(const std::vector<ardfunc::sensor_reading>& readings) {
-    if (!watching()) return;
+void watch_pane::take_round(const std::vector<ardfunc::sensor_reading>& readings) {
     ++rounds_;
     const QDateTime now = now_();
-    auto& entries = shown_.logs.front().contents.entries;
-    std::vector<ardfunc::history_entry> rows;
-    std::vector<double> xs;
-    for (const auto& r : shown_.records) xs.push_back(r.x);
     const auto x = static_cast<double>(now.toMSecsSinceEpoch());
+    const auto when = static_cast<std::time_t>(now.toSecsSinceEpoch());
+    std::vector<ardfunc::history_entry> read;
+    std::vector<viewer::unit_ref> missing;
     for (const ardfunc::sensor_reading& r : readings) {
         // A bad reply is a gap in that unit's lines, and a count.
         if (!r.entry) {
             ++bad_replies_;
             const auto kind = r.unit.event == ardfunc::history_event::slave_sensors ? viewer::unit_ref::slave : viewer::unit_ref::pod;
-            shown_.missing.push_back({x, {kind, r.unit.number}});
+            missing.push_back({kind, r.unit.number});
             continue;
         }
-        rows.push_back(ardfunc::stamped_reading(*r.entry, rounds_, static_cast<std::time_t>(now.toSecsSinceEpoch())));
-        entries.push_back(rows.back());
-        xs.push_back(x);
+        read.push_back(ardfunc::stamped_reading(*r.entry, rounds_, when));
+        if (csv_) ardfunc::write_reading_row(*csv_, *r.entry, rounds_, when);
     }
-    // The last hours only.
-    const double oldest = x - static_cast<double>(std::chrono::milliseconds(watch_kept).count());
-    std::size_t dropped = 0;
-    while (dropped < xs.size() && xs[dropped] < oldest) ++dropped;
-    entries.erase(entries.begin(), entries.begin() + static_cast<std::ptrdiff_t>(dropped));
-    xs.erase(xs.begin(), xs.begin() + static_cast<std::ptrdiff_t>(dropped));
-    std::erase_if(shown_.missing, [oldest](const viewer::missing_reading& m) { return m.x < oldest; });
-    shown_.records.clear();
-    for (std::size_t i = 0; i < entries.size(); ++i) shown_.records.push_back({0, &entries[i], xs[i]});
-    if (recording_.isOpen()) record(rows);
-    redraw();
+    kept_.add_round(x, read, missing);
+    if (recording_.isOpen()) {
+        csv_->hand_over();
+        const std::string text = csv_text_.str();
+        csv_text_.str({});
+        record(text);
+    }
+    show_on_charts();
     show_status();
 }
 
-void watch_pane::record(const std::vector<ardfunc::history_entry>& rows) {
-    for (const ardfunc::history_entry& e : rows) csv_->write_row(e);
-    csv_->hand_over();
-    const std::string text = csv_text_.str();
-    csv_text_.str({});
-    if (!write_all(recording_, text)) {
-        stop_recording(recording_.errorString());
+void watch_pane::record(const std::string& text) {
+    const std::size_t written = write_all(recording_, text);
+    if (written < text.size()) {
+        const QString why = recording_.errorString();
+        // The recording ends at its last complete row, not in the middle of one.
+        const std::size_t row_end = std::string_view(text).substr(0, written).rfind("\r\n");
+        recording_.resize(recorded_size_ + static_cast<qint64>(row_end == std::string_view::npos ? 0 : row_end + 2));
+        stop_recording(why);
         return;
     }
-    const QDateTime now = QDateTime::currentDateTime();
+    recorded_size_ += static_cast<qint64>(text.size());
+    const QDateTime now = now_();
     if (last_sync_.secsTo(now) >= std::chrono::seconds(sync_every).count()) {
-        if (!sync_to_disk(recording_)) {
-            stop_recording("it could not be saved to disk");
+        if (const QString why = sync_to_disk(recording_); !why.isEmpty()) {
+            stop_recording(why);
             return;
         }
         last_sync_ = now;
@@ -293,23 +362,33 @@ void watch_pane::stop_recording(const QString& why) {
     const QString path = recording_.fileName();
     recording_.close();
     csv_.reset();
+    recording_failed_ = true;
     desktop::show_box(this, ardfunc::box_kind::error, "Error",
                       QString("Recording to %1 stopped: %2. What was recorded before is kept; watching goes on.")
                           .arg(path, why));
 }
 
-void watch_pane::redraw() {
-    std::vector<int> rows(shown_.records.size());
-    for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
-    // The series take the new points in place, and a view the user zoomed or
-    // panned stays where it is until a double-click shows all again.
-    if (charts_->update(shown_, rows)) legend_->fill(*charts_);
+void watch_pane::show_on_charts() {
+    charts_->set_empty_text(watching() ? waiting_hint : start_hint);
+    // The series take the round's readings and let go of those dropped, and
+    // a view the user zoomed or panned stays where it is until a
+    // double-click shows all again.
+    if (charts_->slide(kept_.shown(), kept_.dropped())) legend_->fill(*charts_);
 }
 
 void watch_pane::show_status() {
-    QString text = QString("Watching: round %1").arg(rounds_);
+    QString text = watching() ? QString("Watching: round %1").arg(rounds_)
+                              : QString("Watch stopped after %1").arg(rounds_text(rounds_));
     if (bad_replies_ > 0) text += QString(", %1 bad or missing replies").arg(bad_replies_);
-    if (recording_.isOpen()) text += QString(", recording to %1").arg(recording_.fileName());
+    if (watching()) {
+        if (recording_.isOpen()) text += QString(", recording to %1").arg(recording_.fileName());
+    } else if (recorded_to_.isEmpty()) {
+        text += " (not recorded)";
+    } else if (recording_failed_) {
+        text += QString("; %1 holds what was recorded before writing failed").arg(recorded_to_);
+    } else {
+        text += QString("; recorded in %1").arg(recorded_to_);
+    }
     status_(text);
 }
 

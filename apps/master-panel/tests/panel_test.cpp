@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QStatusBar>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -30,7 +32,9 @@
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
 #include "window_basics/log_folder.hpp"
+#include "test_support/csv_rows.hpp"
 #include "test_support/file_size_limit.hpp"
+#include "test_support/file_system_faults.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
 
@@ -43,6 +47,8 @@ void PrintTo(const history_charts::span& s, std::ostream* out) { *out << std::fi
 using master_panel::master_panel_window;
 using test_support::temp_folder;
 using test_support::sim_process;
+using test_support::csv_fields;
+using test_support::csv_rows;
 
 namespace {
 
@@ -125,6 +131,9 @@ const std::pair<QString, QString> success(const QString& text) { return {"Succes
 const std::pair<QString, QString> failed(const QString& text) { return {"Failed", text}; }
 const std::pair<QString, QString> erase_question = {"Erase master history",
                                                     "Erase the master's history? Dump it first if you need it."};
+std::pair<QString, QString> erase_slave_question(int slave) {
+    return {"Erase slave history", QString("Erase the history of Slave %1? Dump it first if you need it.").arg(slave)};
+}
 
 std::vector<action_case> action_cases() {
     return {
@@ -188,7 +197,8 @@ std::vector<action_case> action_cases() {
         {"ReadPodSensorsSilent", {"--fault", "silent"}, {}, "read_pod_sensors", {"pod_sensors pod=0 [silent]"},
          {{desktop::silent_unit_title, desktop::silent_unit_text}}, "pod_sensors_reply", "12:04:05  no reply"},
         {"ReadParameters", {}, {}, "read_parameters", {"read_param ->"}, {}, "parameters_reply",
-         "12:04:05  byte 1: 12 · byte 2: 1 · byte 3: 0 · byte 4: 0 · byte 5: 1 · byte 6: 1 · byte 7: 2 · byte 8: 2"},
+         "12:04:05  pump constant 12 · water mode 1 · pod 1: Slave 1 · pod 2: Slave 1 · pod 3: Slave 2 · "
+         "pod 4: Slave 2 · pod 5: Slave 3 · pod 6: Slave 3"},
         {"DumpMasterHistory", {"--records", "2"}, {}, "dump_history",
          {"dump_history position=76", "dump_history record k=0", "dump_history record k=1"},
          {success("History log dumped.")}},
@@ -200,6 +210,11 @@ std::vector<action_case> action_cases() {
          {failed("Dump history has failed. Wrong massage.")}},
         {"EraseAfterYes", {}, {}, "erase_history", {"clean_master_his -> ack"},
          {erase_question, success("Master log history erased")}},
+        // Command 9: the slave as the menu counts it, the wire from 0.
+        {"EraseSlave3AfterYes", {}, {}, "erase_slave_history", {"clean_slave_his salve=2 -> ack"},
+         {erase_slave_question(3), success("Slave log history erased")}, {}, {}, {{"erase_slave", "Slave 3"}}},
+        {"EraseSlave6Refused", {"--fault", "short"}, {}, "erase_slave_history", {"clean_slave_his salve=5 [short]"},
+         {erase_slave_question(6), failed("Failed to erase history.")}, {}, {}, {{"erase_slave", "Slave 6"}}},
     };
 }
 
@@ -278,11 +293,27 @@ TEST_F(PanelTest, HelpAboutTellsTheVersionAndWhereLogsGo) {
     EXPECT_TRUE(boxes_.seen[0].text.contains("Master panel\""));  // the README's section
 }
 
+// Both erases ask first, No the default: answered No, nothing is sent.
 TEST_F(PanelTest, EraseAnsweredNoSendsNothing) {
     connect_to({});
     boxes_.answer = QMessageBox::No;
     click("erase_history");
-    EXPECT_EQ(boxes_.titles_and_texts(), shown{erase_question});
+    find<QComboBox>("erase_slave")->setCurrentIndex(1);
+    click("erase_slave_history");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{erase_question, erase_slave_question(2)}));
+    for (const auto& box : boxes_.seen) EXPECT_EQ(box.default_button, QMessageBox::No) << box.title.toStdString();
+    EXPECT_TRUE(requests().empty());
+}
+
+// No slave chosen: nothing is asked or sent, the History group says why.
+TEST_F(PanelTest, EraseSlaveHistoryWithoutASlaveIsRefusedBesideIt) {
+    connect_to({});
+    click("erase_slave_history");
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    EXPECT_EQ(find<QLabel>("history_refusal")->text(), "Erase slave history: choose the slave");
+    EXPECT_EQ(window_->focusWidget(), find<QComboBox>("erase_slave"));
+    find<QComboBox>("erase_slave")->setCurrentIndex(0);
+    EXPECT_TRUE(find<QLabel>("history_refusal")->text().isEmpty());
     EXPECT_TRUE(requests().empty());
 }
 
@@ -345,43 +376,69 @@ TEST_F(PanelTest, EnterInAFieldPressesItsSet) {
                                                     "set_time sec=5 mins=4 hour=12 day=3 month=2 year=27 -> ack"}));
 }
 
+// The refusal names the field, beside it in its group's caption line, in its
+// tooltip and in the status bar, and moves nothing under the mouse.
 TEST_F(PanelTest, ANumberOutsideItsFieldIsRefusedBesideItAndNothingIsSent) {
     connect_to({});
     auto* field = find<master_panel::number_field>("pod2_water_amount");
-    // The refusal moves nothing under the mouse.
+    auto* pods_caption = find<QLabel>("pods_refusal");
+    const QString refusal = "Pod 2 water per shot: enter 0–65535 mL";
     const QPoint below = find<QWidget>("pod3_water_amount")->mapTo(window_.get(), QPoint(0, 0));
+    const QRect caption_at = pods_caption->geometry();
+    EXPECT_TRUE(pods_caption->isVisible());
+    EXPECT_TRUE(pods_caption->text().isEmpty());
     for (const QString text : {"70000", "-1", "3e2", ""}) {
         type("pod2_water_amount", text);
         click("pod2_water_amount_set");
-        EXPECT_EQ(field->refusal(), "Enter a whole number from 0 to 65535.") << text.toStdString();
+        EXPECT_EQ(field->refusal(), refusal) << text.toStdString();
+        EXPECT_EQ(pods_caption->text(), refusal);
         EXPECT_EQ(window_->focusWidget(), find<QLineEdit>("pod2_water_amount_edit"));
-        EXPECT_EQ(window_->statusBar()->currentMessage(), "Enter a whole number from 0 to 65535.");
-        EXPECT_TRUE(field->edit()->toolTip().startsWith("Enter a whole number from 0 to 65535.\n"));
+        EXPECT_EQ(window_->statusBar()->currentMessage(), refusal);
+        EXPECT_TRUE(field->edit()->toolTip().startsWith(refusal + "\n"));
         EXPECT_EQ(find<QWidget>("pod3_water_amount")->mapTo(window_.get(), QPoint(0, 0)), below);
+        EXPECT_EQ(pods_caption->geometry(), caption_at);
     }
+    // Another field set meanwhile: the status bar no longer speaks of the
+    // refusal; the field and its caption do until it is put right.
+    type("pod3_cooldown", "90");
+    click("pod3_cooldown_set");
+    EXPECT_TRUE(window_->statusBar()->currentMessage().isEmpty());
+    EXPECT_EQ(pods_caption->text(), refusal);
+    type("pod2_water_amount", "300");
+    click("pod2_water_amount_set");
+    EXPECT_TRUE(field->refusal().isEmpty());
+    EXPECT_TRUE(pods_caption->text().isEmpty());
     // Several fields at once: every refused one says so, the first has the focus.
     type("clock_minute", "60");
     type("clock_month", "0");
     click("set_time");
-    EXPECT_FALSE(find<master_panel::number_field>("clock_minute")->refusal().isEmpty());
-    EXPECT_FALSE(find<master_panel::number_field>("clock_month")->refusal().isEmpty());
+    EXPECT_EQ(find<master_panel::number_field>("clock_minute")->refusal(), "Minute: enter 0–59 min");
+    EXPECT_EQ(find<master_panel::number_field>("clock_month")->refusal(), "Month: enter 1–12");
+    EXPECT_EQ(find<QLabel>("clock_refusal")->text(), "Minute: enter 0–59 min   ·   Month: enter 1–12");
     EXPECT_TRUE(find<master_panel::number_field>("clock_hour")->refusal().isEmpty());
     EXPECT_EQ(window_->focusWidget(), find<QLineEdit>("clock_minute_edit"));
-    EXPECT_EQ(window_->statusBar()->currentMessage(), "Enter a whole number from 0 to 59.");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Minute: enter 0–59 min");
     type("clock_minute", "7");
     EXPECT_FALSE(find<master_panel::number_field>("clock_minute")->refusal().isEmpty());  // until typed by hand
     QTest::keyClicks(find<QLineEdit>("clock_minute_edit"), "8");
     EXPECT_TRUE(find<master_panel::number_field>("clock_minute")->refusal().isEmpty());
+    EXPECT_EQ(find<QLabel>("clock_refusal")->text(), "Month: enter 1–12");
     EXPECT_TRUE(window_->statusBar()->currentMessage().isEmpty());
     // A drop-down with nothing chosen: nothing is sent.
     click("set_water_mode");
-    EXPECT_EQ(window_->statusBar()->currentMessage(), "Choose a water mode.");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Water mode: choose one");
+    EXPECT_EQ(find<QLabel>("watering_refusal")->text(), "Water mode: choose one");
     EXPECT_EQ(window_->focusWidget(), find<QComboBox>("water_mode"));
     click("assign_pods");
-    EXPECT_EQ(window_->statusBar()->currentMessage(), "Choose the slave of pod 1.");
+    EXPECT_EQ(window_->statusBar()->currentMessage(), "Pod 1 slave: choose one");
+    EXPECT_EQ(pods_caption->text(), "Pod 1 slave: choose one");
     EXPECT_EQ(window_->focusWidget(), find<QComboBox>("pod1_slave"));
-    EXPECT_TRUE(boxes_.titles_and_texts().empty());
-    EXPECT_TRUE(requests().empty());
+    find<QComboBox>("pod1_slave")->setCurrentIndex(0);
+    EXPECT_TRUE(pods_caption->text().isEmpty());
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{success("Cooldown time changed for pod 3."),
+                                                success("Water amout per shot changed for pod 2.")}));
+    EXPECT_EQ(requests(), (std::vector<std::string>{"set_pod_cd pod_id=2 cd_time=90 -> ack",
+                                                    "set_pod_water_amount pod_id=1 wat_amo=300 -> ack"}));
 }
 
 struct date_case {
@@ -427,14 +484,12 @@ INSTANTIATE_TEST_SUITE_P(
     ByCalendar, PanelDates,
     testing::Values(date_case{"LeapDayOf2028", 29, 2, 28},
                     date_case{"LeapDayOf2000", 29, 2, 0},  // 2000 was a leap year, 1900 was not
-                    date_case{"LeapDayOf2026", 29, 2, 26, "clock_day",
-                              "February 2026 has 28 days. Enter a whole number from 1 to 28."},
-                    date_case{"April31", 31, 4, 26, "clock_day",
-                              "April 2026 has 30 days. Enter a whole number from 1 to 30."},
+                    date_case{"LeapDayOf2026", 29, 2, 26, "clock_day", "Day: February 2026 has 28 days; enter 1–28"},
+                    date_case{"April31", 31, 4, 26, "clock_day", "Day: April 2026 has 30 days; enter 1–30"},
                     date_case{"December31", 31, 12, 26},
-                    date_case{"Day0", 0, 2, 26, "clock_day", "Enter a whole number from 1 to 31."},
-                    date_case{"Month0", 3, 0, 26, "clock_month", "Enter a whole number from 1 to 12."},
-                    date_case{"Month13", 3, 13, 26, "clock_month", "Enter a whole number from 1 to 12."}),
+                    date_case{"Day0", 0, 2, 26, "clock_day", "Day: enter 1–31"},
+                    date_case{"Month0", 3, 0, 26, "clock_month", "Month: enter 1–12"},
+                    date_case{"Month13", 3, 13, 26, "clock_month", "Month: enter 1–12"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
@@ -492,6 +547,7 @@ TEST_F(PanelTest, TrafficFollowsNewLinesOnlyWhileScrolledToTheBottom) {
     window_->resize(800, 600);
     window_->show();
     find<QAction>("view_traffic")->trigger();
+    QApplication::processEvents();  // the pane laid out at its first size
     master_panel::traffic_pane* pane = window_->traffic();
     QScrollBar* bar = pane->findChild<QPlainTextEdit*>("traffic_lines")->verticalScrollBar();
     const auto add = [&](int n) {
@@ -519,6 +575,48 @@ TEST_F(PanelTest, ThePanelFitsAnEightHundredPixelWindowWithoutScrollingSideways)
     // Every pod row's last control is inside the window, not past its edge.
     const QWidget* slave = find<QWidget>("pod1_slave");
     EXPECT_LE(slave->mapTo(window_.get(), QPoint(slave->width(), 0)).x(), window_->width());
+}
+
+// The connection stays at the status bar's right whatever passes at its left
+// (a menu's tip, a refusal).
+TEST_F(PanelTest, TheConnectionIsAlwaysInTheStatusBar) {
+    connect_to({});
+    auto* connection = find<QLabel>("connection_status");
+    const QString connected = QString("Connected to %1 at 9600 Bd").arg(QString::fromStdString(sim_->path()));
+    EXPECT_EQ(connection->text(), connected);
+    window_->statusBar()->showMessage("a menu item's tip");
+    EXPECT_TRUE(connection->isVisible());
+    EXPECT_EQ(connection->text(), connected);
+}
+
+// View → Watch brings the Watch in front of Traffic, and each pane starts at
+// a share of the window that leaves most of it to the panel.
+TEST_F(PanelTest, ViewWatchShowsTheWatchAndThePanesLeaveThePanelRoom) {
+    connect_to({});
+    window_->resize(800, 600);
+    QApplication::processEvents();
+    find<QAction>("view_traffic")->trigger();
+    QApplication::processEvents();
+    find<QAction>("view_watch")->trigger();
+    QApplication::processEvents();
+    EXPECT_FALSE(window_->watch()->visibleRegion().isEmpty());
+    EXPECT_TRUE(window_->traffic()->visibleRegion().isEmpty());
+    const int height = window_->height();
+    EXPECT_GE(window_->centralWidget()->height(), height / 3) << "the panel keeps its share";
+    EXPECT_GE(window_->watch()->height(), height / 4);
+    EXPECT_LE(window_->watch()->height(), height / 2);
+}
+
+// The master's port gone while nothing was asked of it: Traffic says so in
+// the trace's words, once.
+TEST_F(PanelTest, TrafficTellsAPortLostWhileIdle) {
+    connect_to({});
+    find<QAction>("view_traffic")->trigger();
+    sim_->stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window_->connected(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window_->traffic()->text().contains("  port lost: "); }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(window_->traffic()->text().count("  port lost: "), 1);
 }
 
 TEST_F(PanelTest, TrafficPaneTellsTheStaleBytesDiscardedBeforeARequest) {
@@ -640,6 +738,7 @@ protected:
         running_.start();
         clock_ = [this] { return now_.addMSecs(running_.elapsed()); };
     }
+    ~WatchTest() override { test_support::faults().failing_sync_prefix.clear(); }
     master_panel::watch_pane& watching(std::vector<std::string> sim_args, const QString& interval = "0.4") {
         connect_to(std::move(sim_args));
         find<QAction>("view_watch")->trigger();
@@ -661,18 +760,30 @@ protected:
         }
         return true;
     }
+    // Records into `name` in the test's folder.
+    QString record_into(master_panel::watch_pane& pane, const std::string& name) {
+        const QString path = QString::fromStdString((logs_.path() / name).string());
+        pane.record_to(path);
+        find<QCheckBox>("watch_record")->setChecked(true);
+        return path;
+    }
+    QString watch_status() { return find<QLabel>("watch_status")->text(); }
     QElapsedTimer running_;
 };
+
+const std::string csv_header =
+    "file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,pod shown,lockout,"
+    "light (lux),air temperature (C),air humidity (%),soil temperature (C),soil moisture,water (mL),data\r\n";
 
 TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
     auto& pane = watching({});
     EXPECT_EQ(find<QLabel>("watch_shortest")->text(), "s (at least 0.4 s)");
-    const auto csv = logs_.path() / "watch.csv";
-    pane.record_to(QString::fromStdString(csv.string()));
-    find<QCheckBox>("watch_record")->setChecked(true);
+    const QString csv = record_into(pane, "watch.csv");
     find<QAction>("view_traffic")->trigger();
     ASSERT_TRUE(pane.start());
-    ASSERT_TRUE(rounds(pane, 3));
+    ASSERT_TRUE(rounds(pane, 1));
+    EXPECT_TRUE(watch_status().startsWith("Watching: round 1, recording to " + csv)) << watch_status().toStdString();
+    ASSERT_TRUE(rounds(pane, 2));
     pane.stop();
     EXPECT_FALSE(pane.recording());
     const int done = pane.rounds();
@@ -681,21 +792,23 @@ TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
     EXPECT_EQ(pane.readings()[1].event, ardfunc::history_event::pod_sensors);
     EXPECT_EQ(pane.bad_replies(), 0);
     EXPECT_FALSE(pane.charts().series().empty());
-    EXPECT_TRUE(window_->statusBar()->currentMessage().startsWith(QString("Watching: round %1").arg(done)));
+    EXPECT_EQ(watch_status(), QString("Watch stopped after %1 rounds; recorded in %2").arg(done).arg(csv));
     EXPECT_TRUE(window_->traffic()->text().contains("-> slave_sensors slave=Slave 1  11 0 0"));
     EXPECT_TRUE(window_->traffic()->text().contains("<- reading of pod 1: Soil "));
-    // The CSV: log-to-csv's header, then a row per reading, numbered by round.
-    const std::string text = test_support::read_file(csv);
-    EXPECT_TRUE(text.starts_with("file,number,day,month,year,hour,minute,date time,event,type,slave,slave shown,pod,"));
-    std::vector<std::string> rows;
-    for (std::size_t at = 0, end; (end = text.find("\r\n", at)) != std::string::npos; at = end + 2) {
-        rows.push_back(text.substr(at, end - at));
-    }
+    // The CSV: log-to-csv's header, then a row per reading, numbered by round,
+    // its file the port the readings came from, stamped to the second.
+    const std::vector<std::string> rows = csv_rows(test_support::read_file(csv.toStdString()));
     ASSERT_EQ(rows.size(), 1u + 2 * static_cast<std::size_t>(done));
-    EXPECT_TRUE(rows[1].starts_with(csv.string() + ",1,")) << rows[1];
+    EXPECT_EQ(rows[0] + "\r\n", csv_header);
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        const std::vector<std::string> f = csv_fields(rows[i]);
+        EXPECT_EQ(f[0], sim_->path());
+        EXPECT_EQ(f[1], std::to_string((i + 1) / 2)) << "numbered by round";
+        EXPECT_TRUE(QRegularExpression("^2026-02-03T12:0\\d:\\d\\d$").match(QString::fromStdString(f[7])).hasMatch())
+            << f[7];
+    }
     EXPECT_NE(rows[1].find(",slave sensors,3,0,1,"), std::string::npos) << rows[1];
     EXPECT_NE(rows[2].find(",pod sensors,4,,,0,1,"), std::string::npos) << rows[2];
-    EXPECT_TRUE(rows.back().starts_with(csv.string() + "," + std::to_string(done) + ","));
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 
@@ -706,21 +819,21 @@ TEST_F(WatchTest, SilentRepliesAreGapsAndACountNeverABox) {
     pane.stop();
     EXPECT_EQ(pane.bad_replies(), 2 * pane.rounds());
     EXPECT_TRUE(pane.readings().empty());
-    EXPECT_TRUE(window_->statusBar()->currentMessage().contains(
-        QString("%1 bad or missing replies").arg(pane.bad_replies())));
+    EXPECT_TRUE(watch_status().contains(QString("%1 bad or missing replies").arg(pane.bad_replies())));
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
     EXPECT_TRUE(window_->connected());
 }
 
 // A unit that is silent for one round: each of its lines is broken there,
-// the points before the silence in one piece, those after in another.
+// the points before the silence in one piece, those after in another. The
+// silent round is handed to the pane between two of the unit's: a paused
+// unit-sim answers late, and its late replies would cost further rounds.
 TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     auto& pane = watching({});
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(rounds(pane, 1));
-    sim_->pause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pane.bad_replies() >= 2; }, 20000));
-    sim_->resume();
+    pane.take_round({{{ardfunc::history_event::slave_sensors, 0}, {}, std::nullopt},
+                     {{ardfunc::history_event::pod_sensors, 0}, {}, std::nullopt}});
     ASSERT_TRUE(rounds(pane, 2));
     pane.stop();
     EXPECT_EQ(pane.bad_replies(), 2);
@@ -730,6 +843,25 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     for (const auto& drawn : pane.charts().series()) {
         EXPECT_EQ(viewer::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.name.toStdString();
     }
+}
+
+// Before the first readings the charts would be empty: they say how to
+// start a watch, then that its first readings are awaited.
+TEST_F(WatchTest, BeforeAWatchStartsTheChartsSayHowToStartOne) {
+    auto& pane = watching({"--fault", "slow", "--delay", "100"});
+    const auto hint = [&] { return pane.charts().content(viewer::chart_id::air).empty_text; };
+    EXPECT_TRUE(pane.charts().series().empty());
+    EXPECT_TRUE(hint().contains("press Start watching")) << hint().toStdString();
+    ASSERT_TRUE(pane.start());
+    EXPECT_TRUE(hint().startsWith("Waiting for the first readings")) << hint().toStdString();
+    ASSERT_TRUE(rounds(pane, 1));
+    pane.stop();
+    EXPECT_FALSE(pane.charts().series().empty());
+    // The next watch starts with empty charts, waiting again.
+    ASSERT_TRUE(pane.start());
+    EXPECT_TRUE(pane.charts().series().empty());
+    EXPECT_TRUE(hint().startsWith("Waiting for the first readings"));
+    pane.stop();
 }
 
 // Rounds a fraction of a second apart span the watch's shortest span, 10 s,
@@ -837,15 +969,13 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
 
 TEST_F(WatchTest, AFullDiskStopsTheRecordingWithOneBoxKeepsWhatWasWrittenAndWatchingGoesOn) {
     auto& pane = watching({});
-    const auto csv = logs_.path() / "watch.csv";
-    const QString path = QString::fromStdString(csv.string());
-    pane.record_to(path);
-    find<QCheckBox>("watch_record")->setChecked(true);
+    const QString path = record_into(pane, "watch.csv");
+    const std::string csv = path.toStdString();
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(rounds(pane, 1));
     const std::string before = test_support::read_file(csv);
     {
-        // Room for a few bytes of the next round's rows.
+        // Room for a few bytes of the next round's rows, not for a whole one.
         test_support::file_size_limit full_disk(before.size() + 10);
         ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
     }
@@ -855,31 +985,146 @@ TEST_F(WatchTest, AFullDiskStopsTheRecordingWithOneBoxKeepsWhatWasWrittenAndWatc
     EXPECT_EQ(boxes_.titles_and_texts(),
               (shown{{"Error", "Recording to " + path +
                                    " stopped: File too large. What was recorded before is kept; watching goes on."}}));
-    const std::string kept = test_support::read_file(csv);
-    EXPECT_EQ(kept.size(), before.size() + 10);
-    EXPECT_TRUE(kept.starts_with(before));
-    EXPECT_FALSE(window_->statusBar()->currentMessage().contains("recording"));
+    // It ends at its last complete row.
+    EXPECT_EQ(test_support::read_file(csv), before);
+    EXPECT_EQ(watch_status(), QString("Watch stopped after %1 rounds; %2 holds what was recorded before writing failed")
+                                  .arg(pane.rounds())
+                                  .arg(path));
 }
 
-TEST_F(WatchTest, AnIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {
+// The recording is synced to disk once a minute of the window's clock: a
+// sync that fails then stops it as a failed write does.
+TEST_F(WatchTest, TheRecordingIsSyncedEachMinuteOfTheWindowsClock) {
+    clock_ = [this] { return now_; };
+    auto& pane = watching({});
+    const QString path = record_into(pane, "watch.csv");
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 1));
+    test_support::faults().failing_sync_prefix = "watch";
+    ASSERT_TRUE(rounds(pane, 2));
+    EXPECT_TRUE(pane.recording()) << "not a minute yet";
+    now_ = now_.addSecs(60);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
+    const int rounds_recorded = pane.rounds();
+    test_support::faults().failing_sync_prefix.clear();
+    pane.stop();
+    EXPECT_EQ(boxes_.titles_and_texts(),
+              (shown{{"Error", "Recording to " + path +
+                                   " stopped: Input/output error. What was recorded before is kept; watching goes on."}}));
+    EXPECT_EQ(csv_rows(test_support::read_file(path.toStdString())).size(), 1u + 2 * static_cast<std::size_t>(rounds_recorded));
+}
+
+struct replaced_file_case {
+    const char* name;
+    std::function<void(const std::filesystem::path& csv, const std::filesystem::path& elsewhere)> make;
+};
+
+void PrintTo(const replaced_file_case& c, std::ostream* os) { *os << c.name; }
+
+class WatchRecordingOver : public WatchTest, public testing::WithParamInterface<replaced_file_case> {};
+
+// Record to CSV treats what stands at its name as the viewer's exports do: a
+// link is replaced by the recording, the file it led to left as it was; a
+// read-only file is replaced. The header is there from the start.
+TEST_P(WatchRecordingOver, ReplacesWhatStandsAtItsNameAsTheExportsDo) {
+    const std::filesystem::path csv = logs_.path() / "watch.csv";
+    const std::filesystem::path elsewhere = logs_.path() / "elsewhere.txt";
+    std::ofstream(elsewhere, std::ios::binary) << "kept as it was";
+    GetParam().make(csv, elsewhere);
+    auto& pane = watching({});
+    record_into(pane, "watch.csv");
+    ASSERT_TRUE(pane.start());
+    EXPECT_EQ(test_support::read_file(csv), csv_header) << "before the first round ends";
+    ASSERT_TRUE(rounds(pane, 1));
+    pane.stop();
+    EXPECT_EQ(std::filesystem::symlink_status(csv).type(), std::filesystem::file_type::regular);
+    EXPECT_EQ(csv_rows(test_support::read_file(csv)).size(), 1u + 2 * static_cast<std::size_t>(pane.rounds()));
+    EXPECT_EQ(test_support::read_file(elsewhere), "kept as it was");
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Watch, WatchRecordingOver,
+    testing::Values(replaced_file_case{"ALink", [](const auto& csv, const auto& elsewhere) {
+                                           std::filesystem::create_symlink(elsewhere, csv);
+                                       }},
+                    replaced_file_case{"AReadOnlyFile",
+                                       [](const auto& csv, const auto&) {
+                                           std::ofstream(csv, std::ios::binary) << "an older recording";
+                                           std::filesystem::permissions(csv, std::filesystem::perms::owner_read);
+                                       }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Stopped mid-round and started again at once with other units: the old
+// round's readings go neither into the new watch's charts nor its recording.
+TEST_F(WatchTest, ARoundBelongsToTheWatchThatStartedIt) {
+    auto& pane = watching({"--fault", "slow", "--delay", "100"}, "0.6");
+    const QString first = record_into(pane, "first.csv");
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(pane.round_running());
+    pane.stop();
+    find<QCheckBox>("watch_slave1")->setChecked(false);
+    find<QCheckBox>("watch_pod1")->setChecked(false);
+    find<QCheckBox>("watch_pod2")->setChecked(true);
+    const QString second = record_into(pane, "second.csv");
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 2));
+    pane.stop();
+    for (const ardfunc::history_entry& e : pane.readings()) {
+        EXPECT_EQ(e.event, ardfunc::history_event::pod_sensors);
+        EXPECT_EQ(e.pod, 1);
+    }
+    EXPECT_EQ(test_support::read_file(first.toStdString()), csv_header);
+    const std::vector<std::string> rows = csv_rows(test_support::read_file(second.toStdString()));
+    ASSERT_EQ(rows.size(), 1u + static_cast<std::size_t>(pane.rounds()));
+    for (std::size_t i = 1; i < rows.size(); ++i) {
+        EXPECT_EQ(csv_fields(rows[i])[1], std::to_string(i)) << rows[i];
+        EXPECT_NE(rows[i].find(",pod sensors,4,,,1,2,"), std::string::npos) << rows[i];
+    }
+}
+
+// Stopped mid-round: the round's end leaves no trace in the charts, the
+// count or the recording.
+TEST_F(WatchTest, ARoundEndingAfterTheWatchStoppedIsDropped) {
+    auto& pane = watching({"--fault", "slow", "--delay", "100"});
+    const QString csv = record_into(pane, "watch.csv");
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(pane.round_running());
+    pane.stop();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.round_running(); }, 20000));
+    QApplication::processEvents();
+    EXPECT_EQ(pane.rounds(), 0);
+    EXPECT_TRUE(pane.readings().empty());
+    EXPECT_EQ(test_support::read_file(csv.toStdString()), csv_header);
+    EXPECT_EQ(watch_status(), "Watch stopped after 0 rounds; recorded in " + csv);
+}
+
+TEST_F(WatchTest, AnIntervalShorterThanTheLineServesIsRefusedBesideItWithTheShortest) {
     for (const QString typed : {"0.3", "0", "soon"}) {
         auto& pane = watching({}, typed);
         EXPECT_FALSE(pane.start()) << typed.toStdString();
         EXPECT_FALSE(pane.watching());
-        EXPECT_EQ(window_->statusBar()->currentMessage(),
-                  "Enter an interval of at least 0.4 s: the line needs that long to ask these units.");
+        const QString why = "Interval: enter at least 0.4 s; the line needs that long to ask these units";
+        EXPECT_EQ(window_->statusBar()->currentMessage(), why);
+        EXPECT_EQ(find<QLabel>("watch_refusal")->text(), why);
+        EXPECT_EQ(window_->focusWidget(), find<QLineEdit>("watch_interval"));
         // One more unit: another time-out and 16 bytes more, 0.503 s.
         find<QCheckBox>("watch_pod2")->setChecked(true);
         EXPECT_EQ(find<QLabel>("watch_shortest")->text(), "s (at least 0.6 s)");
         EXPECT_TRUE(requests().empty());
     }
+    // Nothing ticked.
+    for (const char* unit : {"watch_slave1", "watch_pod1", "watch_pod2"}) find<QCheckBox>(unit)->setChecked(false);
+    find<QLineEdit>("watch_interval")->setText("10");
+    EXPECT_FALSE(window_->watch()->start());
+    EXPECT_EQ(find<QLabel>("watch_refusal")->text(), "Slaves and pods: tick at least one to watch");
 }
 
 TEST_F(WatchTest, AnActionDuringARoundWaitsForItThenPollingGoesOn) {
     auto& pane = watching({});
     ASSERT_TRUE(pane.start());  // the first round is on the line now
     click("read_parameters");
-    EXPECT_TRUE(find<QLineEdit>("parameters_reply")->text().contains("byte 1: 12"));
+    EXPECT_TRUE(find<QLineEdit>("parameters_reply")->text().contains("pump constant 12"));
     ASSERT_TRUE(rounds(pane, 2));
     pane.stop();
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
@@ -902,4 +1147,30 @@ TEST_F(WatchTest, AnUnplugStopsTheWatchAndReturnsToTheConnectScreen) {
     EXPECT_NE(find<QLineEdit>("com_entry_port"), nullptr);
     QTest::qWait(500);  // no round after the unplug, no second box
     EXPECT_EQ(boxes_.titles_and_texts().size(), 1u);
+    // The port's end is told once in Traffic, in the words of the trace.
+    const QString traffic = window_->traffic()->text();
+    EXPECT_EQ(traffic.count("  port lost: "), 1) << traffic.toStdString();
+}
+
+TEST(WatchRecording, TheNameOfferedFirstCarriesTheDateAndTime) {
+    EXPECT_EQ(master_panel::default_recording_name(QDateTime(QDate(2026, 2, 3), QTime(12, 4, 5))),
+              "watch 03-02-2026 12-04.csv");
+}
+
+// Run with a screen of 800 × 600 whose windows have frames (CMakeLists.txt):
+// the panel, framed, fits on it, its status bar on the screen.
+TEST(SmallScreen, ThePanelWithItsFrameFitsTheScreen) {
+    const QRect room = QApplication::primaryScreen()->availableGeometry();
+    ASSERT_EQ(room.size(), QSize(800, 600)) << "run by CTest with its 800 x 600 screen";
+    sim_process sim({"--master"});
+    temp_folder logs;
+    master_panel_window window(std::chrono::milliseconds(150), &QDateTime::currentDateTime, logs.path());
+    window.show();
+    window.findChild<QLineEdit*>("com_entry_port")->setText(QString::fromStdString(sim.path()));
+    window.open_com(QString::fromStdString(sim.path()), "9600");
+    ASSERT_TRUE(window.connected());
+    QApplication::processEvents();
+    EXPECT_TRUE(room.contains(window.frameGeometry())) << window.frameGeometry().height();
+    const QWidget* status = window.statusBar();
+    EXPECT_TRUE(room.contains(QRect(status->mapToGlobal(QPoint(0, 0)), status->size())));
 }

@@ -7,12 +7,9 @@
 #include <QSerialPortInfo>
 #include <algorithm>
 #include <cerrno>
-#include <csignal>
 #include <cstring>
-#include <ctime>
 #include <filesystem>
 #include <optional>
-#include <thread>
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
@@ -20,9 +17,9 @@
 #include "ardfunc/path_text.hpp"
 #include "ardfunc/repeated_records.hpp"
 #include "ardfunc/report.hpp"
-#include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "podctl/command_table.hpp"
+#include "podctl/watch.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
 #include "serial/port.hpp"
@@ -196,175 +193,6 @@ int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
     return all_read ? success : unit_failed;
 }
 
-const char watch_help[] =
-    "Usage: podctl --port DEVICE [--speed N] [--timeout MS] watch [--interval SECONDS] [--slaves LIST] [--pods LIST]\n"
-    "Asks the master for the sensor readings of slaves and pods every SECONDS (default 10, or the\n"
-    "shortest the line allows when that is longer; decimals allowed) and writes them as CSV to standard\n"
-    "output, the columns of log-to-csv: a header, then one\n"
-    "row per reading, numbered by its round and stamped with this computer's time, its file column\n"
-    "the device. Runs until interrupted (Ctrl+C), then ends with status 0 after the row it was writing.\n"
-    "  --slaves LIST  the slaves to ask, as the windows count them: 1-6, separated by commas (1,3)\n"
-    "  --pods LIST    the pods to ask, the same way\n"
-    "Without --slaves and --pods, a first round asks every slave and pod, and those that answer are\n"
-    "watched. The interval must leave time for every request and reply at the line's speed and for a\n"
-    "read time-out of each unit that does not answer; a shorter one is refused with the shortest allowed.\n"
-    "A missing reply or one not in the reading's layout is told on standard error and gives no row.\n";
-
-// Set by Ctrl+C; a watch ends at the next reading's end.
-volatile std::sig_atomic_t watch_interrupted = 0;
-extern "C" void interrupt_watch(int) { watch_interrupted = 1; }
-
-// "1,3": numbers as the windows count them, each from 1 to `limit`; wire numbers out.
-std::vector<int> unit_list(const std::string& option, const std::string& text, int limit) {
-    std::vector<int> numbers;
-    std::size_t from = 0;
-    while (true) {
-        const std::size_t comma = text.find(',', from);
-        const std::string one = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
-        const auto n = static_cast<int>(whole_number(option, one, 1, limit) - 1);
-        if (std::find(numbers.begin(), numbers.end(), n) == numbers.end()) numbers.push_back(n);
-        if (comma == std::string::npos) return numbers;
-        from = comma + 1;
-    }
-}
-
-std::string unit_name(const ardfunc::watched_unit& u) {
-    return (u.event == ardfunc::history_event::slave_sensors ? "slave " : "pod ") +
-           std::to_string(ardfunc::protocol::shown_number(u.number));
-}
-
-struct watch_request {
-    std::optional<std::chrono::milliseconds> interval;  // nothing: the default
-    std::vector<ardfunc::watched_unit> units;           // empty: every unit that answers
-};
-
-watch_request parse_watch(const QStringList& rest) {
-    watch_request w;
-    std::vector<int> slaves, pods;
-    bool named = false;
-    for (qsizetype i = 0; i < rest.size(); ++i) {
-        QString option = rest[i];
-        QString value;
-        if (const qsizetype eq = option.indexOf('='); eq > 0) {
-            value = option.mid(eq + 1);
-            option = option.left(eq);
-        } else if (option == "--interval" || option == "--slaves" || option == "--pods") {
-            if (i + 1 == rest.size()) throw usage_failure{"watch: " + option.toStdString() + " needs a value"};
-            value = rest[++i];
-        }
-        if (option == "--interval") {
-            w.interval = ardfunc::parse_interval_seconds(value.toStdString());
-            if (!w.interval) {
-                throw usage_failure{"watch: --interval: \"" + value.toStdString() +
-                                    "\" is not a number of seconds above 0 and at most 86400"};
-            }
-        } else if (option == "--slaves") {
-            slaves = unit_list("--slaves", value.toStdString(), ardfunc::watched_slave_limit);
-            named = true;
-        } else if (option == "--pods") {
-            pods = unit_list("--pods", value.toStdString(), ardfunc::watched_pod_limit);
-            named = true;
-        } else {
-            throw usage_failure{"watch: unknown argument \"" + rest[i].toStdString() + "\" (try podctl watch --help)"};
-        }
-    }
-    if (named) w.units = ardfunc::watched_units(slaves, pods);
-    return w;
-}
-
-constexpr std::chrono::seconds default_watch_interval{10};
-
-// The interval asked for, refused when the line cannot serve it; without one, the
-// default, or the shortest the line allows when that is longer (twelve units
-// with a 1 s time-out need more than the default).
-std::chrono::milliseconds watch_interval(std::optional<std::chrono::milliseconds> asked,
-                                         std::span<const ardfunc::watched_unit> units, long long speed,
-                                         std::chrono::milliseconds timeout) {
-    const auto shortest = ardfunc::shortest_watch_interval(units, speed, timeout);
-    if (!asked) return std::max<std::chrono::milliseconds>(default_watch_interval, shortest);
-    const std::chrono::milliseconds interval = *asked;
-    if (interval < shortest) {
-        throw usage_failure{"watch: --interval must be at least " + ardfunc::interval_seconds_text(shortest) +
-                            " s for " + std::to_string(units.size()) + " unit(s) at " + std::to_string(speed) +
-                            " Bd with a " + std::to_string(timeout.count()) + " ms time-out"};
-    }
-    return interval;
-}
-
-// Rounds of sensor queries until Ctrl+C, each reading a CSV row flushed at once.
-int watch(ardfunc::ser_com& port, const std::string& device, watch_request request, long long speed,
-          std::chrono::milliseconds timeout, streams io) {
-    watch_interrupted = 0;
-    const auto previous = std::signal(SIGINT, interrupt_watch);
-    struct restore_signal {
-        decltype(previous) handler;
-        ~restore_signal() { std::signal(SIGINT, handler); }
-    } restore{previous};
-
-    ardfunc::history_csv_writer csv(io.out);
-    csv.start_log(device);
-    const auto hand_over = [&] {
-        csv.hand_over();
-        io.out.flush();
-    };
-    hand_over();
-    const bool discover = request.units.empty();
-    std::vector<ardfunc::watched_unit> units = discover ? ardfunc::every_watched_unit() : request.units;
-    // Units named on the command line were checked before the port opened; found
-    // ones are checked once the first round has found them.
-    std::chrono::milliseconds interval =
-        discover ? std::chrono::milliseconds(default_watch_interval) : watch_interval(request.interval, units, speed, timeout);
-    long long round = 0;
-    try {
-        auto next_round = std::chrono::steady_clock::now();
-        while (!watch_interrupted && io.out) {
-            ++round;
-            std::vector<ardfunc::watched_unit> answered;
-            for (const ardfunc::watched_unit& u : units) {
-                if (watch_interrupted) break;
-                const ardfunc::sensor_reading r = ardfunc::read_sensors(port, u);
-                if (r.entry) {
-                    csv.write_row(ardfunc::stamped_reading(*r.entry, round, std::time(nullptr)));
-                    hand_over();
-                    answered.push_back(u);
-                } else if (!discover || round > 1) {
-                    io.err << "podctl: round " << round << ": no reading from " << unit_name(u) << " ("
-                           << (r.reply.status == ardfunc::reply_status::no_reply ? "no reply" : "not a reading")
-                           << ")" << std::endl;
-                }
-            }
-            if (discover && round == 1 && !watch_interrupted) {
-                if (answered.empty()) {
-                    io.err << "podctl: watch: no slave or pod answered" << std::endl;
-                    return unit_failed;
-                }
-                units = answered;
-                try {
-                    interval = watch_interval(request.interval, units, speed, timeout);
-                } catch (const usage_failure& f) {
-                    io.err << "podctl: " << f.message << "\n";
-                    return usage_error;
-                }
-            }
-            next_round += interval;
-            // Waits in short steps, so that Ctrl+C ends the watch at once.
-            while (!watch_interrupted && std::chrono::steady_clock::now() < next_round) {
-                std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(
-                    next_round - std::chrono::steady_clock::now(), std::chrono::milliseconds(50)));
-            }
-        }
-    } catch (const ardfunc::serial_error& e) {
-        io.err << "podctl: the connection to the port was lost: " << e.what() << std::endl;
-        return port_failed;
-    }
-    hand_over();
-    if (!io.out) {
-        io.err << "podctl: the CSV could not be written to standard output\n";
-        return unit_failed;
-    }
-    return success;
-}
-
 void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
     for (const ardfunc::message& m : messages) out << message_line(m) << std::endl;
 }
@@ -456,10 +284,21 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 io.out << watch_help;
                 return success;
             }
-            watch_request request = parse_watch(rest);
+            std::vector<std::string> words;
+            for (const QString& word : rest) words.push_back(word.toStdString());
+            watch_request request;
+            try {
+                request = parse_watch_arguments(words);
+            } catch (const watch_usage_error& e) {
+                throw usage_failure{e.message};
+            }
             read_line_options();
             if (!request.units.empty()) {
-                watch_interval(request.interval, request.units, speed, std::chrono::milliseconds(timeout_ms));
+                try {
+                    watch_interval(request.interval, request.units, speed, std::chrono::milliseconds(timeout_ms));
+                } catch (const watch_usage_error& e) {
+                    throw usage_failure{e.message};
+                }
             }
             watching = std::move(request);
         } else {
@@ -516,8 +355,9 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
         }
     } flush_at_end{traced};
     if (watching) {
-        return watch(port, parser.value(port_option).toStdString(), std::move(*watching), speed,
-                     std::chrono::milliseconds(timeout_ms), io);
+        signal_waiting waiting;
+        return watch(port, parser.value(port_option).toStdString(), *watching, speed,
+                     std::chrono::milliseconds(timeout_ms), io, waiting);
     }
     try {
         switch (chosen->operation->kind) {

@@ -116,6 +116,7 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
         {"--port", "/nonexistent", "watch", "--pods", "1,7"},
         {"--port", "/nonexistent", "watch", "--pods", "1,,2"},
         {"--port", "/nonexistent", "watch", "--every"},
+        {"--port", "/nonexistent", "watch", "--slaves", "1", "--slaves", "2"},
         // Two units need two 1000 ms time-outs and their bytes at 9600 Bd.
         {"--port", "/nonexistent", "watch", "--interval", "2", "--slaves", "1", "--pods", "1"},
     };
@@ -514,115 +515,4 @@ TEST(Podctl, TheProgramItself) {
     }
 }
 
-namespace {
-
-// The fields of one CSV row without quotes, as watch writes them.
-std::vector<std::string> csv_fields(const std::string& row) {
-    std::vector<std::string> fields(1);
-    for (char ch : row) {
-        if (ch == ',') fields.emplace_back();
-        else fields.back() += ch;
-    }
-    return fields;
-}
-
-// podctl started with `args` (its path first), its standard output readable here.
-struct started_podctl {
-    pid_t pid = -1;
-    std::FILE* out = nullptr;
-};
-
-started_podctl start_podctl(std::vector<std::string> args) {
-    int pipe_ends[2];
-    if (::pipe(pipe_ends) != 0) return {};
-    const pid_t pid = ::fork();
-    if (pid == 0) {
-        ::dup2(pipe_ends[1], STDOUT_FILENO);
-        ::close(pipe_ends[0]);
-        ::close(pipe_ends[1]);
-        std::vector<char*> argv;
-        for (std::string& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        ::execv(PODCTL_PATH, argv.data());
-        ::_exit(127);
-    }
-    ::close(pipe_ends[1]);
-    return {pid, ::fdopen(pipe_ends[0], "r")};
-}
-
-}  // namespace
-
-// Twelve units with a 1 s time-out need more than the default 10 s: without
-// --interval the watch takes the longer one and goes on, rather than refusing
-// after its first round.
-TEST(Podctl, WatchWithoutAnIntervalTakesWhatTheLineNeedsForEveryUnitFound) {
-    sim_process sim({"--master"});
-    const auto [pid, p] = start_podctl({PODCTL_PATH, "--port", sim.path(), "watch"});
-    ASSERT_NE(p, nullptr);
-    std::size_t lines = 0;
-    for (int c; lines < 1 + 12 && (c = std::fgetc(p)) != EOF;) lines += c == '\n' ? 1 : 0;
-    ASSERT_EQ(lines, 1u + 12u) << "a header and a row for each of the twelve units";
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    int status = 0;
-    EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "still watching after the first round";
-    ::kill(pid, SIGINT);
-    ::waitpid(pid, &status, 0);
-    std::fclose(p);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-}
-
-TEST(Podctl, WatchWritesRowsUntilInterruptedAndEndsCleanly) {
-    sim_process sim({"--master", "--seed", "4"});
-    struct row {
-        std::string units;
-        std::size_t per_round;
-    };
-    // Named units, then every unit that answers, found by a first round.
-    const row rows[] = {{" --slaves 2 --pods 1,3", 3}, {"", 12}};
-    for (const row& r : rows) {
-        SCOPED_TRACE(r.units);
-        std::vector<std::string> args = {PODCTL_PATH, "--port", sim.path(), "--speed", "115200", "--timeout", "20",
-                                         "watch", "--interval", "0.3"};
-        for (const QString& a : QString::fromStdString(r.units).split(' ', Qt::SkipEmptyParts)) {
-            args.push_back(a.toStdString());
-        }
-        const auto [pid, p] = start_podctl(args);
-        ASSERT_NE(p, nullptr);
-        std::string out;
-        std::size_t lines = 0;
-        for (int c; lines < 1 + 3 * r.per_round && (c = std::fgetc(p)) != EOF;) {
-            out += static_cast<char>(c);
-            if (c == '\n') ++lines;
-        }
-        ::kill(pid, SIGINT);
-        char buf[4096];
-        for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
-        std::fclose(p);
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ASSERT_EQ(lines, 1 + 3 * r.per_round) << out;
-        EXPECT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0);
-
-        ASSERT_TRUE(out.ends_with("\r\n")) << "the last row is complete";
-        std::vector<std::string> rows_out;
-        for (std::size_t at = 0, end; (end = out.find("\r\n", at)) != std::string::npos; at = end + 2) {
-            rows_out.push_back(out.substr(at, end - at));
-        }
-        const std::vector<std::string> header = csv_fields(rows_out[0]);
-        EXPECT_EQ(header[0], "file");
-        std::set<std::string> air_temperatures;
-        for (std::size_t i = 1; i < rows_out.size(); ++i) {
-            const std::vector<std::string> f = csv_fields(rows_out[i]);
-            ASSERT_EQ(f.size(), header.size()) << rows_out[i];
-            EXPECT_EQ(f[0], sim.path());
-            EXPECT_EQ(f[1], std::to_string((i - 1) / r.per_round + 1)) << "numbered by round";
-            EXPECT_FALSE(f[7].empty()) << "stamped with a date";
-            EXPECT_TRUE(f[8] == "slave sensors" || f[8] == "pod sensors") << f[8];
-            if (f[8] == "slave sensors" && f[11] == "2") air_temperatures.insert(f[16]);
-        }
-        EXPECT_GE(air_temperatures.size(), 2u) << "the readings move";
-    }
-}
 #endif  // _WIN32

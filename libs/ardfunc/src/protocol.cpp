@@ -153,26 +153,30 @@ std::string describe_request(const command& c, const frame& send_d, numbering nu
     return text;
 }
 
+std::string shown_value(const field& f, long long value) {
+    if (f.counted_as == nullptr) return std::to_string(value);
+    return std::string(f.counted_as) + " " + std::to_string(shown_number(value));
+}
+
 std::string describe_values(std::span<const field> fields, std::span<const long long> values) {
     std::string text;
     for (std::size_t i = 0; i < values.size() && i < fields.size(); ++i) {
-        text.append(text.empty() ? "" : " ").append(fields[i].name).append("=");
-        if (fields[i].counted_as != nullptr) text.append(fields[i].counted_as).append(" ");
-        text += std::to_string(fields[i].counted_as != nullptr ? shown_number(values[i]) : values[i]);
+        text.append(text.empty() ? "" : " ").append(fields[i].name).append("=").append(shown_value(fields[i], values[i]));
     }
     return text;
 }
 
-std::span<const field> parameters_reply_fields() {
-    static const std::vector<field> fields = [] {
-        std::vector<field> all;
-        for (const char* setter : {"change_pump_const", "change_water_mode", "change_pods_param"}) {
-            const std::vector<field>& set = find_command(setter)->fields;
-            all.insert(all.end(), set.begin(), set.end());
-        }
-        return all;
+std::span<const reply_byte> parameters_reply_layout() {
+    static const std::vector<reply_byte> layout = [] {
+        const std::vector<field>& pods = find_command("change_pods_param")->fields;
+        return std::vector<reply_byte>{
+            {find_command("change_pump_const")->fields.at(0), "pump constant"},
+            {find_command("change_water_mode")->fields.at(0), "water mode"},
+            {pods.at(0), "pod 1"}, {pods.at(1), "pod 2"}, {pods.at(2), "pod 3"},
+            {pods.at(3), "pod 4"}, {pods.at(4), "pod 5"}, {pods.at(5), "pod 6"},
+        };
     }();
-    return fields;
+    return layout;
 }
 
 std::string success_text(const command& c, std::span<const long long> values) {

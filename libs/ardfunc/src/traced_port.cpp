@@ -67,11 +67,14 @@ std::string complete_reply_kind(const protocol::command& c, const frame& request
     }
     // The parameters, named as far as the table knows them, any further bytes counted.
     const std::vector<long long> values = payload_of(reply);
-    const std::span<const protocol::field> known = protocol::parameters_reply_fields();
+    const std::span<const protocol::reply_byte> known = protocol::parameters_reply_layout();
     std::string text = "parameters";
-    if (!values.empty()) text += " " + protocol::describe_values(known, values);
-    for (std::size_t i = known.size(); i < values.size(); ++i) {
-        text += " byte" + std::to_string(i + 1) + "=" + std::to_string(values[i]);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i < known.size()) {
+            text += std::string(" ") + known[i].value.name + "=" + protocol::shown_value(known[i].value, values[i]);
+        } else {
+            text += " byte" + std::to_string(i + 1) + "=" + std::to_string(values[i]);
+        }
     }
     return text;
 }

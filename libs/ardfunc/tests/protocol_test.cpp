@@ -55,10 +55,13 @@ TEST(ProtocolTable, RequestsInReadableForm) {
 }
 
 TEST(ProtocolTable, TheParametersReplyHoldsWhatTheirSettersSet) {
-    const std::span<const field> fields = parameters_reply_fields();
-    ASSERT_EQ(fields.size(), 8u);
-    EXPECT_EQ(describe_values(fields, std::vector<long long>{12, 1, 0, 0, 1, 1, 2, 2}),
-              "pconst=12 mode=1 pod1=Slave 1 pod2=Slave 1 pod3=Slave 2 pod4=Slave 2 pod5=Slave 3 pod6=Slave 3");
+    const std::vector<long long> values = {12, 1, 0, 0, 1, 1, 2, 2};
+    std::string named;
+    for (std::size_t i = 0; const reply_byte& b : parameters_reply_layout()) {
+        named += std::string(b.label) + ": " + b.value.name + "=" + shown_value(b.value, values.at(i++)) + "; ";
+    }
+    EXPECT_EQ(named, "pump constant: pconst=12; water mode: mode=1; pod 1: pod1=Slave 1; pod 2: pod2=Slave 1; "
+                     "pod 3: pod3=Slave 2; pod 4: pod4=Slave 2; pod 5: pod5=Slave 3; pod 6: pod6=Slave 3; ");
 }
 
 TEST(ProtocolTable, RequestLengthsDependOnTheUnitsForm) {

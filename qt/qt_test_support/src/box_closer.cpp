@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QPushButton>
 
 namespace qt_test_support {
 
@@ -15,7 +16,8 @@ box_closer::box_closer() {
     QObject::connect(&timer_, &QTimer::timeout, [this] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
         if (box == nullptr) return;
-        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->informativeText()});
+        seen.push_back({box->windowTitle(), box->text(), box->icon(), box->informativeText(),
+                        box->standardButton(box->defaultButton())});
         for (QAbstractButton* b : box->buttons()) {
             if (!press.isEmpty() && b->text() == press) return b->click();
         }

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "chart_painting.hpp"
+#include "viewer/date_text.hpp"
 
 namespace viewer {
 
@@ -24,9 +25,17 @@ constexpr double time_label_gap = 16;
 
 QString number_text(double v) { return QString::number(v, 'g', 6); }
 
-QString time_text(double at, std::string_view format) {
-    return QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(at))
-        .toString(QString::fromLatin1(format.data(), static_cast<qsizetype>(format.size())));
+// In the viewer's one form of a moment.
+QString time_text(double at, tick_label label) {
+    switch (label) {
+        case tick_label::time: return date_text(at, date_form::time);
+        case tick_label::time_with_seconds: return date_text(at, date_form::time_with_seconds);
+        case tick_label::date: return date_text(at, date_form::day_without_year);
+        case tick_label::date_and_time: return date_text(at, date_form::without_year);
+        case tick_label::date_and_seconds: return date_text(at, date_form::without_year_with_seconds);
+        case tick_label::date_and_year: return date_text(at, date_form::day);
+    }
+    return {};
 }
 
 y_axis_frame frame_axis(const chart_content::axis_extent& extent, const QFontMetricsF& metrics, double plot_height, int max_steps) {
@@ -56,7 +65,7 @@ void frame_time_labels(chart_frame& f, const chart_content& content, const QFont
         const auto offset = qint64(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(s.low)).offsetFromUtc()) * 1000;
         const int count = std::max(1, static_cast<int>(f.plot.width() / room));
         for (const time_tick& t : nice_time_ticks(s.low, s.high, offset, count, content.finest_time_step)) {
-            labels.push_back({static_cast<double>(t.at), time_text(static_cast<double>(t.at), t.format), {}});
+            labels.push_back({static_cast<double>(t.at), time_text(static_cast<double>(t.at), t.label), {}});
         }
     } else {
         const double room = metrics.horizontalAdvance("000000") + time_label_gap;
@@ -135,7 +144,7 @@ chart_frame frame_chart(const chart_content& content, QRectF area, const QFont& 
     const int max_steps = std::max(2, static_cast<int>(plot_height / (1.6 * line)));
     for (const auto& extent : content.axes) {
         if (extent.axis == chart_axis::events) continue;
-        y_axis_frame a = frame_axis(extent, metrics, plot_height + lanes_height, max_steps);
+        y_axis_frame a = frame_axis(extent, metrics, plot_height, max_steps);
         if (look_of(a.axis).side == axis_look::left) f.axes.insert(f.axes.begin(), std::move(a));
         else f.axes.push_back(std::move(a));
     }

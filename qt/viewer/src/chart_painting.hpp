@@ -48,9 +48,9 @@ inline void paint_rule(QPainter& painter, QPointF from, double length, Qt::Orien
     painter.fillRect(along == Qt::Horizontal ? QRectF(at.x(), at.y(), length, 1) : QRectF(at.x(), at.y(), 1, length), colour);
 }
 
-// The look of a series of `drawn` at a screen's `scale` (its pixels per
-// unit), and its legend's swatch.
-series_look look_of_series(const series_points& drawn, double scale);
+// The look of a series of `points` points of `quantity` for the slave or pod
+// `unit` at a screen's `scale` (its pixels per unit), and its legend's swatch.
+series_look look_of_series(const charted_quantity& quantity, int unit, std::size_t points, double scale);
 QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int unit, double scale);
 
 // The frame under the series: background, title (or the empty text), grid,

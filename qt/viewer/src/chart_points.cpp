@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <optional>
+#include <thread>
 
 #include "ardfunc/protocol.hpp"
 #include "viewer/history_records.hpp"
@@ -81,12 +83,17 @@ std::string series_name(const series_points& series) {
     return name;
 }
 
-bool shows_markers(const series_points& series) {
-    return !is_line(series.quantity->form) || series.group.points.size() <= few_points;
-}
+bool shows_markers(const charted_quantity& quantity, std::size_t points) { return !is_line(quantity.form) || points <= few_points; }
 
-bool is_dense(const series_points& series) {
-    return is_line(series.quantity->form) && series.group.points.size() > dense_points;
+bool is_dense(const charted_quantity& quantity, std::size_t points) { return is_line(quantity.form) && points > dense_points; }
+
+bool shows_markers(const series_points& series) { return shows_markers(*series.quantity, series.group.points.size()); }
+
+bool is_dense(const series_points& series) { return is_dense(*series.quantity, series.group.points.size()); }
+
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing) {
+    return is_line(quantity.form) && (quantity.form == chart_form::slave_lines) == (missing.unit.kind == unit_ref::slave) &&
+           missing.unit.number == unit;
 }
 
 void point_group::add(double x, double y, int record) {
@@ -95,6 +102,11 @@ void point_group::add(double x, double y, int record) {
 }
 
 void point_group::sort_by_x() {
+    const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
+    if (std::is_sorted(points.begin(), points.end(), by_x)) {
+        log_starts.clear();
+        return;
+    }
     // Where each run in order ends: at each log's end, and wherever x falls.
     std::vector<std::size_t> ends;
     auto log_start = log_starts.begin();
@@ -104,9 +116,6 @@ void point_group::sort_by_x() {
     }
     log_starts.clear();
     ends.push_back(points.size());
-    if (ends.size() == 1) return;
-    const auto by_x = [](const chart_point& a, const chart_point& b) { return a.x < b.x; };
-    if (std::is_sorted(points.begin(), points.end(), by_x)) return;
     // The runs by the time they start: one after another, when none overlaps the next.
     struct run {
         std::size_t first, end;
@@ -250,11 +259,11 @@ std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc
     std::vector<time_tick> ticks;
     for (long long k = 0; k < count; ++k) {
         const long long at = first + k * step;
-        std::string_view format = step < minute ? "HH:mm:ss" : "HH:mm";
-        if (step >= 112 * day) format = "dd MMM yyyy";
-        else if (step >= day || floor_to(at, day, offset) == at) format = "dd MMM";
-        else if (k == 0) format = step < minute ? "dd MMM HH:mm:ss" : "dd MMM HH:mm";
-        ticks.push_back({at, format});
+        tick_label label = step < minute ? tick_label::time_with_seconds : tick_label::time;
+        if (step >= 112 * day) label = tick_label::date_and_year;
+        else if (step >= day || floor_to(at, day, offset) == at) label = tick_label::date;
+        else if (k == 0) label = step < minute ? tick_label::date_and_seconds : tick_label::date_and_time;
+        ticks.push_back({at, label});
     }
     return ticks;
 }
@@ -351,43 +360,115 @@ private:
 
 }  // namespace
 
-charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
-                               const std::vector<missing_reading>& missing) {
-    charted_points out;
+namespace {
+
+// The points one worker gathers: those of the slaves and pods that fall to it.
+struct gathered {
     std::array<unit_groups, charted_quantities.size()> groups;
-    const auto group = [&](std::size_t q, int unit) -> point_group& { return groups[q].of(unit).group; };
-    for (const missing_reading& m : missing) {
+    double x_min = INFINITY, x_max = -INFINITY;
+};
+
+// Which of `workers` gathers the points of the record of `event` about `unit`:
+// each slave and pod, and the lockouts, to one worker, so that none shares a group.
+std::size_t worker_of(history_event event, const std::optional<unit_ref>& unit, std::size_t workers) {
+    if (!unit) return 0;
+    const std::size_t key = static_cast<std::size_t>(unit->number) + (unit->kind == unit_ref::pod ? 7 : 0);
+    return event == history_event::lockout ? 0 : key % workers;
+}
+
+// The quantities each event puts on the charts, by the event's number.
+struct quantities_of_events {
+    quantities_of_events() {
         for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
-            const chart_form form = charted_quantities[q].form;
-            if (!is_line(form) || (form == chart_form::slave_lines) != (m.unit.kind == unit_ref::slave)) continue;
-            group(q, m.unit.number).gaps.push_back(m.x);
+            auto& of_event = of[static_cast<std::size_t>(charted_quantities[q].event)];
+            of_event.quantities[of_event.count++] = q;
         }
-        out.x_min = std::min(out.x_min, m.x);
-        out.x_max = std::max(out.x_max, m.x);
     }
+    struct list {
+        std::array<std::size_t, charted_quantities.size()> quantities{};
+        std::size_t count = 0;
+    };
+    std::array<list, static_cast<std::size_t>(history_event::unknown) + 1> of{};
+};
+const quantities_of_events::list& quantities_of(history_event event) {
+    static const quantities_of_events table;
+    return table.of[static_cast<std::size_t>(event)];
+}
+
+bool charted(history_event event) { return quantities_of(event).count > 0; }
+
+// Adds the points of `rows` (each one of a record this worker gathers).
+void gather(const std::vector<viewer_record>& records, const std::vector<int>& rows, gathered& out) {
     for (int i : rows) {
         const viewer_record& r = records[static_cast<std::size_t>(i)];
         const history_entry e = r.entry();
-        bool charted = false;
-        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+        const auto& of_event = quantities_of(e.event);
+        for (std::size_t k = 0; k < of_event.count; ++k) {
+            const std::size_t q = of_event.quantities[k];
             const charted_quantity& quantity = charted_quantities[q];
-            if (quantity.event != e.event) continue;
-            unit_group& g = groups[q].of(group_of(quantity.form, e));
+            unit_group& g = out.groups[q].of(group_of(quantity.form, e));
             if (g.last_log != r.log() && !g.group.points.empty()) g.group.start_log();
             g.last_log = r.log();
             g.group.add(r.x, quantity.value(e), i);
-            charted = true;
         }
-        if (!charted) continue;
         out.x_min = std::min(out.x_min, r.x);
         out.x_max = std::max(out.x_max, r.x);
+    }
+}
+
+// Runs `work(k)` for k from 0 to `count`, each on a thread of its own but the first.
+template <typename Work>
+void on_threads(std::size_t count, const Work& work) {
+    std::vector<std::jthread> threads;
+    for (std::size_t k = 1; k < count; ++k) threads.emplace_back([&work, k] { work(k); });
+    work(0);
+}
+
+}  // namespace
+
+charted_points chart_points_of(const std::vector<viewer_record>& records, const std::vector<int>& rows,
+                               const std::vector<missing_reading>& missing) {
+    // A year of records is gathered on a few threads, each slave and pod by
+    // one: each thread first sends the rows of a stretch to the threads that
+    // gather their units, then gathers what it was sent, in the rows' order.
+    const std::size_t workers = rows.size() < 50'000 ? 1 : std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, 4);
+    std::vector<std::vector<std::vector<int>>> sent(workers, std::vector<std::vector<int>>(workers));  // [from][to]
+    on_threads(workers, [&](std::size_t from) {
+        const std::size_t first = rows.size() * from / workers, end = rows.size() * (from + 1) / workers;
+        for (std::size_t k = first; k < end; ++k) {
+            const viewer_record& r = records[static_cast<std::size_t>(rows[k])];
+            const history_event event = r.event();
+            if (charted(event)) sent[from][workers == 1 ? 0 : worker_of(event, r.unit(), workers)].push_back(rows[k]);
+        }
+    });
+    std::vector<gathered> parts(workers);
+    on_threads(workers, [&](std::size_t to) {
+        for (std::size_t from = 0; from < workers; ++from) gather(records, sent[from][to], parts[to]);
+        for (auto& of_quantity : parts[to].groups) {
+            for (unit_group& u : of_quantity.in_order()) u.group.sort_by_x();
+        }
+    });
+    charted_points out;
+    std::array<unit_groups, charted_quantities.size()> groups;
+    for (gathered& part : parts) {
+        out.x_min = std::min(out.x_min, part.x_min);
+        out.x_max = std::max(out.x_max, part.x_max);
+        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+            for (unit_group& u : part.groups[q].in_order()) groups[q].of(u.unit).group = std::move(u.group);
+        }
+    }
+    for (const missing_reading& m : missing) {
+        for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
+            if (breaks_line(charted_quantities[q], m.unit.number, m)) groups[q].of(m.unit.number).group.gaps.push_back(m.x);
+        }
+        out.x_min = std::min(out.x_min, m.x);
+        out.x_max = std::max(out.x_max, m.x);
     }
     for (std::size_t q = 0; q < charted_quantities.size(); ++q) {
         const charted_quantity& quantity = charted_quantities[q];
         for (unit_group& u : groups[q].in_order()) {
             point_group& g = u.group;
             if (g.points.empty()) continue;
-            g.sort_by_x();
             std::sort(g.gaps.begin(), g.gaps.end());
             out.series.push_back({&quantity, quantity.form == chart_form::stars ? -1 : u.unit, std::move(g)});
         }

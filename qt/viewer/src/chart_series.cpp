@@ -39,10 +39,7 @@ QPen line_pen(QColor colour, Qt::PenStyle style, double width, bool dense) {
     return pen;
 }
 
-QPen line_pen(const series_points& drawn) {
-    const charted_quantity& quantity = *drawn.quantity;
-    const int unit = drawn.unit;
-    const bool dense = is_dense(drawn);
+QPen line_pen(const charted_quantity& quantity, int unit, bool dense) {
     switch (quantity.form) {
         case chart_form::slave_lines:
             return line_pen(slave_colour(colour_of(quantity.colour), unit), slave_style(unit), quantity.size, dense);
@@ -158,28 +155,27 @@ void paint_marker(QPainter& painter, const QImage& marker, QPointF at, double la
     painter.drawImage(QRectF(at.x() - largest / 2, at.y() - largest / 2, largest, largest), marker);
 }
 
-series_look look_of_series(const series_points& drawn, double scale) {
-    const charted_quantity& quantity = *drawn.quantity;
+series_look look_of_series(const charted_quantity& quantity, int unit, std::size_t points, double scale) {
     series_look look;
     switch (quantity.form) {
         case chart_form::slave_lines:
         case chart_form::pod_lines:
         case chart_form::faint_pod_lines:
-            look.line = line_pen(drawn);
+            look.line = line_pen(quantity, unit, is_dense(quantity, points));
             look.colour = look.line.color();
             look.colour.setAlpha(255);
             look.marker = dot_image(look.colour, line_dot_radius(look.line), true, scale);
-            look.every_point_marked = shows_markers(drawn);
+            look.every_point_marked = shows_markers(quantity, points);
             break;
         case chart_form::pod_dots:
-            look.colour = pod_colour(drawn.unit);
+            look.colour = pod_colour(unit);
             look.marker = dot_image(look.colour, quantity.size, false, scale);
             look.every_point_marked = true;
             look.labelled = true;
             break;
         case chart_form::pod_triangles:
         case chart_form::stars:
-            look.colour = quantity.form == chart_form::stars ? colour_of(quantity.colour) : pod_colour(drawn.unit);
+            look.colour = quantity.form == chart_form::stars ? colour_of(quantity.colour) : pod_colour(unit);
             look.marker = marker_image(quantity.form, look.colour, quantity.size, scale);
             look.every_point_marked = true;
             break;
@@ -204,7 +200,7 @@ QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int
         return pixmap;
     }
     // The line as drawn when it is not dense, with its style; a dot when its points are marked.
-    QPen pen = line_pen(series_points{&quantity, unit, {}});
+    QPen pen = line_pen(quantity, unit, false);
     pen.setWidthF(std::max(pen.widthF(), 1.5));
     painter.setPen(pen);
     painter.drawLine(QPointF(0, side / 2.0), QPointF(side, side / 2.0));
@@ -242,7 +238,7 @@ void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<dr
         const point_placer place(f, drawn);
         if (!place.valid()) continue;
         const bool in_lane = drawn.quantity->axis == chart_axis::events;
-        const double largest = in_lane ? f.lane_height() + 3 : 1e9;
+        const double largest = in_lane ? f.lane_height() - 1 : 1e9;
         const double above = size_of(drawn.look.marker).height() / 2 + 1;
         for (const chart_point& p : marked_points(f, drawn, marker_reach)) {
             const QPointF at = place(p);

@@ -37,35 +37,116 @@ history_charts::~history_charts() {
     }
 }
 
-void history_charts::take_points(charted_points points) {
+namespace {
+
+// The place of a series in the charts' order: that of the table of charted
+// quantities, then of the units.
+std::pair<std::ptrdiff_t, int> order_of(const charted_quantity* quantity, int unit) {
+    return {quantity - charted_quantities.data(), unit};
+}
+
+// Gives `drawn` the look its points call for, keeping the one it has while
+// that stays the same (its markers, its density).
+void refresh_look(drawn_series& drawn) {
+    const bool dense = is_dense(*drawn.quantity, drawn.points.size());
+    const bool marked = shows_markers(*drawn.quantity, drawn.points.size());
+    if (!drawn.swatch.isNull() && drawn.dense == dense && drawn.look.every_point_marked == marked) return;
     const double scale = qGuiApp->devicePixelRatio();
+    drawn.dense = dense;
+    drawn.look = look_of_series(*drawn.quantity, drawn.unit, drawn.points.size(), scale);
+    drawn.swatch = swatch_of(drawn.look, *drawn.quantity, drawn.unit, scale);
+}
+
+}  // namespace
+
+void history_charts::take_points(charted_points points) {
     // A series keeps whether it is shown, and its look while that stays the same.
     std::vector<drawn_series> before = std::move(series_);
     series_.clear();
     series_.reserve(points.series.size());
     for (series_points& s : points.series) {
-        drawn_series d;
-        d.quantity = s.quantity;
-        d.unit = s.unit;
-        d.dense = is_dense(s);
         const auto old = std::find_if(before.begin(), before.end(), [&](const drawn_series& b) {
             return b.quantity == s.quantity && b.unit == s.unit;
         });
-        const bool marked = !is_line(s.quantity->form) || shows_markers(s);
-        if (old != before.end() && old->dense == d.dense && old->look.every_point_marked == marked) {
-            d.name = std::move(old->name);
-            d.look = std::move(old->look);
-            d.swatch = std::move(old->swatch);
-        } else {
-            d.name = QString::fromStdString(series_name(s));
-            d.look = look_of_series(s, scale);
-            d.swatch = swatch_of(d.look, *s.quantity, s.unit, scale);
-        }
-        if (old != before.end()) d.visible = old->visible;
+        drawn_series d;
+        if (old != before.end()) d = std::move(*old);
+        d.quantity = s.quantity;
+        d.unit = s.unit;
+        if (d.name.isEmpty()) d.name = QString::fromStdString(series_name(s));
         d.points = std::move(s.group.points);
         d.gaps = std::move(s.group.gaps);
+        refresh_look(d);
         series_.push_back(std::move(d));
     }
+}
+
+bool history_charts::slide(const history_on_show& shown, std::size_t dropped) {
+    // Records gained that run forward in time from those kept; otherwise (a
+    // clock set back) all is taken anew.
+    const auto by_x = [](const viewer_record& a, const viewer_record& b) { return a.x < b.x; };
+    const bool forward = every_record_ && dropped <= records_taken_ && shown.records.size() >= records_taken_ - dropped &&
+                         std::is_sorted(shown.records.begin() + static_cast<std::ptrdiff_t>(std::max<std::size_t>(records_taken_ - dropped, 1) - 1),
+                                        shown.records.end(), by_x);
+    if (!forward || !in_time_order_ || shown_ == nullptr || shown.dated != dated_) {
+        std::vector<int> rows(shown.records.size());
+        for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
+        return update(shown, rows);
+    }
+    const span before = shown_span_;
+    const bool following = shown_span_ == whole_span_ || series_.empty();
+    const auto legend_before = legend_keys();
+    shown_ = &shown;
+    rings_.clear();  // its record's number may have changed
+    // What was let go, and the others' records renumbered.
+    for (drawn_series& d : series_) {
+        std::erase_if(d.points, [dropped](const chart_point& p) { return static_cast<std::size_t>(p.record) < dropped; });
+        for (chart_point& p : d.points) p.record -= static_cast<int>(dropped);
+    }
+    // The new records' points, after the others of their series.
+    std::vector<int> rows;
+    for (std::size_t i = records_taken_ - dropped; i < shown.records.size(); ++i) rows.push_back(static_cast<int>(i));
+    for (series_points& s : chart_points_of(shown.records, rows).series) {
+        auto at = std::find_if(series_.begin(), series_.end(), [&](const drawn_series& d) { return d.quantity == s.quantity && d.unit == s.unit; });
+        if (at == series_.end()) {
+            at = std::find_if(series_.begin(), series_.end(), [&](const drawn_series& d) { return order_of(d.quantity, d.unit) > order_of(s.quantity, s.unit); });
+            drawn_series d;
+            d.quantity = s.quantity;
+            d.unit = s.unit;
+            d.name = QString::fromStdString(series_name(s));
+            at = series_.insert(at, std::move(d));
+        }
+        at->points.insert(at->points.end(), s.group.points.begin(), s.group.points.end());
+    }
+    std::erase_if(series_, [](const drawn_series& d) { return d.points.empty(); });
+    // Each line's gaps and the span, from what is kept now.
+    charted_points span_of;
+    for (drawn_series& d : series_) {
+        refresh_look(d);
+        d.gaps.clear();
+        for (const missing_reading& m : shown.missing) {
+            if (breaks_line(*d.quantity, d.unit, m)) d.gaps.push_back(m.x);
+        }
+        std::sort(d.gaps.begin(), d.gaps.end());
+    }
+    // The kept records run forward in time: the first and last charted ones span them.
+    const auto charted = [](const viewer_record& r) {
+        return std::any_of(charted_quantities.begin(), charted_quantities.end(), [&](const charted_quantity& q) { return q.event == r.event(); });
+    };
+    const auto first = std::find_if(shown.records.begin(), shown.records.end(), charted);
+    const auto last = std::find_if(shown.records.rbegin(), shown.records.rend(), charted);
+    if (first != shown.records.end()) span_of.x_min = first->x, span_of.x_max = last->x;
+    for (const missing_reading& m : shown.missing) span_of.x_min = std::min(span_of.x_min, m.x), span_of.x_max = std::max(span_of.x_max, m.x);
+    records_taken_ = shown.records.size();
+    set_whole_span(span_of);
+    fill_contents();
+    show_span(following ? whole_span_ : before);
+    return legend_keys() != legend_before;
+}
+
+std::vector<std::pair<QString, qint64>> history_charts::legend_keys() const {
+    std::vector<std::pair<QString, qint64>> keys;
+    for (const drawn_series& d : series_) keys.emplace_back(d.name, d.swatch.cacheKey());
+    return keys;
 }
 
 void history_charts::fill_contents() {
@@ -107,6 +188,7 @@ void history_charts::draw(const history_on_show& shown, const std::vector<int>& 
     charted_points points = chart_points_of(shown.records, rows, shown.missing);
     set_whole_span(points);
     take_points(std::move(points));
+    took(shown, rows);
     fill_contents();
     show_span(whole_span_);
 }
@@ -117,16 +199,21 @@ bool history_charts::update(const history_on_show& shown, const std::vector<int>
     shown_ = &shown;
     dated_ = shown.dated;
     rings_.clear();  // its record's number may have changed
-    std::vector<std::pair<QString, qint64>> legend_before;
-    for (const drawn_series& d : series_) legend_before.emplace_back(d.name, d.swatch.cacheKey());
+    const auto legend_before = legend_keys();
     charted_points points = chart_points_of(shown.records, rows, shown.missing);
     set_whole_span(points);
     take_points(std::move(points));
+    took(shown, rows);
     fill_contents();
     show_span(following ? whole_span_ : before);
-    std::vector<std::pair<QString, qint64>> legend_after;
-    for (const drawn_series& d : series_) legend_after.emplace_back(d.name, d.swatch.cacheKey());
-    return legend_after != legend_before;
+    return legend_keys() != legend_before;
+}
+
+void history_charts::took(const history_on_show& shown, const std::vector<int>& rows) {
+    records_taken_ = shown.records.size();
+    every_record_ = rows.size() == shown.records.size();
+    for (std::size_t i = 0; every_record_ && i < rows.size(); ++i) every_record_ = rows[i] == static_cast<int>(i);
+    in_time_order_ = std::is_sorted(shown.records.begin(), shown.records.end(), [](const viewer_record& a, const viewer_record& b) { return a.x < b.x; });
 }
 
 void history_charts::set_whole_span(const charted_points& points) {

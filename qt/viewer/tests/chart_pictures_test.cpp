@@ -80,8 +80,8 @@ TEST_P(ChartsAtSize, EveryAxisKeepsItsNumbers) {
                 EXPECT_LE(QFontMetricsF(view->font()).horizontalAdvance(text), box.width() + 0.5) << text.toStdString();
                 EXPECT_TRUE(left ? box.right() <= f.plot.left() : box.left() >= f.plot.right()) << text.toStdString();
             }
-            const double room = f.plot.united(f.lanes).height();
-            EXPECT_LE(QFontMetricsF(view->font()).horizontalAdvance(axis.title), room);
+            // Its title beside the plot, as long as the plot is high.
+            EXPECT_LE(QFontMetricsF(view->font()).horizontalAdvance(axis.title), f.plot.height());
         }
         ASSERT_GE(f.labels.size(), 2u);
         EXPECT_TRUE(QRegularExpression("^\\d\\d [A-Z][a-z]{2}").match(f.labels.front().text).hasMatch()) << f.labels.front().text.toStdString();

@@ -3,19 +3,23 @@
 // out what cannot be drawn, order, thinning, time ticks, the water axis and its lanes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <functional>
+#include <optional>
 #include <numeric>
 #include <set>
 #include <ostream>
 #include <string>
 
 #include "viewer/chart_points.hpp"
+#include "test_support/year_of_logs.hpp"
 #include "viewer/history_records.hpp"
 
 namespace viewer {
 
 void PrintTo(const chart_point& p, std::ostream* out) { *out << "(" << p.x << ", " << p.y << ", record " << p.record << ")"; }
-void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", \"" << t.format << "\"}"; }
+void PrintTo(const time_tick& t, std::ostream* out) { *out << "{" << t.at << ", label " << static_cast<int>(t.label) << "}"; }
 
 }  // namespace viewer
 
@@ -195,8 +199,9 @@ TEST_P(TimeTicks, FallOnWholeLocalTimesInsideTheSpanAsManyAsThereIsRoomFor) {
     EXPECT_EQ(viewer::nice_time_ticks(double(c.x_min), double(c.x_max), c.utc_offset, c.max_count, c.finest_step), c.ticks);
 }
 
-constexpr std::string_view date_and_time = "dd MMM HH:mm", date = "dd MMM", time_of_day = "HH:mm";
-constexpr std::string_view date_and_seconds = "dd MMM HH:mm:ss", seconds = "HH:mm:ss";
+constexpr auto date_and_time = viewer::tick_label::date_and_time, date = viewer::tick_label::date;
+constexpr auto time_of_day = viewer::tick_label::time, date_and_seconds = viewer::tick_label::date_and_seconds;
+constexpr auto seconds = viewer::tick_label::time_with_seconds, date_and_year = viewer::tick_label::date_and_year;
 constexpr long long second = 1000;
 
 INSTANTIATE_TEST_SUITE_P(
@@ -226,11 +231,11 @@ INSTANTIATE_TEST_SUITE_P(
                     {june(9, 10, 3) + 30 * second, seconds}, {june(9, 10, 3) + 40 * second, seconds}},
                    second},
         ticks_case{"ACenturyTakesEveryFewWidestStepsWithTheYear", 0, 100 * 364 * day, 0, 5,
-                   {{0, "dd MMM yyyy"},
-                    {21 * 364 * day, "dd MMM yyyy"},
-                    {42 * 364 * day, "dd MMM yyyy"},
-                    {63 * 364 * day, "dd MMM yyyy"},
-                    {84 * 364 * day, "dd MMM yyyy"}}},
+                   {{0, date_and_year},
+                    {21 * 364 * day, date_and_year},
+                    {42 * 364 * day, date_and_year},
+                    {63 * 364 * day, date_and_year},
+                    {84 * 364 * day, date_and_year}}},
         ticks_case{"NoneInAReversedSpan", june(9, 5, 0), june(8, 5, 0), 0, 9, {}}),
     [](const testing::TestParamInfo<ticks_case>& info) { return info.param.name; });
 
@@ -487,3 +492,63 @@ TEST(ChartPoints, AFewPointsOfALineAreMarked) {
 }
 
 }  // namespace
+
+namespace {
+
+// A month of the year of logs as records, the logs in the order of their
+// names, x the minute of the year.
+struct month_of_logs {
+    month_of_logs() {
+        std::vector<test_support::year_log> logs;
+        for (int day = 0; day < 31; ++day) {
+            for (int unit = 0; unit < test_support::year_unit_count; ++unit) logs.push_back(test_support::year_log_of(unit, day));
+        }
+        std::sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return a.name < b.name; });
+        for (std::size_t l = 0; l < logs.size(); ++l) {
+            for (const auto& r : logs[l].records) {
+                const history_entry e = ardfunc::decode_history_record(r);
+                const double x = ((e.stamp[1] - 1) * 31 + e.stamp[0]) * 1440.0 + e.stamp[3] * 60 + e.stamp[4];
+                records.push_back(*viewer::viewer_record::packed(static_cast<int>(l), e, x));
+            }
+        }
+    }
+    std::vector<int> rows_where(const std::function<bool(const viewer::viewer_record&)>& keep) const {
+        std::vector<int> rows;
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            if (keep(records[i])) rows.push_back(static_cast<int>(i));
+        }
+        return rows;
+    }
+    std::vector<viewer::viewer_record> records;
+};
+
+}  // namespace
+
+// Many records are gathered on several threads: each slave's and pod's series
+// is what its records alone give, the span that of them all.
+TEST(ChartPoints, ManyRecordsGiveEachUnitsSeriesAsItsRecordsAlone) {
+    const month_of_logs month;
+    const std::vector<int> all = month.rows_where([](const auto&) { return true; });
+    ASSERT_GT(all.size(), 50'000u);  // enough to be gathered on several threads
+    const viewer::charted_points got = viewer::chart_points_of(month.records, all);
+    std::vector<std::optional<viewer::unit_ref>> units = {std::nullopt};  // lockouts
+    for (int n = 0; n < 6; ++n) units.insert(units.end(), {viewer::unit_ref{viewer::unit_ref::slave, n}, viewer::unit_ref{viewer::unit_ref::pod, n}});
+    std::size_t series = 0;
+    for (const auto& unit : units) {
+        const std::vector<int> rows = month.rows_where([&](const viewer::viewer_record& r) { return r.unit() == unit; });
+        ASSERT_LT(rows.size(), 50'000u);
+        for (const viewer::series_points& alone : viewer::chart_points_of(month.records, rows).series) {
+            ++series;
+            const auto same = std::find_if(got.series.begin(), got.series.end(), [&](const viewer::series_points& s) {
+                return s.quantity == alone.quantity && s.unit == alone.unit;
+            });
+            ASSERT_NE(same, got.series.end()) << viewer::series_name(alone);
+            EXPECT_EQ(same->group.points, alone.group.points) << viewer::series_name(alone);
+        }
+    }
+    EXPECT_EQ(got.series.size(), series);
+    const auto [first, last] = std::minmax_element(month.records.begin(), month.records.end(),
+                                                   [](const auto& a, const auto& b) { return a.x < b.x; });
+    EXPECT_EQ(got.x_min, first->x);
+    EXPECT_EQ(got.x_max, last->x);
+}

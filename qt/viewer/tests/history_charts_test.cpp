@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QMouseEvent>
 #include <QWheelEvent>
 #include <QWidget>
 #include <cmath>
@@ -35,16 +36,18 @@ public:
     void add_rounds(int count, const std::set<int>& missing = {}) {
         auto& entries = shown_.logs.front().contents.entries;
         for (int k = 0; k < count; ++k, ++rounds_) {
-            const double x = first_x + round_ms * rounds_;
+            const double x = first_x + round_ms * rounds_ - set_back_;
             for (int pod = 0; pod < pods_; ++pod) {
                 if (missing.contains(rounds_)) {
                     shown_.missing.push_back({x, {viewer::unit_ref::pod, pod}});
                     continue;
                 }
+                const int moisture = moisture_(rounds_, pod);
+                if (moisture < 0) continue;  // not watched yet
                 ardfunc::history_entry e;
                 e.event = ardfunc::history_event::pod_sensors;
                 e.pod = pod;
-                e.soil_moisture = moisture_(rounds_, pod);
+                e.soil_moisture = moisture;
                 e.soil_temperature_c = NAN;
                 entries.push_back(e);
                 xs_.push_back(x);
@@ -52,9 +55,11 @@ public:
         }
         list();
     }
-    // Drops what came before the last `rounds` rounds, as a watch does.
-    void keep_last(int rounds) {
-        const double oldest = first_x + round_ms * (rounds_ - rounds);
+    // The clock goes back by `ms` from the next round on.
+    void set_clock_back(double ms) { set_back_ += ms; }
+    // Drops what came before the last `rounds` rounds, as a watch does; how many readings went.
+    std::size_t keep_last(int rounds) {
+        const double oldest = first_x + round_ms * (rounds_ - rounds) - set_back_;
         auto& entries = shown_.logs.front().contents.entries;
         std::size_t dropped = 0;
         while (dropped < xs_.size() && xs_[dropped] < oldest) ++dropped;
@@ -62,6 +67,7 @@ public:
         xs_.erase(xs_.begin(), xs_.begin() + static_cast<std::ptrdiff_t>(dropped));
         std::erase_if(shown_.missing, [oldest](const viewer::missing_reading& m) { return m.x < oldest; });
         list();
+        return dropped;
     }
     const viewer::history_on_show& shown() const { return shown_; }
     const std::vector<int>& rows() const { return rows_; }
@@ -81,6 +87,7 @@ private:
     int pods_;
     moisture_of moisture_;
     int rounds_ = 0;
+    double set_back_ = 0;
     viewer::history_on_show shown_;
     std::vector<double> xs_;
     std::vector<int> rows_;
@@ -372,4 +379,67 @@ TEST_F(HistoryCharts, NothingToDrawShowsTheHintAlone) {
     charts_.draw(readings.shown(), readings.rows());
     EXPECT_FALSE(soil_view_->frame().empty());
     EXPECT_FALSE(soil_view_->frame().labels.empty());
+}
+
+// A watch's rounds taken by slide() (what was added and let go only) leave
+// the charts as update() (all that is kept) does: series, points, gaps,
+// span, legend news and picture; also across a clock set back.
+TEST(HistoryChartsSlide, TakesEachRoundAsUpdateDoes) {
+    chart_window sliding, updated;
+    // Pod 2 watched from round 12 on; its moisture changes every round.
+    pod_readings readings(2, [](int round, int pod) { return pod == 1 && round < 12 ? -1 : 500 + (round * 7 + pod * 13) % 40; });
+    readings.add_rounds(3);
+    sliding.charts.draw(readings.shown(), readings.rows());
+    updated.charts.draw(readings.shown(), readings.rows());
+    sliding.charts.zoom(0.5, readings.x_of(2));
+    updated.charts.zoom(0.5, readings.x_of(2));
+    for (int round = 3; round < 400; ++round) {
+        if (round == 300) {  // both follow the newest again
+            sliding.charts.show_whole_span();
+            updated.charts.show_whole_span();
+        }
+        if (round == 200) readings.set_clock_back(35 * round_ms);  // a clock set back
+        readings.add_rounds(1, {20, 21, 40, 333});
+        const std::size_t dropped = readings.keep_last(round < 100 ? 1000 : 60);
+        const bool slid = sliding.charts.slide(readings.shown(), dropped);
+        EXPECT_EQ(slid, updated.charts.update(readings.shown(), readings.rows())) << round;
+        const auto& a = sliding.charts.series();
+        const auto& b = updated.charts.series();
+        ASSERT_EQ(a.size(), b.size()) << round;
+        for (std::size_t k = 0; k < a.size(); ++k) {
+            ASSERT_EQ(a[k].name, b[k].name) << round;
+            ASSERT_EQ(a[k].points, b[k].points) << round << " " << a[k].name.toStdString();
+            ASSERT_EQ(a[k].gaps, b[k].gaps) << round << " " << a[k].name.toStdString();
+            ASSERT_EQ(a[k].dense, b[k].dense) << round;
+        }
+        ASSERT_EQ(sliding.charts.whole_span(), updated.charts.whole_span()) << round;
+        ASSERT_EQ(sliding.charts.shown_span(), updated.charts.shown_span()) << round;
+        if (round % 50 == 0) {
+            EXPECT_TRUE(sliding.soil_picture() == updated.soil_picture()) << round;
+        }
+    }
+}
+
+// Hovering a marker, or a line where no marker is drawn, names the record of
+// the point under the mouse; elsewhere none.
+TEST_F(HistoryCharts, HoveringAPointNamesItsRecord) {
+    for (const int rounds : {10, 400}) {
+        SCOPED_TRACE(rounds);
+        pod_readings readings;
+        readings.add_rounds(rounds);
+        charts_.draw(readings.shown(), readings.rows());
+        std::vector<int> heard;
+        charts_.on_hover = [&](int record) { heard.push_back(record); };
+        const auto& moisture = charts_.series()[0];
+        ASSERT_EQ(moisture.look.every_point_marked, rounds <= 24);
+        const viewer::chart_point p = moisture.points[static_cast<std::size_t>(rounds / 2)];
+        const QPointF at = *soil_view_->position_of(viewer::chart_axis::moisture, p.x, p.y);
+        const auto move_to = [&](QPointF to) {
+            QMouseEvent move(QEvent::MouseMove, to, soil_view_->mapToGlobal(to), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+            QApplication::sendEvent(soil_view_, &move);
+        };
+        move_to(at);
+        move_to(soil_view_->frame().plot.topLeft() + QPointF(3, 3));
+        EXPECT_EQ(heard, (std::vector<int>{p.record, -1}));
+    }
 }

@@ -2,6 +2,7 @@
 // The master panel's window: the connect screen, then the panel, with the Traffic pane.
 #pragma once
 
+#include <QLabel>
 #include <QMainWindow>
 #include <chrono>
 #include <filesystem>
@@ -52,10 +53,17 @@ private:
     void show_panel();
     void replace_screen(QWidget* next);
     void connection_lost(const std::string& reason);
+    // The dock in front of its tab, at a fair share of the window the first time.
+    void show_dock(QDockWidget* dock);
 
     local_clock now_;
     window_basics::log_folder log_folder_;
     traffic_pane* traffic_;
+    // The status bar: how the watch goes at its left (hidden while a passing
+    // message shows), the connection at its right, always.
+    QLabel* watch_status_;
+    QLabel* connection_;
+    std::vector<QDockWidget*> docks_sized_;
     std::chrono::milliseconds read_timeout_;
     watch_pane* watch_ = nullptr;
     panel_screen* panel_ = nullptr;

@@ -15,6 +15,7 @@
 
 #include "ardfunc/history_record.hpp"
 #include "ardfunc/reply.hpp"
+#include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "desktop/action_runner.hpp"
 #include "master_panel/local_clock.hpp"
@@ -54,7 +55,8 @@ public:
     void read_pod_sensors();
     void read_parameters();
     void dump_history();
-    void erase_history();  // asks first
+    void erase_history();        // asks first
+    void erase_slave_history();  // the chosen slave's, asking first
 
 private:
     struct pod_row {
@@ -72,17 +74,24 @@ private:
         number_field* year;
     };
 
+    // Each group in a file of its own: panel_clock.cpp, panel_settings.cpp,
+    // panel_sensors.cpp; the history's here in panel_screen.cpp.
     QWidget* clock_group();
     QWidget* watering_group();
     QWidget* pods_group();
     QWidget* sensors_group();
     QWidget* history_group();
+    // The clock fields' texts from `t`, each only when it changes.
+    void show_clock(const QDateTime& t);
     // The operation with the port traced, for the action runner.
     template <typename Outcome>
     desktop::action_runner::exchange<Outcome> traced(desktop::action_runner::exchange<Outcome> operation) const;
     template <typename Outcome>
     desktop::action_runner::exchange_with_progress<Outcome> traced(
         desktop::action_runner::exchange_with_progress<Outcome> operation) const;
+    // What every exchange does first: a refusal in the status bar spoke of
+    // input before this action, not of it.
+    void starting_exchange();
     // An acknowledged command; its outcome presented.
     void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
     // A query's reply into its read-only field, as `describe` words it, with
@@ -96,6 +105,10 @@ private:
     local_clock now_;
     log_opener show_log_;
     clock_fields clock_{};
+    refusal_caption* clock_refusals_ = nullptr;
+    refusal_caption* watering_refusals_ = nullptr;
+    refusal_caption* pods_refusals_ = nullptr;
+    refusal_caption* history_refusals_ = nullptr;
     QCheckBox* follow_clock_ = nullptr;
     QTimer* clock_tick_ = nullptr;
     bool filling_clock_ = false;  // the fields are changed by the clock, not edited
@@ -107,16 +120,20 @@ private:
     QLineEdit* slave_sensors_reply_ = nullptr;
     QLineEdit* pod_sensors_reply_ = nullptr;
     QLineEdit* parameters_reply_ = nullptr;
+    QComboBox* erase_slave_ = nullptr;
 };
 
 // "12:04:05  3 76 0 250  (03 4C 00 FA)", or "12:04:05  no reply".
 QString reply_text(const QTime& read_at, const ardfunc::reply& reply);
-// "12:04:05  Light 122 lux · air 22.0 °C · humidity 50.0 %" for a reply in the
-// layout of `event`'s history record; any other reply as reply_text words it,
-// followed by "  not in the expected layout".
-QString sensor_reply_text(const QTime& read_at, ardfunc::history_event event, const ardfunc::reply& reply);
-// "12:04:05  byte 1: 12 · byte 2: 1 · …": the parameters have no defined
-// layout, so their bytes are counted; a reply that is not complete as reply_text words it.
+// "12:04:05  Light 122 lux · air 22.0 °C · humidity 50.0 %" for a reading of
+// `unit` in the layout of its history record; any other reply as reply_text
+// words it, followed by why it is not one ("  a reading of slave 3", "  not in
+// the expected layout").
+QString sensor_reply_text(const QTime& read_at, const ardfunc::watched_unit& unit, const ardfunc::reply& reply);
+// "12:04:05  pump constant 12 · water mode 1 · pod 1: Slave 1 · …": the
+// parameters' bytes named as far as the protocol table knows them
+// (protocol::parameters_reply_fields), any further ones counted ("byte 9:
+// 7"); a reply that is not complete as reply_text words it.
 QString parameters_text(const QTime& read_at, const ardfunc::reply& reply);
 
 }  // namespace master_panel

@@ -14,6 +14,9 @@ public:
 
     // From any thread: lines are added on the GUI thread, in the order given.
     void add_line(const std::string& line);
+    // A port lost while no exchange traced it: its line, as traced_port words
+    // one lost mid-exchange, unless that line is the last already.
+    void add_port_lost(const std::string& reason);
     QString text() const { return lines_->toPlainText(); }
     void clear() { lines_->clear(); }
     // Writes the lines as text, whole or not at all; on failure false, with

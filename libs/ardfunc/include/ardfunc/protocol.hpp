@@ -97,15 +97,23 @@ enum class numbering { wire, shown };
 // "set_pod_water_amount pod_id=2 wat_amo=300": a request in readable form;
 // shown, "set_pod_water_amount pod_id=Pod 3 wat_amo=300".
 std::string describe_request(const command& c, const frame& send_d, numbering numbers = numbering::wire);
+// "12", or "Slave 2" for a slave's number 1 on the wire: a value as people read it.
+std::string shown_value(const field& f, long long value);
 // "pconst=12 mode=1 pod1=Slave 1": values of `fields` in readable form, slave
 // and pod numbers as people count them.
 std::string describe_values(std::span<const field> fields, std::span<const long long> values);
 
+// One byte of a reply that a table names: the field of the command that sets
+// it, and what people call it.
+struct reply_byte {
+    field value;
+    const char* label;  // "pump constant", "pod 1"
+};
 // What read_param's reply holds between its length byte and its end marker,
 // one byte each: the values change_pump_const, change_water_mode and
 // change_pods_param set, in that order, as unit-sim answers. The protocol
 // leaves the layout to the master; bytes beyond these are not named.
-std::span<const field> parameters_reply_fields();
+std::span<const reply_byte> parameters_reply_layout();
 // The success text with its "{}" filled from the values.
 std::string success_text(const command& c, std::span<const long long> values);
 

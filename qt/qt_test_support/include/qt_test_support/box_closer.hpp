@@ -15,6 +15,7 @@ struct seen_box {
     QString text;
     QMessageBox::Icon icon;
     QString informative;
+    QMessageBox::StandardButton default_button = QMessageBox::NoButton;  // what Enter presses
 };
 
 // Looks for a modal box every 10 ms from its construction on; a box opened from

@@ -114,10 +114,12 @@ std::vector<std::span<const chart_point>> line_runs(std::span<const chart_point>
 // apart), steps no finer than `finest_step_ms`. Times are ms since the epoch;
 // `utc_offset_ms` is local time's offset at x_min. A tick at midnight is
 // labelled by its date, the first tick by date and time, the others by the
-// time of day (with seconds for steps of seconds); steps of days by date only.
+// time of day (with seconds for steps of seconds); steps of days by date
+// only, steps of months and more by date and year.
+enum class tick_label { time, time_with_seconds, date, date_and_time, date_and_seconds, date_and_year };
 struct time_tick {
     long long at;
-    std::string_view format;  // of its label, as QDateTime writes it
+    tick_label label;
     friend bool operator==(const time_tick&, const time_tick&) = default;
 };
 std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count,
@@ -167,6 +169,11 @@ struct series_points {
 std::string series_name(const series_points& series);
 bool shows_markers(const series_points& series);  // each point, not only a line
 bool is_dense(const series_points& series);
+// The same for a series of `points` points of `quantity`.
+bool shows_markers(const charted_quantity& quantity, std::size_t points);
+bool is_dense(const charted_quantity& quantity, std::size_t points);
+// Whether `missing` breaks the lines of `quantity` for the slave or pod `unit`.
+bool breaks_line(const charted_quantity& quantity, int unit, const missing_reading& missing);
 
 struct charted_points {
     std::vector<series_points> series;  // in the order of charted_quantities, then of units

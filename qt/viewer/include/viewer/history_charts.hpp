@@ -70,6 +70,12 @@ public:
     // (cut to the new whole span). True when the list of series changed: a
     // legend needs filling.
     bool update(const history_on_show& shown, const std::vector<int>& rows);
+    // update() for charts drawn last from every record of a list in time
+    // order that has since let go of its first `dropped` records and gained
+    // some after the others, which kept their order (a live watch's
+    // readings): at the cost of the records gained and let go, not of those
+    // kept. Records gained that go back in time are taken as update() takes them.
+    bool slide(const history_on_show& shown, std::size_t dropped);
 
     const std::vector<drawn_series>& series() const { return series_; }
     // Shows or hides series()[index], as a legend's tick does.
@@ -124,6 +130,9 @@ public:
 
 private:
     void take_points(charted_points points);
+    // Remembers which records were taken: slide() builds on them.
+    void took(const history_on_show& shown, const std::vector<int>& rows);
+    std::vector<std::pair<QString, qint64>> legend_keys() const;
     void fill_contents();
     void set_whole_span(const charted_points& points);
     void views_changed();
@@ -132,6 +141,9 @@ private:
     std::unique_ptr<chart_interaction> interaction_;
     const history_on_show* shown_ = nullptr;
     bool dated_ = false;
+    std::size_t records_taken_ = 0;
+    bool every_record_ = false;   // of those taken, in their order
+    bool in_time_order_ = false;  // the records taken
     std::vector<drawn_series> series_;
     std::array<chart_content, 2> contents_;
     std::vector<ring> rings_;

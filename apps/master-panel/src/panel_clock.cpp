@@ -1,0 +1,117 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The panel's Clock group: the master's time from this computer's clock or typed, and Set time.
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLocale>
+
+#include "ardfunc/calendar.hpp"
+#include "ardfunc/commands.hpp"
+#include "master_panel/panel_screen.hpp"
+#include "panel_widgets.hpp"
+
+namespace master_panel {
+
+using namespace widgets;
+
+QWidget* panel_screen::clock_group() {
+    auto* group = new QGroupBox("&Clock", this);
+    group->setObjectName("clock_group");
+    auto* grid = new QGridLayout(group);
+    clock_refusals_ = new refusal_caption(group);
+    clock_refusals_->setObjectName("clock_refusal");
+    refusal_caption* says = clock_refusals_;
+    clock_.sec = field(0, 59, "s", "clock_second", "Second", says, group, meaning_of("set_time", 0));
+    clock_.mins = field(0, 59, "min", "clock_minute", "Minute", says, group, meaning_of("set_time", 1));
+    clock_.hour = field(0, 23, "h", "clock_hour", "Hour", says, group, meaning_of("set_time", 2));
+    clock_.day = field(1, 31, "", "clock_day", "Day", says, group, meaning_of("set_time", 3));
+    clock_.month = field(1, 12, "", "clock_month", "Month", says, group, meaning_of("set_time", 4));
+    clock_.year = field(0, 99, "(20YY)", "clock_year", "Year", says, group, meaning_of("set_time", 5));
+    grid->addWidget(label_for("Time:", clock_.hour->edit(), group), 0, 0);
+    grid->addWidget(clock_.hour, 0, 1);
+    grid->addWidget(clock_.mins, 0, 2);
+    grid->addWidget(clock_.sec, 0, 3);
+    grid->addWidget(label_for("Date (day, month, year):", clock_.day->edit(), group), 1, 0);
+    grid->addWidget(clock_.day, 1, 1);
+    grid->addWidget(clock_.month, 1, 2);
+    grid->addWidget(clock_.year, 1, 3);
+    follow_clock_ = new QCheckBox("&Use this computer's time", group);
+    follow_clock_->setObjectName("use_computer_time");
+    follow_clock_->setToolTip("While on, the fields follow this computer's clock and \"Set time\" sends the moment "
+                              "of its click.\nEditing a field turns it off.");
+    follow_clock_->setChecked(true);
+    auto* send = button("Set &time", "set_time", group);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(follow_clock_);
+    buttons->addStretch(1);
+    buttons->addWidget(send);
+    grid->addLayout(buttons, 2, 0, 1, 5);
+    grid->addWidget(clock_refusals_, 3, 0, 1, 5);
+    grid->setColumnStretch(4, 1);
+    clock_tick_ = new QTimer(this);
+    clock_tick_->setObjectName("clock_tick");
+    clock_tick_->setSingleShot(true);
+    connect(clock_tick_, &QTimer::timeout, this, [this] { use_computer_time(); });
+    connect(follow_clock_, &QCheckBox::toggled, this, [this](bool on) {
+        if (on) use_computer_time();
+        else clock_tick_->stop();
+    });
+    for (number_field* f : {clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year}) {
+        // The fields change each second on their own: each paints its whole
+        // rectangle, so that its tick repaints it alone, not the group behind it.
+        f->edit()->setAttribute(Qt::WA_OpaquePaintEvent);
+        connect(f->edit(), &QLineEdit::textChanged, this, [this] {
+            if (!filling_clock_) follow_clock_->setChecked(false);
+        });
+        enter_presses(f, send);
+    }
+    connect(send, &QPushButton::clicked, this, [this] { set_time(); });
+    return group;
+}
+
+void panel_screen::show_clock(const QDateTime& t) {
+    const std::pair<number_field*, QString> texts[] = {
+        {clock_.sec, QString::number(t.time().second())},
+        {clock_.mins, QString::number(t.time().minute())},
+        {clock_.hour, QString::number(t.time().hour())},
+        {clock_.day, QString::number(t.date().day())},
+        {clock_.month, QString::number(t.date().month())},
+        {clock_.year, QString("%1").arg(t.date().year() % 100, 2, 10, QChar('0'))},
+    };
+    filling_clock_ = true;
+    for (const auto& [f, text] : texts) {
+        // Most seconds change one field: the others are not redrawn.
+        if (f->edit()->text() != text) f->edit()->setText(text);
+        if (!f->refusal().isEmpty()) f->value();  // the refusal spoke of the old text
+    }
+    filling_clock_ = false;
+}
+
+void panel_screen::use_computer_time() {
+    const QDateTime t = now_();
+    show_clock(t);
+    // The next tick at the computer's next whole second.
+    if (follow_clock_->isChecked()) clock_tick_->start(1000 - t.time().msec());
+}
+
+void panel_screen::set_time() {
+    if (follow_clock_->isChecked()) use_computer_time();  // the moment of the click
+    const auto v = values_of({clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year});
+    if (!v) return;
+    // Each number is within its field; the day must also be within its month,
+    // or the unit would stamp its log with a date that does not exist.
+    const int year = ardfunc::unit_year_zero + static_cast<int>((*v)[5]);
+    const int month = static_cast<int>((*v)[4]);
+    const int last_day = ardfunc::days_in_month(year, month);
+    if ((*v)[3] > last_day) {
+        clock_.day->refuse(QString("%1 %2 has %3 days; ").arg(QLocale::c().monthName(month)).arg(year).arg(last_day) +
+                           range_text(clock_.day->low(), last_day));
+        clock_.day->take_focus();
+        return;
+    }
+    command("Set time", [v = *v](ardfunc::ser_com& port) {
+        return ardfunc::set_time(port, v[0], v[1], v[2], v[3], v[4], v[5]);
+    });
+}
+
+}  // namespace master_panel
