@@ -216,9 +216,6 @@ QString event_text(history_event event) {
     return QString::fromLatin1(name.data(), static_cast<qsizetype>(name.size()));
 }
 
-bool record_filter::accepts(const history_entry& e) const {
-    return (!event || e.event == *event) && (!unit || unit_of(e) == unit);
-}
 
 // ---- Building the history ----
 

@@ -522,10 +522,7 @@ void viewer_window::apply_filter() {
         std::iota(rows.begin(), rows.end(), 0);
     }
     for (std::size_t i = 0; (filter.event || filter.unit) && i < shown_.records.size(); ++i) {
-        const viewer_record& r = shown_.records[i];
-        if ((!filter.event || r.event() == *filter.event) && (!filter.unit || r.unit() == filter.unit)) {
-            rows.push_back(static_cast<int>(i));
-        }
+        if (filter.accepts(shown_.records[i])) rows.push_back(static_cast<int>(i));
     }
     model_.show(&shown_, rows);
     charts_->draw(shown_, rows);

@@ -137,7 +137,7 @@ QString event_text(ardfunc::history_event event);  // the library's name of the 
 struct record_filter {
     std::optional<ardfunc::history_event> event;
     std::optional<unit_ref> unit;
-    bool accepts(const ardfunc::history_entry& e) const;
+    bool accepts(const viewer_record& r) const { return (!event || r.event() == *event) && (!unit || r.unit() == unit); }
 };
 
 struct history_on_show {

@@ -59,8 +59,6 @@ public:
     // How one log is read; tests put a slow or failing reader here.
     void set_log_reader(log_reader reader) { read_log_ = std::move(reader); }
 
-    // Other files of the folders on show that read as logs, offered to add.
-    const std::vector<std::filesystem::path>& offered() const { return offered_; }
     // The name an export is offered under, without its extension: the log's
     // own, the folder's of logs from one folder.
     QString export_name() const;
