@@ -3,9 +3,7 @@
 // thinned to the plot's pixel columns, markers, the waterings' amounts where
 // they fit, the selection's rings) and which record lies under the mouse.
 #include <QFontMetricsF>
-#include <QGuiApplication>
 #include <QHash>
-#include <QPainterPath>
 #include <QPolygonF>
 #include <algorithm>
 #include <cmath>

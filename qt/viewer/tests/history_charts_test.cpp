@@ -145,9 +145,8 @@ protected:
     viewer::history_charts charts_{air_view_, soil_view_};
 };
 
-// Before the fix a line of one point between two gaps drew nothing; the
-// series drawn by Qt Charts and the dense lines drawn by the charts both
-// show it as a dot of the line's colour.
+// A line of one point between two gaps would draw nothing: a line of a few
+// points and a dense line both show it as a dot of the line's colour.
 TEST_F(HistoryCharts, AReadingAloneBetweenTwoGapsIsADotOfItsLinesColour) {
     for (const int before : {40, 400}) {
         SCOPED_TRACE(before);
