@@ -688,11 +688,11 @@ QString merged_text(const history_on_show& shown) {
 
 QString summary_text(const history_on_show& shown) {
     if (shown.logs.empty()) return "No log open. File → Open or Open Folder, or drop logs or a folder here.";
-    std::map<history_event, long long> per_event;
+    std::array<long long, 6> per_event{};  // by history_event
     std::map<int, long long> water_per_pod;
     for (const viewer_record& r : shown.records) {
         const history_event event = r.event();
-        ++per_event[event];
+        ++per_event[static_cast<std::size_t>(event)];
         if (event == history_event::watered) {
             const history_entry e = r.entry();
             water_per_pod[e.pod] += e.water_ml;
@@ -702,7 +702,9 @@ QString summary_text(const history_on_show& shown) {
     parts << count_text(static_cast<long long>(shown.records.size()), "record", "records") + " in " +
                  count_text(static_cast<long long>(shown.logs.size()), "log", "logs");
     QStringList events;
-    for (const auto& [event, n] : per_event) events << event_count_text(event, n);
+    for (std::size_t event = 0; event < per_event.size(); ++event) {
+        if (per_event[event] > 0) events << event_count_text(static_cast<history_event>(event), per_event[event]);
+    }
     if (!events.isEmpty()) parts << events.join(", ");
     QStringList water;
     for (const auto& [pod, ml] : water_per_pod) water << unit_text({unit_ref::pod, pod}) + ' ' + count_text(ml) + " mL";
