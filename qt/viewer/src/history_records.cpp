@@ -5,6 +5,7 @@
 #include <QDateTime>
 #include <QStringList>
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -369,14 +370,19 @@ void find_gaps(history_on_show& shown) {
 void find_gaps(history_on_show& shown, records_of_units& units) {
     shown.gaps.clear();
     if (!shown.dated) return;
+    // Each unit apart, a few on threads of their own; the gaps then in the units' order.
+    std::vector<std::pair<unit_ref, std::vector<int>*>> of_units;
+    units.for_each([&](unit_ref unit, std::vector<int>& indices) { of_units.emplace_back(unit, &indices); });
+    std::vector<std::vector<reading_gap>> found(of_units.size());
     const auto x_of = [&](int i) { return shown.records[static_cast<std::size_t>(i)].x; };
-    std::vector<double> spacings;
-    units.for_each([&](unit_ref unit, std::vector<int>& indices) {
+    const auto find = [&](std::size_t u) {
+        const unit_ref unit = of_units[u].first;
+        std::vector<int>& indices = *of_units[u].second;
         // Logs need not follow one another in time.
         const auto earlier = [&](int a, int b) { return x_of(a) < x_of(b); };
         if (!std::is_sorted(indices.begin(), indices.end(), earlier)) std::stable_sort(indices.begin(), indices.end(), earlier);
         // Readings of the same minute say nothing of the usual spacing.
-        spacings.clear();
+        std::vector<double> spacings;
         for (std::size_t k = 1; k < indices.size(); ++k) {
             const double d = x_of(indices[k]) - x_of(indices[k - 1]);
             if (d > 0) spacings.push_back(d);
@@ -384,12 +390,26 @@ void find_gaps(history_on_show& shown, records_of_units& units) {
         if (spacings.size() < static_cast<std::size_t>(min_spacings_for_gaps)) return;
         const double longest_usual = gap_factor * median_of(spacings);
         for (std::size_t k = 1; k < indices.size(); ++k) {
-            const double from = x_of(indices[k - 1]), to = x_of(indices[k]);
-            if (to - from <= longest_usual) continue;
-            shown.gaps.push_back({unit, indices[k - 1], indices[k]});
-            shown.missing.push_back({(from + to) / 2, unit});
+            if (x_of(indices[k]) - x_of(indices[k - 1]) > longest_usual) found[u].push_back({unit, indices[k - 1], indices[k]});
         }
-    });
+    };
+    std::atomic<std::size_t> next{0};
+    const auto find_some = [&] {
+        for (std::size_t u = next++; u < of_units.size(); u = next++) find(u);
+    };
+    {
+        const std::size_t helpers = shown.records.size() < 100'000 ? 0 : std::min<std::size_t>(3, of_units.size());
+        std::vector<std::jthread> threads;
+        for (std::size_t t = 0; t < helpers; ++t) threads.emplace_back(find_some);
+        find_some();
+    }
+    for (const auto& gaps : found) {
+        for (const reading_gap& g : gaps) {
+            shown.gaps.push_back(g);
+            const double from = x_of(g.before), to = x_of(g.after);
+            shown.missing.push_back({(from + to) / 2, g.unit});
+        }
+    }
 }
 
 namespace {
@@ -668,11 +688,11 @@ QString merged_text(const history_on_show& shown) {
 
 QString summary_text(const history_on_show& shown) {
     if (shown.logs.empty()) return "No log open. File → Open or Open Folder, or drop logs or a folder here.";
-    std::map<history_event, long long> per_event;
+    std::array<long long, 6> per_event{};  // by history_event
     std::map<int, long long> water_per_pod;
     for (const viewer_record& r : shown.records) {
         const history_event event = r.event();
-        ++per_event[event];
+        ++per_event[static_cast<std::size_t>(event)];
         if (event == history_event::watered) {
             const history_entry e = r.entry();
             water_per_pod[e.pod] += e.water_ml;
@@ -682,7 +702,9 @@ QString summary_text(const history_on_show& shown) {
     parts << count_text(static_cast<long long>(shown.records.size()), "record", "records") + " in " +
                  count_text(static_cast<long long>(shown.logs.size()), "log", "logs");
     QStringList events;
-    for (const auto& [event, n] : per_event) events << event_count_text(event, n);
+    for (std::size_t event = 0; event < per_event.size(); ++event) {
+        if (per_event[event] > 0) events << event_count_text(static_cast<history_event>(event), per_event[event]);
+    }
     if (!events.isEmpty()) parts << events.join(", ");
     QStringList water;
     for (const auto& [pod, ml] : water_per_pod) water << unit_text({unit_ref::pod, pod}) + ' ' + count_text(ml) + " mL";

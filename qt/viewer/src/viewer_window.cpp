@@ -32,10 +32,12 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
+#include <array>
 #include <atomic>
 #include <cmath>
 #include <mutex>
 #include <numeric>
+#include <set>
 #include <sstream>
 #include <thread>
 #include <utility>
@@ -489,16 +491,23 @@ void viewer_window::closeEvent(QCloseEvent* event) {
 }
 
 void viewer_window::fill_unit_filter() {
-    // A few units among many records: each is looked up among those found, kept in order.
-    std::vector<unit_ref> units;
-    std::optional<unit_ref> last;
+    // A few units among many records: numbered as a byte (as packed records
+    // hold them) they are ticked off without a look-up.
+    std::array<bool, 512> seen{};
+    std::set<unit_ref> others;
     for (const viewer_record& r : shown_.records) {
         const auto unit = r.unit();
-        if (!unit || unit == last) continue;
-        last = unit;
-        const auto at = std::lower_bound(units.begin(), units.end(), *unit);
-        if (at == units.end() || *at != *unit) units.insert(at, *unit);
+        if (!unit) continue;
+        if (unit->number >= 0 && unit->number < 256) {
+            seen[static_cast<std::size_t>(unit->kind * 256 + unit->number)] = true;
+        } else {
+            others.insert(*unit);
+        }
     }
+    for (std::size_t u = 0; u < seen.size(); ++u) {
+        if (seen[u]) others.insert({unit_ref::kind_type(u / 256), static_cast<int>(u % 256)});
+    }
+    const std::vector<unit_ref> units(others.begin(), others.end());
     filling_ = true;
     unit_filter_->clear();
     unit_filter_->addItem("All slaves and pods", -1);

@@ -159,7 +159,9 @@ TEST(HistoryViewerFolders, OpenRecentIsOfferedInAFreshWindowOnceALogOpened) {
 
 TEST(HistoryViewerFolders, ADamagedRecentListGivesAtMostTenSaneEntries) {
     QStringList stored = {"", QString(viewer::longest_recent_path + 1, 'x'), "/logs/a.txt", "/logs/a.txt"};
-    for (int i = 0; i < 200'000; ++i) stored << QString("/logs/%1.txt").arg(i);
+    // Enough to show an unbounded list (the damage seen held 200,000, which
+    // takes a minute to store under the sanitizers).
+    for (int i = 0; i < 2'000; ++i) stored << QString("/logs/%1.txt").arg(i);
     QSettings().setValue("viewer/recent_logs", stored);
     QStringList expected = {"/logs/a.txt"};
     for (int i = 0; expected.size() < viewer::recent_log_count; ++i) expected << QString("/logs/%1.txt").arg(i);
