@@ -198,9 +198,8 @@ TEST_F(WindowFlow, MasterPanelDumpsShowsAndErases) {
     ASSERT_TRUE(QTest::qWaitFor([&] { return watch.rounds() >= 1 && !window.busy(); }, 20000));
     watch.stop();
     const std::string rows = test_support::read_file(recording);
-    // Its file column names it as the Linux build would: in UTF-8, not in an ANSI code page.
-    const std::u8string name = recording.u8string();
-    EXPECT_NE(rows.find("\r\n" + std::string(name.begin(), name.end()) + ",1,"), std::string::npos) << rows;
+    // Found at its non-ASCII name, its rows naming the port the readings came from.
+    EXPECT_NE(rows.find("\r\nCOM" + com_port_number() + ",1,"), std::string::npos) << rows;
 
     boxes_.seen.clear();
     boxes_.press.clear();
