@@ -455,7 +455,7 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vec
         first_of[b + 1] = first_of[b] + built[b].records.size();
     }
     const std::size_t shares =
-        std::clamp<std::size_t>(count / 100'000, 1, std::min<std::size_t>(4, std::max(1u, std::thread::hardware_concurrency())));
+        std::clamp<std::size_t>(count / 50'000, 1, std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
     // Each share's records, counted across builders, in order.
     std::vector<std::vector<std::uint32_t>> of_share(shares);
     if (shares > 1) {

@@ -59,15 +59,17 @@ namespace {
 const QString recent_logs_key = "viewer/recent_logs";
 const QString picture_size_key = "viewer/picture_size";
 
-void remember_recent(const std::vector<std::filesystem::path>& sources) {
-    QStringList recent = recent_logs();
+void remember_recent(QSettings& settings, const std::vector<std::filesystem::path>& sources) {
+    const QStringList before = recent_logs();
+    QStringList recent = before;
     for (const auto& source : sources) {
         // As the system writes paths: C:\Users\... on Windows.
         const QString absolute = QDir::toNativeSeparators(QFileInfo(file_names::to_qstring(source)).absoluteFilePath());
         recent.removeAll(absolute);
         recent.prepend(absolute);
     }
-    QSettings().setValue(recent_logs_key, recent.mid(0, recent_log_count));
+    recent = recent.mid(0, recent_log_count);
+    if (recent != before) settings.setValue(recent_logs_key, recent);
 }
 
 }  // namespace
@@ -102,6 +104,7 @@ viewer_window::viewer_window(QWidget* parent)
       chart_pane_(new QWidget),
       offer_bar_(new QFrame),
       offer_text_(new QLabel),
+      settings_(new QSettings(this)),
       progress_(this, [this](QProgressDialog& dialog) { paint_reading(dialog); }, [this] { cancel_reading(); }) {
     setWindowTitle("History viewer");
     setAcceptDrops(true);
@@ -423,8 +426,6 @@ void viewer_window::show_logs(history_reading read, const std::vector<std::files
         tell_failures();
         return;
     }
-    remember_recent(read.opened);
-    fill_recent_menu();
     let_go_of_records();
     shown_ = std::move(read.shown);
     sources_ = sources;
@@ -442,6 +443,8 @@ void viewer_window::show_logs(history_reading read, const std::vector<std::files
             drop_log(shown_, largest);
         }
     }
+    remember_recent(*settings_, read.opened);
+    fill_recent_menu();
     tell_failures();
 }
 

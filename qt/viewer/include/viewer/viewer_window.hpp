@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QMainWindow>
 #include <QMenu>
+#include <QSettings>
 #include <QStringList>
 #include <QTableView>
 #include <filesystem>
@@ -104,6 +105,10 @@ private:
     bool filling_ = false;
     QFrame* offer_bar_;
     QLabel* offer_text_;
+    // Kept, so that the recent list written while logs are shown reaches the
+    // disk from the event loop after they are painted: a settings file is synced
+    // to disk as it is written, which can take a tenth of a second.
+    QSettings* settings_;
     log_reader read_log_ = ardfunc::for_each_history_entry_in_file;
     std::vector<std::filesystem::path> sources_;  // as named for the logs on show
     std::vector<std::filesystem::path> offered_;
