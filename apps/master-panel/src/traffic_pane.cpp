@@ -3,7 +3,6 @@
 #include "master_panel/traffic_pane.hpp"
 
 #include <QFile>
-#include <QFileDialog>
 #include <QFontDatabase>
 #include <QHBoxLayout>
 #include <QPushButton>
@@ -71,10 +70,8 @@ bool traffic_pane::save_to(const QString& path, QString& why) const {
 }
 
 void traffic_pane::save() {
-    const QString path =
-        QFileDialog::getSaveFileName(this, "Save traffic", window_basics::in_last_folder("traffic.txt"), "Text files (*.txt)");
+    const QString path = window_basics::ask_save_path(this, "Save traffic", "traffic.txt", "Text files (*.txt)");
     if (path.isEmpty()) return;
-    window_basics::remember_folder_of(path);
     QString why;
     if (!save_to(path, why)) desktop::show_box(this, ardfunc::box_kind::error, "Error", "Can't save the traffic.", why);
 }

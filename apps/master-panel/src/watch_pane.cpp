@@ -3,7 +3,6 @@
 // readings on the viewer's charts and in an optional CSV.
 #include "master_panel/watch_pane.hpp"
 
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 #include <cerrno>
@@ -213,11 +212,8 @@ bool watch_pane::start() {
     if (record_->isChecked()) {
         QString path = record_path_;
         if (path.isEmpty()) {
-            path = QFileDialog::getSaveFileName(this, "Record to CSV",
-                                                window_basics::in_last_folder(default_recording_name(now_())),
-                                                "CSV files (*.csv)");
+            path = window_basics::ask_save_path(this, "Record to CSV", default_recording_name(now_()), "CSV files (*.csv)");
             if (path.isEmpty()) return false;
-            window_basics::remember_folder_of(path);
         }
         if (!open_recording(path)) return false;
     }

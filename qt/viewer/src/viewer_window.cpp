@@ -699,31 +699,24 @@ void viewer_window::choose_folder() {
 }
 
 void viewer_window::choose_csv() {
-    const QString path = QFileDialog::getSaveFileName(this, "Export CSV", window_basics::in_last_folder(export_name() + ".csv"),
-                                                      "CSV files (*.csv)");
-    if (path.isEmpty()) return;
-    window_basics::remember_folder_of(path);
-    export_csv(path);
+    const QString path = window_basics::ask_save_path(this, "Export CSV", export_name() + ".csv", "CSV files (*.csv)");
+    if (!path.isEmpty()) export_csv(path);
 }
 
 void viewer_window::choose_png() {
     const std::optional<QSize> size = ask_picture_size(this);
     if (!size) return;
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PNG", window_basics::in_last_folder(export_name() + ".png"),
-                                                      "PNG pictures (*.png)");
-    if (path.isEmpty()) return;
-    window_basics::remember_folder_of(path);
-    export_chart_png(path, *size);
+    const QString path =
+        window_basics::ask_save_path(this, "Export chart as PNG", export_name() + ".png", "PNG pictures (*.png)");
+    if (!path.isEmpty()) export_chart_png(path, *size);
 }
 
 void viewer_window::choose_pdf() {
     const std::optional<QSize> size = ask_picture_size(this);
     if (!size) return;
-    const QString path = QFileDialog::getSaveFileName(this, "Export chart as PDF", window_basics::in_last_folder(export_name() + ".pdf"),
-                                                      "PDF documents (*.pdf)");
-    if (path.isEmpty()) return;
-    window_basics::remember_folder_of(path);
-    export_chart_pdf(path, *size);
+    const QString path =
+        window_basics::ask_save_path(this, "Export chart as PDF", export_name() + ".pdf", "PDF documents (*.pdf)");
+    if (!path.isEmpty()) export_chart_pdf(path, *size);
 }
 
 void viewer_window::dragEnterEvent(QDragEnterEvent* event) {

@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QDir>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QScreen>
 #include <QSettings>
@@ -119,6 +120,12 @@ void remember_folder_of(const QString& file_path) {
 QString in_last_folder(const QString& name) {
     const QString folder = last_folder();
     return folder.isEmpty() ? name : QDir(folder).filePath(name);
+}
+
+QString ask_save_path(QWidget* parent, const QString& title, const QString& name, const QString& filter) {
+    const QString path = QFileDialog::getSaveFileName(parent, title, in_last_folder(name), filter);
+    if (!path.isEmpty()) remember_folder_of(path);
+    return path;
 }
 
 QString remembered_log_folder() { return absolute_folder(log_folder_key).value_or(QString{}); }

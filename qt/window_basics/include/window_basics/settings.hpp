@@ -53,6 +53,10 @@ void remember_folder_of(const QString& file_path);
 // `name` inside the last folder, for a save dialog's suggestion.
 QString in_last_folder(const QString& name);
 
+// A save dialog that suggests `name` in the last folder and remembers the
+// folder of the file chosen; empty when the user cancels.
+QString ask_save_path(QWidget* parent, const QString& title, const QString& name, const QString& filter);
+
 // The log folder the user chose last: an absolute path, or nothing.
 QString remembered_log_folder();
 void remember_log_folder(const QString& folder);
