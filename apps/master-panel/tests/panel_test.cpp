@@ -832,8 +832,12 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     auto& pane = watching({});
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(rounds(pane, 1));
+    // A second after the round before and before the next, as rounds come: handed
+    // over at once, it could share their millisecond and lie beside them, not between.
+    now_ = now_.addSecs(1);
     pane.take_round({{{ardfunc::history_event::slave_sensors, 0}, {}, std::nullopt},
                      {{ardfunc::history_event::pod_sensors, 0}, {}, std::nullopt}});
+    now_ = now_.addSecs(1);
     ASSERT_TRUE(rounds(pane, 2));
     pane.stop();
     EXPECT_EQ(pane.bad_replies(), 2);
