@@ -6,10 +6,14 @@
 // of labelled dots, one every 20 to 40 hours, below. One wheel step,
 // and one step of a drag, each until both charts are painted again, median
 // of many; zoomed in and out again over the year, and panned at a week's zoom.
+// Three times each with the lines' hours and days drawn as bands where they
+// are dense (as the charts are), and with every line drawn as its points,
+// by turns: the run of the middle zoom figure of each is printed, and their ratio.
 // usage: chart-frame-bench   (run with QT_QPA_PLATFORM=offscreen)
 #include <QApplication>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -94,6 +98,23 @@ int main(int argc, char** argv) {
 
     // What the events asked to paint, painted: both charts, once each.
     const auto paint_both = [&] { QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest); };
-    bench::print_zoom_and_pan("chart", upper, upper->frame().plot.center(), paint_both);
+    // The same frames with every line drawn as its points, at every scale:
+    // lines and bands by turns, so that both meet the same load.
+    std::vector<bench::frame_figures> bands, lines;
+    for (int round = 0; round < 3; ++round) {
+        for (const bool banded : {true, false}) {
+            set.set_bands(banded);
+            set.show_all();
+            paint_both();
+            (banded ? bands : lines).push_back(bench::zoom_and_pan(upper, upper->frame().plot.center(), paint_both));
+        }
+    }
+    const auto middle = [](std::vector<bench::frame_figures> runs) {
+        std::sort(runs.begin(), runs.end(), [](const auto& a, const auto& b) { return a.zoom_cpu_ms < b.zoom_cpu_ms; });
+        return runs[runs.size() / 2];
+    };
+    bench::print_frame_figures("chart", middle(bands));
+    bench::print_frame_figures("chart-lines", middle(lines));
+    std::printf("chart-bands-vs-lines-zoom-cpu: %.2f\n", middle(bands).zoom_cpu_ms / middle(lines).zoom_cpu_ms);
     return 0;
 }

@@ -44,10 +44,13 @@ private:
     std::vector<double> wall_, cpu_;
 };
 
+struct frame_figures {
+    double zoom_ms, pan_ms, zoom_cpu_ms, pan_cpu_ms;
+};
+
 // Zooms and pans over `view` about `centre` (in its coordinates), `paint`
-// painting what the events asked for; prints PREFIX-zoom-frame-ms,
-// PREFIX-pan-frame-ms and their -cpu-ms.
-inline void print_zoom_and_pan(const char* prefix, QWidget* view, QPointF centre, const std::function<void()>& paint) {
+// painting what the events asked for.
+inline frame_figures zoom_and_pan(QWidget* view, QPointF centre, const std::function<void()>& paint) {
     const auto wheel = [&](int delta) {
         QWheelEvent event(centre, view->mapToGlobal(centre), {}, QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
         QApplication::sendEvent(view, &event);
@@ -78,10 +81,15 @@ inline void print_zoom_and_pan(const char* prefix, QWidget* view, QPointF centre
         });
     }
     mouse(QEvent::MouseButtonRelease, Qt::NoButton);
-    std::printf("%s-zoom-frame-ms: %.2f\n", prefix, zoom.wall());
-    std::printf("%s-pan-frame-ms: %.2f\n", prefix, pan.wall());
-    std::printf("%s-zoom-frame-cpu-ms: %.2f\n", prefix, zoom.cpu());
-    std::printf("%s-pan-frame-cpu-ms: %.2f\n", prefix, pan.cpu());
+    return {zoom.wall(), pan.wall(), zoom.cpu(), pan.cpu()};
+}
+
+// Prints PREFIX-zoom-frame-ms, PREFIX-pan-frame-ms and their -cpu-ms.
+inline void print_frame_figures(const char* prefix, const frame_figures& f) {
+    std::printf("%s-zoom-frame-ms: %.2f\n", prefix, f.zoom_ms);
+    std::printf("%s-pan-frame-ms: %.2f\n", prefix, f.pan_ms);
+    std::printf("%s-zoom-frame-cpu-ms: %.2f\n", prefix, f.zoom_cpu_ms);
+    std::printf("%s-pan-frame-cpu-ms: %.2f\n", prefix, f.pan_cpu_ms);
 }
 
 }  // namespace bench

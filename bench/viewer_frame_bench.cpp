@@ -41,7 +41,7 @@ int main(int argc, char** argv) {
 
     // What the events asked to paint, painted: both charts, once each.
     const auto paint_both = [&] { QCoreApplication::sendPostedEvents(&window, QEvent::UpdateRequest); };
-    bench::print_zoom_and_pan("viewer", air, air->frame().plot.center(), paint_both);
+    bench::print_frame_figures("viewer", bench::zoom_and_pan(air, air->frame().plot.center(), paint_both));
     std::filesystem::remove_all(folder);
     return 0;
 }

@@ -21,9 +21,12 @@
 
 namespace {
 
-// Days of the year of logs from 8 March: slave 3 is off on the 12th.
+// Days of the year of logs from 8 March (slave 3 is off on the 12th), or
+// from 1 January where more are asked than follow it (the whole year: 365).
 void write_folder(const std::filesystem::path& folder, int days) {
-    const std::vector<std::filesystem::path> logs = test_support::write_year_of_logs(folder, 66, days);
+    const int first = days <= test_support::year_day_count - 66 ? 66 : 0;
+    const std::vector<std::filesystem::path> logs = test_support::write_year_of_logs(folder, first, days);
+    if (first == 0) return;
     // Slave 1's dump of the 9th, taken again an hour later without an erase.
     std::filesystem::copy_file(logs[test_support::year_unit_count], folder / "histoy log 10-03-2026 01-00.txt");
     std::ofstream(folder / "garden notes.txt", std::ios::binary) << "1 9-3-26 7:30  WATERED POD 1 WITH 200 mL OF WATER.\r\n";

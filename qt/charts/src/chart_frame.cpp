@@ -40,14 +40,26 @@ QString time_text(double at, tick_label label) {
     return {};
 }
 
-y_axis_frame frame_axis(const chart_content::axis_extent& extent, const QFontMetricsF& metrics, double plot_height, int max_steps) {
+// The highest value drawn on the axis of `extent` at `pixels_per_unit` of x:
+// its markers', or the totals they give way to.
+double highest_drawn(const chart_content::axis_extent& extent, double pixels_per_unit) {
+    std::vector<double> widths;
+    for (const auto& [width, high] : extent.stretch_highs) widths.push_back(width);
+    const int shown = stretch_shown(widths, pixels_per_unit);
+    if (shown < 0) return extent.high;
+    return std::max(extent.others_high, extent.stretch_highs[static_cast<std::size_t>(shown)].second);
+}
+
+y_axis_frame frame_axis(const chart_content::axis_extent& extent, const QFontMetricsF& metrics, double plot_height, int max_steps,
+                        double pixels_per_unit) {
+    const double high = highest_drawn(extent, pixels_per_unit);
     y_axis_frame a;
     a.axis = extent.axis;
     a.on_left = extent.spec.side == axis_spec::left;
     a.colour = extent.spec.colour;
     a.range = extent.zoomed                                ? zoomed_axis_of(extent.zoomed->low, extent.zoomed->high, max_steps)
-              : extent.spec.kind == axis_spec::amounts ? amount_axis_of(extent.high, max_steps)
-                                                       : value_axis_of(extent.low, extent.high, max_steps);
+              : extent.spec.kind == axis_spec::amounts ? amount_axis_of(high, max_steps)
+                                                       : value_axis_of(extent.low, high, max_steps);
     for (const double v : axis_steps(a.range)) {
         a.labels.emplace_back(v, number_text(v));
         a.label_width = std::max(a.label_width, metrics.horizontalAdvance(a.labels.back().second));
@@ -145,32 +157,40 @@ chart_frame frame_chart(const chart_content& content, QRectF area, const QFont& 
     const double plot_height = std::max(1.0, area.bottom() - below - lanes_height - top);
 
     const int max_steps = std::max(2, static_cast<int>(plot_height / (1.6 * line)));
-    for (const auto& extent : content.axes) {
-        y_axis_frame a = frame_axis(extent, metrics, plot_height, max_steps);
-        if (a.on_left) f.axes.insert(f.axes.begin(), std::move(a));
-        else f.axes.push_back(std::move(a));
-    }
-    // Each axis as wide as its widest label and its title.
-    double left = area.left() + edge_gap, right = area.right() - edge_gap;
-    bool left_axis = false;
-    for (y_axis_frame& a : f.axes) {
-        const double width = tick_length + label_gap + a.label_width + title_gap + line;
-        if (a.on_left) {
-            left_axis = true;
-            a.labels_at = left + width - tick_length - label_gap;
-            a.title_at = left + line / 2;
-            left += width;
-        } else {
-            a.labels_at = right - width + tick_length + label_gap;
-            a.title_at = right - line / 2;
-            right -= width;
+    // The axes, and the plot between them; an axis's range may follow the
+    // plot's width (totals drawn instead of markers), so it is framed again
+    // at the width the first framing left.
+    double plot_width = area.width();
+    for (int framing = 0; framing < 2; ++framing) {
+        f.axes.clear();
+        for (const auto& extent : content.axes) {
+            y_axis_frame a = frame_axis(extent, metrics, plot_height, max_steps, plot_width / (shown.high - shown.low));
+            if (a.on_left) f.axes.insert(f.axes.begin(), std::move(a));
+            else f.axes.push_back(std::move(a));
         }
+        // Each axis as wide as its widest label and its title.
+        double left = area.left() + edge_gap, right = area.right() - edge_gap;
+        bool left_axis = false;
+        for (y_axis_frame& a : f.axes) {
+            const double width = tick_length + label_gap + a.label_width + title_gap + line;
+            if (a.on_left) {
+                left_axis = true;
+                a.labels_at = left + width - tick_length - label_gap;
+                a.title_at = left + line / 2;
+                left += width;
+            } else {
+                a.labels_at = right - width + tick_length + label_gap;
+                a.title_at = right - line / 2;
+                right -= width;
+            }
+        }
+        // Room for half the first and last time labels where no axis gives it.
+        if (!left_axis) left += metrics.horizontalAdvance("00:00");
+        if (right == area.right() - edge_gap) right -= metrics.horizontalAdvance("00:00");
+        f.plot = QRectF(left, top, std::max(1.0, right - left), plot_height);
+        plot_width = f.plot.width();
     }
-    // Room for half the first and last time labels where no axis gives it.
-    if (!left_axis) left += metrics.horizontalAdvance("00:00");
-    if (right == area.right() - edge_gap) right -= metrics.horizontalAdvance("00:00");
-    f.plot = QRectF(left, top, std::max(1.0, right - left), plot_height);
-    if (lanes_height > 0) f.lanes = QRectF(left, f.plot.bottom(), f.plot.width(), lanes_height);
+    if (lanes_height > 0) f.lanes = QRectF(f.plot.left(), f.plot.bottom(), f.plot.width(), lanes_height);
     frame_time_labels(f, content, metrics);
     return f;
 }

@@ -163,7 +163,9 @@ void chart_interaction::hover(const chart_view& view, QPointF pos) {
     }
     const double x = f.x_at(pos.x());
     scene_.set_pointer({view.chart(), x, pos.y(), scene_.pointer().box});
-    if (scene_.on_readout) scene_.on_readout(scene_.readout(view.chart(), x, readout_reach / f.plot.width() * (f.shown.high - f.shown.low)));
+    if (scene_.on_readout) {
+        scene_.on_readout(scene_.readout(view.chart(), x, readout_reach / f.pixels_per_unit(), f.pixels_per_unit()));
+    }
 }
 
 void chart_interaction::hover_key(int key) {

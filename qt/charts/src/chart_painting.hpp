@@ -34,6 +34,7 @@ public:
         y_offset_ = f.plot.bottom() - a->range.low * y_scale_;
     }
     bool valid() const { return valid_; }
+    const chart_frame& frame() const { return frame_; }
     QPointF operator()(const chart_point& p) const {
         if (in_lane_) return frame_.position(axis_, p.x, p.y).value_or(QPointF(-1e6, -1e6));
         return {x_offset_ + p.x * x_scale_, y_offset_ + static_cast<double>(p.y) * y_scale_};
@@ -82,6 +83,10 @@ void paint_dense_lines(QPainter& painter, const chart_frame& frame, const std::v
 
 // The lines of the frame's chart on show, in their order, inside the plot.
 void paint_lines(QPainter& painter, const chart_frame& frame, const std::vector<series>& all, std::size_t chart);
+// The totals of series of markers drawn as totals at this scale (see
+// totals_shown), as bars from 0 up under the lines: those of series of one
+// axis with stretches of one width side by side within each stretch.
+void paint_bars(QPainter& painter, const chart_frame& frame, const std::vector<series>& all, std::size_t chart);
 // Their markers, over the frame so that those at the plot's edges show whole,
 // then the amounts above them, each where it overlaps no other.
 void paint_markers(QPainter& painter, const chart_frame& frame, const std::vector<series>& all, std::size_t chart,

@@ -2,9 +2,11 @@
 // What a set of charts shows: its series, the span on show, the rings.
 #include "charts/chart_scene.hpp"
 
+#include <QDateTime>
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <utility>
 
 #include "charts/date_text.hpp"
@@ -19,12 +21,31 @@ constexpr double shortest_place_span = 4;
 // The views kept to go back to, at most.
 constexpr std::size_t views_kept = 100;
 
+// Local time's offset from UTC at `x` (ms since the epoch), in ms, asked of
+// the system once a day of the series.
+class local_offsets {
+public:
+    long long at(double x) {
+        const auto day = static_cast<long long>(std::floor(x / static_cast<double>(day_ms)));
+        const auto known = offsets_.find(day);
+        if (known != offsets_.end()) return known->second;
+        const long long offset = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(x)).offsetFromUtc() * 1000LL;
+        offsets_.emplace(day, offset);
+        return offset;
+    }
+
+private:
+    std::unordered_map<long long, long long> offsets_;
+};
+
 // Gives `s` what its points call for: the extremes of a dense line's
-// blocks, and its look, keeping the one it has while that stays the same
-// (its style, its markers, its density).
-void fit_to_points(series& s, const series_style& look_style) {
+// blocks and, when x is time, its hours and days summed up; and its look,
+// keeping the one it has while that stays the same (its style, its markers,
+// its density).
+void fit_to_points(series& s, const series_style& look_style, local_offsets* time) {
     const bool dense = is_dense(s.style, s.points.size());
     s.extremes = dense ? block_extremes(s.points) : std::vector<chart_point>{};
+    s.bands = dense && time != nullptr ? band_levels(s.points, [time](double x) { return time->at(x); }) : std::vector<band_level>{};
     const bool marked = shows_markers(s.style, s.points.size());
     if (!s.swatch.isNull() && look_style == s.style && s.dense == dense && s.look.every_point_marked == marked) return;
     const double scale = qGuiApp->devicePixelRatio();
@@ -66,6 +87,7 @@ bool chart_scene::set_series(std::vector<series> all, chart_span extent, bool da
     const bool following = rule == span_rule::follow && (shown_span_ == whole_span_ || none_before);
     const auto legend_before = taken_ ? std::move(taken_legend_) : legend_keys(series_);
     taken_ = false;
+    local_offsets time;
     for (series& s : all) {
         series_style look_style = s.style;
         // Handed over by take_series, it has its look; else the one of its name before, if any.
@@ -79,7 +101,7 @@ bool chart_scene::set_series(std::vector<series> all, chart_span extent, bool da
                 look_style = old->style;
             }
         }
-        fit_to_points(s, look_style);
+        fit_to_points(s, look_style, dated && bands_ ? &time : nullptr);
     }
     series_ = std::move(all);
     dated_ = dated;
@@ -125,12 +147,23 @@ void chart_scene::fill_contents() {
             if (s.chart != id || s.points.empty() || s.axis == c.lanes_axis) continue;
             const auto [low, high] = std::minmax_element(s.points.begin(), s.points.end(),
                                                          [](const chart_point& a, const chart_point& b) { return a.y < b.y; });
-            const auto at = std::find_if(c.axes.begin(), c.axes.end(), [&](const auto& e) { return e.axis == s.axis; });
+            auto at = std::find_if(c.axes.begin(), c.axes.end(), [&](const auto& e) { return e.axis == s.axis; });
             if (at == c.axes.end()) {
-                c.axes.push_back({s.axis, axes_[s.axis], static_cast<double>(low->y), static_cast<double>(high->y)});
+                at = c.axes.insert(c.axes.end(), {s.axis, axes_[s.axis], static_cast<double>(low->y), static_cast<double>(high->y)});
             } else {
                 at->low = std::min(at->low, static_cast<double>(low->y));
                 at->high = std::max(at->high, static_cast<double>(high->y));
+            }
+            if (s.totals.empty()) at->others_high = std::max(at->others_high, static_cast<double>(high->y));
+            for (const stretch_totals& t : s.totals) {
+                if (t.points.empty()) continue;
+                const double most = std::max_element(t.points.begin(), t.points.end(), [](const chart_point& a, const chart_point& b) {
+                                        return a.y < b.y;
+                                    })->y;
+                auto& highs = at->stretch_highs;
+                const auto width = std::lower_bound(highs.begin(), highs.end(), t.width, [](const auto& h, double w) { return h.first < w; });
+                if (width != highs.end() && width->first == t.width) width->second = std::max(width->second, most);
+                else highs.insert(width, {t.width, most});
             }
         }
         std::sort(c.axes.begin(), c.axes.end(), [](const auto& a, const auto& b) { return a.axis < b.axis; });
@@ -198,6 +231,16 @@ void chart_scene::set_visible(std::size_t index, bool visible) {
         return;
     }
     changed(series_[index].chart, change::content);
+}
+
+void chart_scene::set_bands(bool on) {
+    if (on == bands_) return;
+    bands_ = on;
+    local_offsets time;
+    for (series& s : series_) {
+        s.bands = on && dated_ && s.dense ? band_levels(s.points, [&time](double x) { return time.at(x); }) : std::vector<band_level>{};
+    }
+    all_changed(change::content);
 }
 
 void chart_scene::set_rings(std::vector<ring> rings) {
@@ -333,7 +376,21 @@ void chart_scene::set_pointer(const pointer_marks& marks) {
     all_changed(change::pointer);
 }
 
-QString chart_scene::readout(std::size_t chart, double x, double reach) const {
+namespace {
+
+// "a day", "a week", "6 h": a stretch of time, or of places.
+QString stretch_text(double width, bool dated) {
+    if (!dated) return QString("in %1").arg(width);
+    const auto ms = static_cast<long long>(std::llround(width));
+    if (ms == day_ms) return "a day";
+    if (ms == 7 * day_ms) return "a week";
+    if (ms % day_ms == 0) return QString("in %1 days").arg(ms / day_ms);
+    return QString("in %1 h").arg(static_cast<double>(ms) / static_cast<double>(hour_ms));
+}
+
+}  // namespace
+
+QString chart_scene::readout(std::size_t chart, double x, double reach, double pixels_per_unit) const {
     QString text;
     if (!dated_) {
         text = QString("#%1").arg(std::llround(x));
@@ -344,7 +401,15 @@ QString chart_scene::readout(std::size_t chart, double x, double reach) const {
         text = date_text(x);
     }
     for (const series& s : series_) {
-        if (s.chart != chart || !s.visible || !is_line(s.style) || s.points.empty()) continue;
+        if (s.chart != chart || !s.visible || s.points.empty()) continue;
+        if (const stretch_totals* t = totals_shown(s, pixels_per_unit)) {
+            const auto after = std::upper_bound(t->points.begin(), t->points.end(), x, [](double at, const chart_point& p) { return at < p.x; });
+            if (after != t->points.begin() && x < (after - 1)->x + t->width) {
+                text += QString(" · %1 %2 %3").arg(s.name, QString::number(static_cast<double>((after - 1)->y), 'g', 7), stretch_text(t->width, dated_));
+            }
+            continue;
+        }
+        if (!is_line(s.style)) continue;
         const auto by_x = [](const chart_point& p, double at) { return p.x < at; };
         const auto after = std::lower_bound(s.points.begin(), s.points.end(), x, by_x);
         // The nearer of the points on either side, with no gap between it and x.

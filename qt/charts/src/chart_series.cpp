@@ -53,6 +53,49 @@ void paint_line(QPainter& painter, const chart_frame& f, const series& drawn, do
     }
 }
 
+}  // namespace
+
+void paint_bars(QPainter& painter, const chart_frame& f, const std::vector<series>& all, std::size_t chart) {
+    struct bars {
+        const series* drawn;
+        const stretch_totals* totals;
+    };
+    std::vector<bars> shown;
+    for (const series& drawn : all) {
+        if (drawn.chart != chart || !drawn.visible || !drawn.look.every_point_marked) continue;
+        if (const stretch_totals* t = totals_shown(drawn, f.pixels_per_unit())) shown.push_back({&drawn, t});
+    }
+    if (shown.empty()) return;
+    painter.save();
+    painter.setClipRect(f.plot);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    for (const bars& b : shown) {
+        const point_placer place(f, *b.drawn);
+        if (!place.valid()) continue;
+        const auto alike = [&](const bars& other) { return other.drawn->axis == b.drawn->axis && other.totals->width == b.totals->width; };
+        const auto count = static_cast<double>(std::count_if(shown.begin(), shown.end(), alike));
+        const auto slot = static_cast<double>(std::count_if(shown.begin(), shown.begin() + (&b - shown.data()), alike));
+        const double zero = std::min(f.plot.bottom(), place({0, 0, 0}).y());
+        // Under the lines, which show through.
+        QColor colour = b.drawn->look.colour;
+        colour.setAlpha(150);
+        const auto by_x = [](const chart_point& p, double x) { return p.x < x; };
+        const auto& points = b.totals->points;
+        const auto first = std::lower_bound(points.begin(), points.end(), f.shown.low - b.totals->width, by_x);
+        for (auto p = first; p != points.end() && p->x <= f.shown.high; ++p) {
+            const double start = place(*p).x(), end = place({p->x + b.totals->width, p->y, 0}).x();
+            const double width = (end - start) / count;
+            const double left = start + slot * width;
+            const double top = place(*p).y();
+            // A pixel apart where there is room for it.
+            painter.fillRect(QRectF(left, top, width >= least_bar_pixels ? width - 1 : width, zero - top), colour);
+        }
+    }
+    painter.restore();
+}
+
+namespace {
+
 struct amount_label {
     QRectF box;
     float amount;
@@ -87,6 +130,7 @@ void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<se
     QHash<float, double> widths;  // of the labels of each value: a few values, many markers
     for (const series& drawn : all) {
         if (drawn.chart != chart || !drawn.visible || !drawn.look.every_point_marked) continue;
+        if (totals_shown(drawn, f.pixels_per_unit()) != nullptr) continue;  // its bars instead
         const point_placer place(f, drawn);
         if (!place.valid()) continue;
         const bool in_lane = drawn.axis == f.lanes_axis;
@@ -98,7 +142,11 @@ void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<se
             if (!drawn.look.labelled) continue;
             auto width = widths.find(p.y);
             if (width == widths.end()) width = widths.insert(p.y, metrics.horizontalAdvance(QString::number(static_cast<double>(p.y))));
-            labels.push_back({QRectF(at.x() - *width / 2, at.y() - above - metrics.height(), *width, metrics.height()), p.y});
+            // Above its marker, inside the plot: not over an axis's numbers.
+            QRectF box(at.x() - *width / 2, at.y() - above - metrics.height(), *width, metrics.height());
+            box.moveLeft(std::clamp(box.left(), f.plot.left(), std::max(f.plot.left(), f.plot.right() - box.width())));
+            if (box.top() < f.plot.top() || box.right() > f.plot.right()) continue;
+            labels.push_back({box, p.y});
         }
     }
     // Amounts that would pile on each other are left out: hovering and the table still tell them.
@@ -156,6 +204,7 @@ void paint_pointer(QPainter& painter, const chart_frame& f, const chart_scene::p
 void paint_chart(QPainter& painter, const chart_frame& frame, const std::vector<series>& all, std::size_t chart,
                  const std::vector<ring>& rings, const QFont& font, label_cache* labels) {
     paint_frame_under(painter, frame, font);
+    paint_bars(painter, frame, all, chart);
     paint_lines(painter, frame, all, chart);
     paint_frame_over(painter, frame, font, labels);
     paint_markers(painter, frame, all, chart, font, labels);
@@ -188,6 +237,7 @@ int key_at(const chart_frame& f, const std::vector<series>& all, std::size_t cha
     const auto by_x = [](const chart_point& p, double x) { return p.x < x; };
     for (const series& drawn : all) {
         if (drawn.chart != chart || !drawn.visible) continue;
+        if (totals_shown(drawn, f.pixels_per_unit()) != nullptr) continue;  // bars, not its points
         const auto& points = drawn.points;
         const double reach = drawn.look.every_point_marked ? marker_reach : line_reach;
         auto first = std::lower_bound(points.begin(), points.end(), f.x_at(at.x() - reach), by_x);

@@ -9,16 +9,11 @@
 
 namespace charts {
 
-namespace {
-
-// Whole multiples of `step` counted from `offset`, floored: also right before the epoch.
 long long floor_to(long long t, long long step, long long offset) {
     const long long local = t + offset;
     const long long floored = local / step * step;
     return (floored > local ? floored - step : floored) - offset;
 }
-
-}  // namespace
 
 std::vector<time_tick> nice_time_ticks(double x_min, double x_max, long long utc_offset_ms, int max_count,
                                        long long finest_step_ms) {

@@ -135,4 +135,19 @@ QPixmap swatch_of(const series_look& look, const series_style& style, double sca
     return pixmap;
 }
 
+int stretch_shown(const std::vector<double>& widths, double pixels_per_unit) {
+    if (widths.empty() || !(pixels_per_unit > 0) || widths.front() * pixels_per_unit >= markers_give_way_pixels) return -1;
+    for (std::size_t k = 0; k < widths.size(); ++k) {
+        if (widths[k] * pixels_per_unit >= least_bar_pixels) return static_cast<int>(k);
+    }
+    return static_cast<int>(widths.size()) - 1;
+}
+
+const stretch_totals* totals_shown(const series& s, double pixels_per_unit) {
+    std::vector<double> widths;
+    for (const stretch_totals& t : s.totals) widths.push_back(t.width);
+    const int shown = stretch_shown(widths, pixels_per_unit);
+    return shown < 0 ? nullptr : &s.totals[static_cast<std::size_t>(shown)];
+}
+
 }  // namespace charts

@@ -73,6 +73,16 @@ private:
     int rounds_ = 0, keys_ = 0;
 };
 
+// An air temperature above, `value(round)` at each of `rounds` rounds of `readings`.
+inline charts::series temperature_line(const pod_readings& readings, int rounds, const std::function<float(int)>& value) {
+    charts::series temperature;
+    temperature.name = "Air temperature";
+    temperature.axis = axis::temperature;
+    temperature.style.colour = QColor(200, 55, 45);
+    for (int round = 0; round < rounds; ++round) temperature.points.push_back({readings.x_of(round), value(round), 1000 + round});
+    return temperature;
+}
+
 inline int colour_distance(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }

@@ -27,12 +27,7 @@ protected:
     ChartZoom() {
         readings_.add_rounds(200);
         std::vector<charts::series> all = readings_.series();
-        charts::series temperature;
-        temperature.name = "Air temperature";
-        temperature.axis = axis::temperature;
-        temperature.style.colour = QColor(200, 55, 45);
-        for (int round = 0; round < 200; ++round) temperature.points.push_back({readings_.x_of(round), 30 - 0.1f * static_cast<float>(round), 1000 + round});
-        all.push_back(std::move(temperature));
+        all.push_back(temperature_line(readings_, 200, [](int round) { return 30 - 0.1f * static_cast<float>(round); }));
         charts_.set_series(std::move(all), readings_.extent(), true, chart_scene::span_rule::whole);
         QApplication::processEvents();
     }

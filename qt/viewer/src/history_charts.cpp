@@ -2,6 +2,7 @@
 // The history's charts: the records on show as the chart library's series.
 #include "viewer/history_charts.hpp"
 
+#include <QDateTime>
 #include <algorithm>
 #include <cmath>
 #include <iterator>
@@ -32,7 +33,33 @@ std::pair<std::ptrdiff_t, int> order_of(const charted_quantity* quantity, int un
 
 charts::chart_span extent_of(const charted_points& points) { return {points.x_min, points.x_max}; }
 
+// A series' amounts per day and per week, for an overview of many: the
+// waterings' for a season.
+void give_totals(charts::series& s, const charted_quantity& quantity, bool dated) {
+    s.totals.clear();
+    if (quantity.form == chart_form::pod_dots && dated) s.totals = water_per_stretch(s.points);
+}
+
 }  // namespace
+
+std::vector<charts::stretch_totals> water_per_stretch(const std::vector<chart_point>& waterings) {
+    charts::stretch_totals days{static_cast<double>(charts::day_ms), {}}, weeks{7.0 * charts::day_ms, {}};
+    double day_end = -INFINITY;
+    for (const chart_point& w : waterings) {
+        if (days.points.empty() || w.x >= day_end || w.x < days.points.back().x) {
+            // Local midnight, whatever the day's length.
+            const QDate date = QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(w.x)).date();
+            const auto midnight = [](QDate d) { return static_cast<double>(QDateTime(d, QTime(0, 0)).toMSecsSinceEpoch()); };
+            day_end = midnight(date.addDays(1));
+            days.points.push_back({midnight(date), 0, -1});
+            const double monday = midnight(date.addDays(1 - date.dayOfWeek()));
+            if (weeks.points.empty() || weeks.points.back().x != monday) weeks.points.push_back({monday, 0, -1});
+        }
+        days.points.back().y += w.y;
+        weeks.points.back().y += w.y;
+    }
+    return {std::move(days), std::move(weeks)};
+}
 
 std::vector<charts::axis_spec> history_axes() {
     std::vector<charts::axis_spec> axes;
@@ -103,6 +130,7 @@ std::vector<charts::series> history_charts::series_of(charted_points& points) {
         out.style = style_of(*s.quantity, s.unit);
         out.points = std::move(s.group.points);
         out.gaps = std::move(s.group.gaps);
+        give_totals(out, *s.quantity, dated_);
         all.push_back(std::move(out));
         identities_.emplace_back(s.quantity, s.unit);
     }
@@ -176,8 +204,9 @@ bool history_charts::slide(const history_on_show& shown, std::size_t dropped) {
         all.erase(all.begin() + static_cast<std::ptrdiff_t>(k));
         identities_.erase(identities_.begin() + static_cast<std::ptrdiff_t>(k));
     }
-    // Each line's gaps and the span, from what is kept now.
+    // Each line's gaps, each series' totals and the span, from what is kept now.
     for (std::size_t k = 0; k < all.size(); ++k) {
+        give_totals(all[k], *identities_[k].first, dated_);
         all[k].gaps.clear();
         for (const missing_reading& m : shown.missing) {
             if (breaks_line(*identities_[k].first, identities_[k].second, m)) all[k].gaps.push_back(m.x);

@@ -13,7 +13,10 @@
 #include <ostream>
 #include <string>
 
+#include <QDateTime>
+
 #include "viewer/chart_points.hpp"
+#include "viewer/history_charts.hpp"
 #include "test_support/year_of_logs.hpp"
 #include "viewer/history_records.hpp"
 
@@ -259,4 +262,21 @@ TEST(ChartPoints, ManyRecordsGiveEachUnitsSeriesAsItsRecordsAlone) {
                                                    [](const auto& a, const auto& b) { return a.x < b.x; });
     EXPECT_EQ(got.x_min, first->x);
     EXPECT_EQ(got.x_max, last->x);
+}
+
+// The water of each local day and of each week from Monday: what the soil
+// chart draws as bars where a season's waterings would crowd.
+TEST(ChartPoints, WaterIsSummedPerDayAndPerWeekFromMonday) {
+    // Saturday 6, Sunday 7 and Monday 8 June 2026, local time.
+    const auto at = [](int day, int hour) { return double(QDateTime(QDate(2026, 6, day), QTime(hour, 0)).toMSecsSinceEpoch()); };
+    const auto midnight = [&](int day) { return at(day, 0); };
+    const std::vector<chart_point> waterings = {{at(6, 8), 150, 0}, {at(6, 20), 200, 1}, {at(7, 23), 100, 2}, {at(8, 0), 300, 3},
+                                                {at(8, 9), 50, 4}};
+    const auto totals = viewer::water_per_stretch(waterings);
+    ASSERT_EQ(totals.size(), 2u);
+    EXPECT_EQ(totals[0].width, 86'400'000.0);
+    EXPECT_EQ(totals[0].points, (std::vector<chart_point>{{midnight(6), 350, -1}, {midnight(7), 100, -1}, {midnight(8), 350, -1}}));
+    EXPECT_EQ(totals[1].width, 7 * 86'400'000.0);
+    EXPECT_EQ(totals[1].points, (std::vector<chart_point>{{midnight(1), 450, -1}, {midnight(8), 350, -1}}));
+    EXPECT_TRUE(viewer::water_per_stretch({})[0].points.empty());
 }

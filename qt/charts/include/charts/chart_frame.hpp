@@ -8,6 +8,7 @@
 #include <QPointF>
 #include <QRectF>
 #include <QString>
+#include <cmath>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -35,6 +36,11 @@ struct chart_content {
         double low, high;
         // The range a y zoom shows exactly; nothing: one made from low and high.
         std::optional<chart_span> zoomed = std::nullopt;
+        // Where its series of markers have totals per stretch (see
+        // stretch_shown): each width of stretch, finest first, with the
+        // highest total; and the highest value of its other series.
+        std::vector<std::pair<double, double>> stretch_highs = {};
+        double others_high = -INFINITY;
     };
     std::vector<axis_extent> axes;
     std::optional<std::size_t> lanes_axis;  // the chart's axis of lanes, if it has one
@@ -77,6 +83,8 @@ struct chart_frame {
     QString title, x_title, empty_text;
     chart_span shown;
 
+    // Pixels a unit of x spans.
+    double pixels_per_unit() const { return plot.width() / (shown.high - shown.low); }
     bool empty() const { return axes.empty() && lane_values.empty(); }
     double x_position(double x) const;  // in pixels
     double x_at(double position) const;

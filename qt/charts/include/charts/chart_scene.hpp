@@ -117,8 +117,17 @@ public:
     // The moment at `x` and the value there of each line of `chart` on
     // show: "09 Jun 2026 06:15 · Pod 1 soil moisture 512 · …". A line tells
     // the value of its point nearest `x`, unless a gap lies between them, or
-    // x is beyond its first or last point by more than `reach`.
-    QString readout(std::size_t chart, double x, double reach) const;
+    // x is beyond its first or last point by more than `reach`. Markers
+    // drawn as totals at `pixels_per_unit` tell the total of the stretch
+    // that holds x ("Pod 1 waterings (mL) 1480 a week").
+    QString readout(std::size_t chart, double x, double reach, double pixels_per_unit = 0) const;
+
+    // While on (as at first), a line with more points than pixels is drawn
+    // as a band of its hours' or days' lowest to highest with their means
+    // joined over it, where an hour or a day is a few pixels wide (see
+    // band_level_for); off, as its points at every scale.
+    void set_bands(bool on);
+    bool bands() const { return bands_; }
 
     // What the upper chart says while nothing at all is drawn; the charts
     // then show no axes.
@@ -177,6 +186,7 @@ private:
     double shortest_time_span_ = 10 * 60'000.0;
     std::vector<std::optional<chart_span>> zoomed_;  // of each axis
     bool fit_y_ = false;
+    bool bands_ = true;
     std::vector<view> history_;
     step last_step_ = step::other;
     pointer_marks pointer_;

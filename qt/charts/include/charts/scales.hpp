@@ -8,6 +8,10 @@
 
 namespace charts {
 
+// `t` floored to a whole multiple of `step` counted `offset` from 0 (local
+// time's offset from UTC, for times): also right before the epoch.
+long long floor_to(long long t, long long step, long long offset);
+
 // Ticks of the time axis inside [x_min, x_max], at whole seconds, minutes,
 // hours or days in local time, at most `max_count` (and at least one step
 // apart), steps no finer than `finest_step_ms`. Times are ms since the epoch;

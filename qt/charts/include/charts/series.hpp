@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "charts/bands.hpp"
 #include "charts/points.hpp"
 
 namespace charts {
@@ -63,6 +64,21 @@ struct series_look {
     bool labelled = false;
 };
 
+// Amounts per stretch of time (a day, a week): what a series of markers is
+// drawn as where its markers would crowd, as bars.
+struct stretch_totals {
+    double width = 0;                 // of each stretch, in x units
+    std::vector<chart_point> points;  // at each stretch's start, the amount in it, in x order
+};
+
+// Markers stay markers while their finest stretch is at least this many
+// pixels wide; then they give way to bars of the finest stretch at least
+// least_bar_pixels wide (or the widest there is).
+inline constexpr double markers_give_way_pixels = 8, least_bar_pixels = 3;
+// Which of `widths` (finest first) is drawn at `pixels_per_unit` of x: its
+// index, or -1 for the markers.
+int stretch_shown(const std::vector<double>& widths, double pixels_per_unit);
+
 // One series: what a caller gives, and what the chart set works out from it.
 struct series {
     QString name;           // the legend's; series are told apart by it
@@ -72,14 +88,20 @@ struct series {
     std::vector<chart_point> points;  // in x order
     std::vector<double> gaps;         // where its line breaks (see line_runs), in order
     bool visible = true;
+    // Of a series of markers: its amounts per stretch, the finest first (see stretch_shown).
+    std::vector<stretch_totals> totals;
 
     // Worked out by the chart set.
     std::vector<chart_point> extremes;  // block_extremes of a dense line's points
+    std::vector<band_level> bands;      // a dense line's hours and days, when x is time
     series_look look;
     QPixmap swatch;  // its line or marker, for a legend
     // Thinned to the plot's pixel columns when painted, drawn solid and thin.
     bool dense = false;
 };
+
+// The totals `s` is drawn as at `pixels_per_unit` of x, or none: its points.
+const stretch_totals* totals_shown(const series& s, double pixels_per_unit);
 
 // A ring around the point of `axis` at (x, y): the selection.
 struct ring {

@@ -23,6 +23,10 @@ constexpr std::size_t index_of(chart_axis axis) { return static_cast<std::size_t
 std::vector<charts::axis_spec> history_axes();
 // How the series of `quantity` for the slave or pod `unit` is drawn.
 charts::series_style style_of(const charted_quantity& quantity, int unit);
+// The water of `waterings` (in time order, x ms since the epoch) per local
+// day and per week from Monday: where a season's waterings would crowd, the
+// charts draw these amounts instead.
+std::vector<charts::stretch_totals> water_per_stretch(const std::vector<chart_point>& waterings);
 
 class history_charts {
 public:
