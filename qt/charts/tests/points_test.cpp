@@ -134,7 +134,9 @@ INSTANTIATE_TEST_SUITE_P(
         drawing_case{"ASpanBeforeEveryPointDrawsTheLineFromTheFirst", {5, 1, 9}, -10, -5, 100, {0}},
         drawing_case{"ASpanAfterEveryPointDrawsTheLineToTheLast", {5, 1, 9}, 5, 10, 100, {2}},
         drawing_case{"ASpanBetweenTwoPointsDrawsTheLineJoiningThem", {5, 1, 9, 3}, 1.2, 1.8, 100, {1, 2}},
-        drawing_case{"NoColumnsCountAsOne", {5, 1, 9, 3, 6}, 0, 5, 0, {1, 2}}),
+        drawing_case{"NoColumnsCountAsOne", {5, 1, 9, 3, 6}, 0, 5, 0, {1, 2}},
+        // No more points than twice the columns: each drawn, though three share a column.
+        drawing_case{"UpToTwiceAsManyPointsAsColumnsAreAllDrawn", {5, 1, 9, 3}, 0, 6, 2, {0, 1, 2, 3}}),
     [](const testing::TestParamInfo<drawing_case>& info) { return info.param.name; });
 
 struct runs_case {
@@ -210,4 +212,14 @@ TEST(SeriesPoints, ManyPointsToAColumnAreThinnedFromTheirBlocksExtremesAlike) {
             EXPECT_EQ(spikes(from_extremes), spikes(from_all));
         }
     }
+}
+
+// Up to two blocks to a pixel column, a line is thinned from all its points:
+// each column's lowest and highest, whatever the blocks' extremes hold.
+TEST(SeriesPoints, AFewBlocksToAColumnAreThinnedFromEveryPoint) {
+    std::vector<chart_point> line;
+    for (int i = 0; i < 2000; ++i) line.push_back({double(i), float((i * 7919) % 1000), i});
+    const std::vector<chart_point> extremes = charts::block_extremes(line);
+    // 20 points to a column: blocks of 16 straddle the columns.
+    EXPECT_EQ(charts::points_to_draw(line, extremes, 0, 2000, 100), charts::points_to_draw(line, 0, 2000, 100));
 }

@@ -142,6 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
         labels_case{"OneOverAnotherIsLeftOut", {{0, 0, 20, 10}, {5, 3, 25, 13}, {15, 0, 35, 10}, {23, 0, 43, 10}},
                     {true, false, false, true}},
         labels_case{"CloserThanTheGapIsLeftOut", {{0, 0, 20, 10}, {21, 0, 41, 10}}, {true, false}},
+        labels_case{"ExactlyTheGapApartArePrinted", {{0, 0, 20, 10}, {22, 0, 42, 10}, {22, 12, 42, 22}}, {true, true, true}},
         labels_case{"AboveOneAnotherTheyStandApart", {{0, 0, 20, 10}, {5, 20, 25, 30}, {10, 40, 30, 50}}, {true, true, true}},
         // Left out, a label blocks nothing: the third is compared with the first only.
         labels_case{"ALabelLeftOutBlocksNothing", {{0, 0, 20, 10}, {15, 0, 35, 10}, {30, 0, 50, 10}}, {true, false, true}},
