@@ -39,14 +39,13 @@ void read_entries(std::string_view text, Visit& visit, unread_lines& unread) {
     });
 }
 
-// "4,999,997".
+}  // namespace
+
 std::string grouped_by_thousands(std::size_t n) {
     std::string digits = std::to_string(n);
     for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
     return digits;
 }
-
-}  // namespace
 
 void unread_lines::add(const unread_lines& later, std::size_t offset) {
     for (const std::size_t line : later.named()) {

@@ -15,6 +15,10 @@
 
 namespace ardfunc {
 
+// "4,999,997": a count as the library's texts write it, grouped by thousands
+// whatever the system's language.
+std::string grouped_by_thousands(std::size_t n);
+
 // The lines of a log that could not be read: the first few named, the rest
 // only counted, so that a file of nothing but damaged lines costs no more
 // memory than a good one.
