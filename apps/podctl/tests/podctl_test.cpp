@@ -332,22 +332,39 @@ TEST(Podctl, LogToCsvNamesALogWhoseReadFailedAndReadsTheOthers) {
     temp_folder folder;
     std::string text;
     for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
-    const QString pulled = QString::fromStdString(write_log(folder, "pulled.txt", text + "garbage\r\n"));
     const QString good = QString::fromStdString(write_log(folder, "good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"));
-    // The stick is pulled after the first megabyte.
-    test_support::simulated_file_system disk(true, true);
-    test_support::faults().failing_read_prefix = "pulled";
-    test_support::faults().failing_read_from = 1 << 20;
-    const outcome o = podctl_run({"log-to-csv", pulled, good});
-    EXPECT_EQ(o.status, 1);
-    // The line the failure cut may be named as not read before it.
-    EXPECT_TRUE(o.err.ends_with("podctl: " + pulled.toStdString() + ": Input/output error\n")) << o.err;
-    // The rows read before the failure, in order, then the next log's.
-    const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
-    ASSERT_NE(first_good, std::string::npos);
-    const std::string pulled_rows = o.out.substr(0, first_good);
-    EXPECT_NE(pulled_rows.find("pulled.txt,25000,"), std::string::npos);
-    EXPECT_EQ(pulled_rows.find("pulled.txt,80000,"), std::string::npos);
+    struct row {
+        const char* name;
+        const char* reason;
+        bool partly_read;
+    };
+    const row rows[] = {
+        {"pulled.txt", "Input/output error", true},      // the stick is pulled after the first megabyte
+        {"cut.txt", "cut short while it was read", true},  // another program cuts it to its first megabyte
+        {"swapped.txt", "not a regular file", false},      // swapped for a FIFO between the look and the open
+    };
+    for (const bool once : {false, true}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (once ? " --once" : ""));
+            const QString failing = QString::fromStdString(write_log(folder, r.name, text + "garbage\r\n"));
+            test_support::simulated_file_system disk(true, true);
+            test_support::faults().failing_read_prefix = r.name == std::string("pulled.txt") ? "pulled" : "";
+            test_support::faults().cut_short_prefix = r.name == std::string("cut.txt") ? "cut" : "";
+            test_support::faults().fifo_after_look_prefix = r.name == std::string("swapped.txt") ? "swapped" : "";
+            test_support::faults().failing_read_from = 1 << 20;
+            const outcome o = podctl_run(once ? QStringList{"log-to-csv", "--once", failing, good} : QStringList{"log-to-csv", failing, good});
+            std::filesystem::remove(failing.toStdString());
+            EXPECT_EQ(o.status, 1);
+            // The line the failure cut may be named as not read before it.
+            EXPECT_TRUE(o.err.ends_with("podctl: " + failing.toStdString() + ": " + r.reason + "\n")) << o.err;
+            // The rows read before the failure, in order, then the next log's.
+            const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
+            ASSERT_NE(first_good, std::string::npos);
+            const std::string failing_rows = o.out.substr(0, first_good);
+            EXPECT_EQ(failing_rows.find(std::string(r.name) + ",25000,") != std::string::npos, r.partly_read);
+            EXPECT_EQ(failing_rows.find(std::string(r.name) + ",80000,"), std::string::npos);
+        }
+    }
 }
 #endif
 

@@ -485,20 +485,32 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines
 // "PATH: REASON" for a file that is no regular file (a folder, a FIFO, a
 // device), looked at without opening it; empty for any other.
 std::string refusal(const std::filesystem::path& path);
+// "PATH: REASON" for what the name led to once opened.
+std::string refusal(const std::filesystem::path& path, platform::file_reader::refusal what);
 // "PATH: REASON" for the errno `error`.
 std::string file_error(const std::filesystem::path& path, int error);
+// "PATH: REASON" for a file that ended short of the size it had when opened.
+std::string cut_short_error(const std::filesystem::path& path);
 
 // The file at `path` refused as refusal() says, or opened and its text handed
 // piece by piece to `take(read, unreadable_lines)`, read being a
-// log_text_source. A read that fails ends the text there and names the file
-// with the system's reason; so does memory running out (std::bad_alloc), in
-// reading or in what `take` keeps. What was handed on before stays.
+// log_text_source. What the name leads to is looked at before it is opened
+// (opening a device can do anything) and again once open, on what was opened:
+// a FIFO put in its place meanwhile is refused, not waited on. A read that
+// fails ends the text there and names the file with the system's reason; so
+// does memory running out (std::bad_alloc), in reading or in what `take`
+// keeps, and a file that ends short of the size it had when opened (cut short
+// while read). What was handed on before stays.
 template <typename Take>
 log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
     log_file_reading reading;
     reading.read_error = refusal(path);
     if (!reading.read_error.empty()) return reading;
     platform::file_reader file(path);
+    if (file.refused() != platform::file_reader::refusal::none) {
+        reading.read_error = refusal(path, file.refused());
+        return reading;
+    }
     int error = file.error();
     if (error == 0) {
         const auto read = [&file](char* into, std::size_t room) { return file.read(into, room); };
@@ -509,7 +521,11 @@ log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
             error = ENOMEM;
         }
     }
-    if (error != 0) reading.read_error = file_error(path, error);
+    if (error != 0) {
+        reading.read_error = file_error(path, error);
+    } else if (file.cut_short()) {
+        reading.read_error = cut_short_error(path);
+    }
     return reading;
 }
 

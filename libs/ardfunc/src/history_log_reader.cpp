@@ -104,15 +104,27 @@ unread_lines for_each_history_entry_in_pieces(const log_text_source& read,
 }
 
 std::string log_lines::refusal(const std::filesystem::path& path) {
-    // Looked at before it is opened: opening a FIFO waits for a writer, and
-    // opening a device can do anything.
+    // Looked at before it is opened: opening a device can do anything.
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-    if (std::filesystem::is_directory(status)) return path_text(path) + ": is a folder";
+    if (std::filesystem::is_directory(status)) return refusal(path, platform::file_reader::refusal::folder);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return path_text(path) + ": not a regular file";
+        return refusal(path, platform::file_reader::refusal::not_regular);
     }
     return {};
+}
+
+std::string log_lines::refusal(const std::filesystem::path& path, platform::file_reader::refusal what) {
+    switch (what) {
+        case platform::file_reader::refusal::none: break;
+        case platform::file_reader::refusal::folder: return path_text(path) + ": is a folder";
+        case platform::file_reader::refusal::not_regular: return path_text(path) + ": not a regular file";
+    }
+    return {};
+}
+
+std::string log_lines::cut_short_error(const std::filesystem::path& path) {
+    return path_text(path) + ": cut short while it was read";
 }
 
 std::string log_lines::file_error(const std::filesystem::path& path, int error) {
