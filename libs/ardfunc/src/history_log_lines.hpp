@@ -414,9 +414,26 @@ struct no_plain_lines {
 // A line that can still be read, and its CR: the most of an unfinished line kept.
 inline constexpr std::size_t kept_room = longest_line + 1;
 
-// read_entries on text that comes in pieces, kept in one buffer: the lines
-// each piece completes are read where they lie, and the unfinished one is
-// moved to the front, before the next piece. A line that outgrows the longest
+// The buffer read_entries_in_pieces reads into, kept by a reader of many
+// logs so that it is made once.
+class piece_buffer {
+public:
+    char* at_least(std::size_t size) {
+        if (size_ < size) {
+            bytes_ = std::make_unique_for_overwrite<char[]>(size);
+            size_ = size;
+        }
+        return bytes_.get();
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// read_entries on text that comes in pieces, kept in one buffer (`kept`, or
+// one of its own): the lines each piece completes are read where they lie,
+// and the unfinished one is moved to the front, before the next piece. A line that outgrows the longest
 // a log holds is not kept: its bytes are only looked at for a line end and
 // for whether they are all blank, which is all that decides its fate.
 // Where at least Plain::room bytes are left, each line is offered first to
@@ -424,18 +441,19 @@ inline constexpr std::size_t kept_room = longest_line + 1;
 // it takes are not read here, and once it says stopped() reading stops.
 template <typename Read, typename Visit, typename Plain>
 void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines& unread,
-                            std::size_t piece = log_piece_size) {
+                            std::size_t piece = log_piece_size, piece_buffer* kept_buffer = nullptr) {
     // A kept line and its CR, and a piece after it.
     const std::size_t room = kept_room + piece;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(room);
+    piece_buffer own;
+    char* const buffer = (kept_buffer != nullptr ? kept_buffer : &own)->at_least(room);
     std::size_t kept = 0;
     std::size_t line_number = 0;
     bool overlong = false;  // in a line too long to keep, whose start is gone
     bool overlong_blank = true;
     for (;;) {
-        const std::size_t got = read(buffer.get() + kept, room - kept);
+        const std::size_t got = read(buffer + kept, room - kept);
         if (got == 0) break;
-        std::string_view text(buffer.get(), kept + got);
+        std::string_view text(buffer, kept + got);
         if (overlong) {
             const std::size_t end = text.find('\n');
             overlong_blank = overlong_blank && blank(text.substr(0, end));
@@ -469,14 +487,14 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines
             overlong_blank = blank(text);
             kept = 0;
         } else {
-            std::memmove(buffer.get(), text.data(), text.size());
+            std::memmove(buffer, text.data(), text.size());
             kept = text.size();
         }
     }
     if (overlong) {
         if (!overlong_blank) unread.add(line_number + 1);
     } else if (kept != 0) {
-        std::string_view line(buffer.get(), kept);
+        std::string_view line(buffer, kept);
         if (line.ends_with('\r')) line.remove_suffix(1);
         take_line(line, line_number + 1, visit, unread);
     }
