@@ -166,6 +166,21 @@ TEST(HistoryLogReader, UnreadLinesNameTheFirstFewAndCountTheRest) {
         EXPECT_EQ(unread.text(), r.text);
         EXPECT_EQ(unread.count(), r.lines.size());
     }
+    // Counts of every length of digits, grouped by thousands, no group empty.
+    for (const std::size_t more : {std::size_t{999}, std::size_t{1000}, std::size_t{999'999}}) {
+        unread_lines unread;
+        for (std::size_t line = 1; line <= 3 + more; ++line) unread.add(line);
+        EXPECT_EQ(unread.text(), "lines not read: 1, 2, 3 and " + grouped_by_thousands(more) + " more");
+    }
+    struct grouped {
+        std::size_t n;
+        const char* text;
+    };
+    for (const grouped& g : {grouped{0, "0"}, grouped{7, "7"}, grouped{999, "999"}, grouped{1000, "1,000"},
+                             grouped{65'536, "65,536"}, grouped{999'999, "999,999"}, grouped{1'000'000, "1,000,000"},
+                             grouped{4'999'997, "4,999,997"}}) {
+        EXPECT_EQ(grouped_by_thousands(g.n), g.text);
+    }
     // Five million lines cost what three do.
     unread_lines many;
     many.add(3);

@@ -7,8 +7,14 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
+#include <cerrno>
 #include <system_error>
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 #include "file_names/file_names.hpp"
 #include "window_basics/settings.hpp"
@@ -61,9 +67,26 @@ QString why_not_writable(const std::filesystem::path& folder) {
     }
     // A file made and removed at once: the only sure test, as rights, a
     // read-only medium or a full disk each refuse in their own way.
+#ifdef _WIN32
     QTemporaryFile probe(QDir(file_names::to_qstring(folder)).filePath(".write-test-XXXXXX"));
     if (!probe.open()) return probe.errorString();
     return {};
+#else
+    // Named by the folder's own bytes: Qt's file classes take a name that is
+    // no UTF-8 for another.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const std::filesystem::path probe =
+            folder / (".write-test-" + QString::number(QRandomGenerator::global()->generate(), 36).toStdString());
+        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            ::close(fd);
+            ::unlink(probe.c_str());
+            return {};
+        }
+        if (errno != EEXIST) return QString::fromStdString(std::generic_category().message(errno));
+    }
+    return QString::fromStdString(std::generic_category().message(EEXIST));
+#endif
 }
 
 std::filesystem::path default_log_folder(const log_folder_rule& rule) {
@@ -83,8 +106,8 @@ std::filesystem::path ask_for_folder(QWidget* parent, const std::filesystem::pat
 
 log_folder::log_folder(const log_folder_rule& rule)
     : documents_logs_(rule.documents / file_names::to_path(documents_logs_name)) {
-    const QString chosen = remembered_log_folder();
-    path_ = chosen.isEmpty() ? default_log_folder(rule) : file_names::to_path(chosen);
+    const std::filesystem::path chosen = remembered_log_folder();
+    path_ = chosen.empty() ? default_log_folder(rule) : chosen;
 }
 
 QString log_folder::shown() const { return QDir::toNativeSeparators(file_names::to_qstring(path_)); }
@@ -100,7 +123,7 @@ QString log_folder::prepare() const {
 
 void log_folder::choose(const std::filesystem::path& folder) {
     path_ = folder;
-    remember_log_folder(file_names::to_qstring(folder));
+    remember_log_folder(folder);
     for (const auto& listener : listeners_) listener();
 }
 
