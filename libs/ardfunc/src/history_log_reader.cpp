@@ -137,6 +137,30 @@ log_file_reading for_each_history_entry_in_file(const std::filesystem::path& pat
     return log_lines::read_log_file_in_pieces(path, visit, none);
 }
 
+bool begins_as_history_log(const std::filesystem::path& path) {
+    // A line of a log is far shorter than this; a file that is no log (a
+    // picture, a CSV) shows it on its first line.
+    constexpr std::size_t enough = 4096;
+    std::string text(enough, '\0');
+    std::size_t got = 0;
+    const log_file_reading reading = log_lines::read_log_file(path, [&](const auto& read, unread_lines&) {
+        for (std::size_t n; got < enough && (n = read(text.data() + got, enough - got)) != 0;) got += n;
+    });
+    if (!reading.read_error.empty()) return false;
+    text.resize(got);
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos && got == enough) return false;  // a line longer than any log's
+    const std::string_view line = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    bool read_one = false;
+    const unread_lines unread = for_each_history_entry(line, [&](const history_entry&) {
+        read_one = true;
+        return true;
+    });
+    return read_one && unread.empty();
+}
+
 loaded_log load_history_log(const std::filesystem::path& path) {
     loaded_log log;
     log.path = path;

@@ -77,8 +77,8 @@ void stir_entry(std::uint64_t& low, std::uint64_t& high, const history_entry& e)
 
 bool stamp_is_real_moment(const std::array<int, 5>& stamp) { return stamp_as_date(stamp).has_value(); }
 
-bool log_repeats::counts_once(std::size_t index, const history_entry& entry) const {
-    return index < held && stamp_is_real_moment(entry.stamp);
+bool log_repeats::counts_once(std::size_t index, const std::array<int, 5>& stamp) const {
+    return index < held && stamp_is_real_moment(stamp);
 }
 
 void repeated_records::start_log() {

@@ -35,7 +35,8 @@ struct log_repeats {
 
     // Whether this log's entry `index` (from 0, as read) is a record of the
     // earlier log, shown there and so left out here.
-    bool counts_once(std::size_t index, const history_entry& entry) const;
+    bool counts_once(std::size_t index, const history_entry& entry) const { return counts_once(index, entry.stamp); }
+    bool counts_once(std::size_t index, const std::array<int, 5>& stamp) const;
 };
 
 // Whether a stamp is a moment a clock can show (day-month-year hour:minute):
