@@ -13,6 +13,7 @@
 #include "input/whole_number.hpp"
 #include "program_info/version.hpp"
 #include "unit_sim/pty_server.hpp"
+#include "unit_sim/simulated_unit.hpp"
 
 namespace {
 
@@ -54,7 +55,12 @@ int usage(std::ostream& out, int status) {
            "                an earlier link to a pseudo-terminal that is gone; a link to one\n"
            "                still in use, or any other file there, is refused\n"
            "  --help        print this help and exit\n"
-           "  --version     print the version and exit\n";
+           "  --version     print the version and exit\n"
+           "Requests, by code (a slave reads its own configuration and history requests as 3-byte\n"
+           "frames, everything else as 7-byte ones), and what it answers (the master's own history\n"
+           "is the one dumped and erased with --master):\n"
+        << unit_sim::commands_help()
+        << "Every fault strikes the answer a request would have had.\n";
     return status;
 }
 
