@@ -76,7 +76,8 @@ std::string general_help() {
         "the wire's numbers. A value the windows would refuse is refused before the port is opened, in\n"
         "their words. (podctl is not released yet: until it is, its commands may still change.)\n"
         "Each message the unit's answer gives is printed as [info|warning|error] TITLE: TEXT; a\n"
-        "sensor query prints the reading in words (--raw: the reply's bytes); a dump prints the log's name.\n"
+        "query prints the reading or the parameters in words (--raw: the reply's bytes); a dump prints\n"
+        "the log's name.\n"
         "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
         "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
         "Line options, for a board that restarts when the port opens and then ignores the line for a\n"
@@ -92,7 +93,8 @@ std::string general_help() {
         "  1  the unit refused or did not answer, or a dump's log cannot be written in the working\n"
         "     directory (log-to-csv: a log could not be read)\n"
         "     log-to-csv: also a log in which no line could be read, or a CSV that could not be written\n"
-        "  2  usage error; nothing is opened\n"
+        "  2  usage error; nothing is opened (watch: an interval too short for the units a first\n"
+        "     round found, told before any row is written)\n"
         "  3  the port cannot be opened or failed during the run\n\n"
         "Commands:\n";
     const auto add = [&help](const std::string& usage, const std::string& summary) {
