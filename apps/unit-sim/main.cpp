@@ -56,11 +56,10 @@ int usage(std::ostream& out, int status) {
            "                still in use, or any other file there, is refused\n"
            "  --help        print this help and exit\n"
            "  --version     print the version and exit\n"
-           "Requests, by code (a slave reads its own configuration and history requests as 3-byte\n"
-           "frames, everything else as 7-byte ones), and what it answers (the master's own history\n"
-           "is the one dumped and erased with --master):\n"
-        << unit_sim::commands_help()
-        << "Every fault strikes the answer a request would have had.\n";
+           "Requests by code, and what the unit answers; a slave reads its own configuration and\n"
+           "history requests (3 bytes) as 3-byte frames, every other request as a 7-byte one. Sensor\n"
+           "readings follow the simulated day. A --fault then changes that answer as its mode says.\n"
+        << unit_sim::commands_help();
     return status;
 }
 

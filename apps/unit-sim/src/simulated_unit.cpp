@@ -53,16 +53,12 @@ std::string commands_help() {
     const note notes[] = {
         {"config_slave", protocol::unit_form::slave, "keeps the ID and pod count; ack"},
         {"dump_history", protocol::unit_form::slave, "the history position, then each record asked for"},
-        {"dump_history", protocol::unit_form::master, "the same in 7-byte frames"},
+        {"dump_history", protocol::unit_form::master, "the history position, then each record asked for"},
         {"clean_master_his", protocol::unit_form::master, "erases this unit's history; ack"},
-        {"clean_slave_his", protocol::unit_form::master,
-         "ack; the history of this unit stays (a master passes the erase on to that slave)"},
-        {"slave_sensors", protocol::unit_form::master,
-         "a reading of that slave (light, air temperature and humidity) that follows the simulated day"},
-        {"pod_sensors", protocol::unit_form::master,
-         "a reading of that pod (soil temperature and moisture) that follows the simulated day"},
-        {"read_param", protocol::unit_form::master,
-         "pump constant 12, water mode 1, pods 1-6 on slaves 1, 1, 2, 2, 3, 3 (12 1 0 0 1 1 2 2)"},
+        {"clean_slave_his", protocol::unit_form::master, "ack; the history of this unit stays (a master passes it on)"},
+        {"slave_sensors", protocol::unit_form::master, "that slave's light, air temperature and humidity"},
+        {"pod_sensors", protocol::unit_form::master, "that pod's soil temperature and moisture"},
+        {"read_param", protocol::unit_form::master, "12 1 0 0 1 1 2 2: pump constant 12, water mode 1, pods 1-6 on"},
     };
     std::string text;
     for (const protocol::command& c : protocol::commands()) {
@@ -73,6 +69,7 @@ std::string commands_help() {
             if (c.name == std::string_view(n.name) && c.form == n.form) does = n.does;
         }
         text += line + does + "\n";
+        if (c.name == std::string_view("read_param")) text += std::string(32, ' ') + "slaves 1, 1, 2, 2, 3, 3\n";
     }
     return text + "    any other code              1 250\n";
 }
