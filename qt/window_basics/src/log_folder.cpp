@@ -7,15 +7,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QRandomGenerator>
-#include <QTemporaryFile>
-#include <cerrno>
 #include <system_error>
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
+#include "ardfunc/history_log_store.hpp"
 #include "file_names/file_names.hpp"
 #include "window_basics/settings.hpp"
 
@@ -59,34 +53,8 @@ bool is_program_folder(const std::filesystem::path& folder, const std::filesyste
 
 QString why_not_writable(const std::filesystem::path& folder) {
     if (folder.empty()) return "no folder";
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(folder, error);
-    if (!std::filesystem::is_directory(status)) {
-        const auto why = std::filesystem::exists(status) ? std::errc::not_a_directory : std::errc::no_such_file_or_directory;
-        return QString::fromStdString(std::make_error_code(why).message());
-    }
-    // A file made and removed at once: the only sure test, as rights, a
-    // read-only medium or a full disk each refuse in their own way.
-#ifdef _WIN32
-    QTemporaryFile probe(QDir(file_names::to_qstring(folder)).filePath(".write-test-XXXXXX"));
-    if (!probe.open()) return probe.errorString();
-    return {};
-#else
-    // Named by the folder's own bytes: Qt's file classes take a name that is
-    // no UTF-8 for another.
-    for (int attempt = 0; attempt < 100; ++attempt) {
-        const std::filesystem::path probe =
-            folder / (".write-test-" + QString::number(QRandomGenerator::global()->generate(), 36).toStdString());
-        const int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            ::close(fd);
-            ::unlink(probe.c_str());
-            return {};
-        }
-        if (errno != EEXIST) return QString::fromStdString(std::generic_category().message(errno));
-    }
-    return QString::fromStdString(std::generic_category().message(EEXIST));
-#endif
+    // The library's check, the one podctl makes before a dump too.
+    return QString::fromStdString(ardfunc::why_not_writable(folder));
 }
 
 std::filesystem::path default_log_folder(const log_folder_rule& rule) {
@@ -97,7 +65,8 @@ std::filesystem::path default_log_folder(const log_folder_rule& rule) {
 }
 
 QString cannot_write_text(const std::filesystem::path& folder, const QString& reason) {
-    return QString("Can't write in %1: %2").arg(QDir::toNativeSeparators(file_names::to_qstring(folder)), reason);
+    return QString::fromStdString(ardfunc::cannot_write_in_text(
+        QDir::toNativeSeparators(file_names::to_qstring(folder)).toStdString(), reason.toStdString()));
 }
 
 void ask_for_folders_with(folder_asker ask) { asker() = std::move(ask); }
