@@ -14,6 +14,7 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/history_log_store.hpp"
 #include "ardfunc/path_text.hpp"
 #include "ardfunc/repeated_records.hpp"
 #include "ardfunc/reply_text.hpp"
@@ -24,6 +25,7 @@
 #include "input/command_values.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
+#include "serial/open_failure.hpp"
 #include "serial/port.hpp"
 
 namespace podctl {
@@ -35,6 +37,10 @@ using ardfunc::protocol::command_kind;
 struct usage_failure {
     std::string message;
 };
+
+const char* const settle_hint =
+    "no answer right after the port opened: a board that restarts when its port opens needs time to start "
+    "(try --settle 2000)";
 
 // Options that take a value, as they may be written after the command by mistake.
 const char* const valued_options[] = {"--port", "--speed", "--timeout", "--settle", "--dtr", "--rts"};
@@ -70,7 +76,8 @@ std::string general_help() {
         "the wire's numbers. A value the windows would refuse is refused before the port is opened, in\n"
         "their words. (podctl is not released yet: until it is, its commands may still change.)\n"
         "Each message the unit's answer gives is printed as [info|warning|error] TITLE: TEXT; a\n"
-        "sensor query prints the reading in words (--raw: the reply's bytes); a dump prints the log's name.\n"
+        "query prints the reading or the parameters in words (--raw: the reply's bytes); a dump prints\n"
+        "the log's name.\n"
         "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
         "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
         "Line options, for a board that restarts when the port opens and then ignores the line for a\n"
@@ -83,9 +90,11 @@ std::string general_help() {
         "  --rts on|off   RTS while the port is open (default on)\n\n"
         "Exit status:\n"
         "  0  success\n"
-        "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
+        "  1  the unit refused or did not answer, or a dump's log cannot be written in the working\n"
+        "     directory (log-to-csv: a log could not be read)\n"
         "     log-to-csv: also a log in which no line could be read, or a CSV that could not be written\n"
-        "  2  usage error; nothing is opened\n"
+        "  2  usage error; nothing is opened (watch: an interval too short for the units a first\n"
+        "     round found, told before any row is written)\n"
         "  3  the port cannot be opened or failed during the run\n\n"
         "Commands:\n";
     const auto add = [&help](const std::string& usage, const std::string& summary) {
@@ -138,21 +147,60 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
     return line.join(' ').toStdString();
 }
 
-// The rows of the log at `path` whose records no earlier log held: each entry
-// read is judged, so that lines are not written straight from their text.
+// The rows of the log at `path` whose records are not an earlier log's (the
+// rule of repeated records): each entry read is judged, so that lines are not
+// written straight from their text. The entries that may still be an earlier
+// log's wait until the rule has settled, at most as many as that log holds.
 ardfunc::log_rows_written new_records_to_csv(ardfunc::history_csv_writer& csv, ardfunc::repeated_records& repeats,
-                                             const std::filesystem::path& path, const std::ostream& out) {
+                                             const std::filesystem::path& path, const std::ostream& out,
+                                             ardfunc::log_repeats& verdict) {
     ardfunc::log_rows_written written;
     csv.start_log(path);
     repeats.start_log();
+    std::vector<ardfunc::history_entry> waiting;
+    bool waited = false;
+    const auto write_waiting = [&](const ardfunc::log_repeats& v) {
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (!v.counts_once(i, waiting[i])) csv.write_row(waiting[i]);
+        }
+        waiting = {};
+        waited = true;
+    };
     ardfunc::log_file_reading reading = ardfunc::for_each_history_entry_in_file(path, [&](const ardfunc::history_entry& e) {
         ++written.rows;
-        if (!repeats.earlier_log(e)) csv.write_row(e);
+        repeats.add(e);
+        if (!waited && !repeats.settled()) {
+            waiting.push_back(e);
+        } else {
+            if (!waited) write_waiting(repeats.verdict());
+            csv.write_row(e);
+        }
         return static_cast<bool>(out);
     });
+    verdict = repeats.end_log();
+    if (!waited) write_waiting(verdict);
     written.read_error = std::move(reading.read_error);
     written.unreadable_lines = reading.unreadable_lines;
     return written;
+}
+
+// What --once left out of a log, and where it kept records alike in doubt,
+// one line each on the error stream.
+void tell_repeats(std::ostream& err, const std::vector<std::string>& names, std::size_t log, const ardfunc::log_repeats& v) {
+    const std::string& name = names[log];
+    if (v.repeated != 0) {
+        err << "podctl: " + name + " repeats " + ardfunc::grouped_by_thousands(v.repeated) + " record" + (v.repeated == 1 ? "" : "s") +
+                   " of " + names[*v.earlier_log] + "\n";
+    }
+    if (v.kept_alike != 0) {
+        err << "podctl: " + name + ": " + ardfunc::grouped_by_thousands(v.kept_alike) + " record" +
+                   (v.kept_alike == 1 ? " alike one" : "s alike those") + " of " + names[*v.earlier_log] +
+                   " kept all the same: their time stamps are no real moment\n";
+    }
+    if (v.begins_alike) {
+        err << "podctl: " + name + " begins as " + names[*v.begins_alike] +
+                   " does but does not hold it whole: the records of both kept\n";
+    }
 }
 
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
@@ -160,17 +208,20 @@ ardfunc::log_rows_written new_records_to_csv(ardfunc::history_csv_writer& csv, a
 // named on the error stream. The run fails when a log cannot be read, when one
 // gave no entry and had unreadable lines, or when the CSV could not be written whole.
 // Each log is written as it is read, in pieces, so memory does not grow with the logs.
-// With `once`, a record that an earlier log of the list held at the same
-// place (a later dump of the same unit) gets no row of its own again.
+// With `once`, a log's records that an earlier log of the list holds (a later
+// dump of the same unit) get no row of their own again, and each such pair is named.
 int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
     ardfunc::history_csv_writer csv(io.out);
     ardfunc::repeated_records repeats;
     bool all_read = true;
     int write_error = 0;
-    for (const std::string& name : names) {
+    for (std::size_t log = 0; log < names.size(); ++log) {
+        const std::string& name = names[log];
         // The name's bytes as given; only Windows converts them, from UTF-8.
         const std::filesystem::path path = ardfunc::path_of_text(name);
-        const ardfunc::log_rows_written file = once ? new_records_to_csv(csv, repeats, path, io.out) : csv.write_log_file(path);
+        ardfunc::log_repeats verdict;
+        const ardfunc::log_rows_written file =
+            once ? new_records_to_csv(csv, repeats, path, io.out, verdict) : csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
         // One write for each line: the error stream is unbuffered.
         if (!file.unreadable_lines.empty()) {
@@ -184,6 +235,7 @@ int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
             all_read = false;
         }
         if (!io.out) break;
+        tell_repeats(io.err, names, log, verdict);
     }
     if (io.out) {
         errno = 0;
@@ -192,8 +244,7 @@ int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
         write_error = errno;
     }
     if (!io.out) {
-        io.err << "podctl: the CSV could not be written to standard output"
-               << (write_error != 0 ? ": " + std::string(std::strerror(write_error)) : std::string()) << "\n";
+        io.err << csv_not_written_text(write_error) << "\n";
         return unit_failed;
     }
     return all_read ? success : unit_failed;
@@ -204,6 +255,11 @@ void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
 }
 
 }  // namespace
+
+std::string csv_not_written_text(int error) {
+    return "podctl: the CSV could not be written to standard output" +
+           (error != 0 ? ": " + std::string(std::strerror(error)) : std::string());
+}
 
 std::string device_of_port(const std::string& port, serial::name_system system) {
     if (system == serial::name_system::windows) return serial::device_path(port, system);
@@ -267,11 +323,15 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 io.out << "Usage: podctl log-to-csv [--once] LOG...\n"
                           "Writes every record of the history logs as CSV to standard output, one row per record,\n"
                           "logs in the order given. No port is opened.\n"
-                          "  --once  each record once: two dumps of one unit taken without an erase in between share\n"
-                          "          records, the later log repeating the earlier one's at the same places (the same\n"
-                          "          entry numbers, the same contents). A record a log named earlier held at the same\n"
-                          "          place gets no second row; records that only look alike inside one log all do.\n"
-                          "          Name the logs oldest first. Without --once every record of every log is written.\n"
+                          "  --once  each record once: a unit's history only grows between erases, so a later dump of\n"
+                          "          a unit holds its earlier dump whole, at the same places (entries 1 to n alike,\n"
+                          "          in order). Such a log's records that an earlier log named holds get no second\n"
+                          "          row, and standard error says \"LOG repeats N records of EARLIER\". Logs that\n"
+                          "          share a record or a few by chance, or begin alike and part, are written whole\n"
+                          "          (and said so), and so are records whose time stamp is no real moment (an unset\n"
+                          "          clock's 0-0-0 0:00). Two units whose whole histories are alike cannot be told\n"
+                          "          apart. Name the logs oldest first. Without --once every record of every log\n"
+                          "          is written.\n"
                           "Slave and pod numbers are written as the log holds them (from 0), and in the \"shown\"\n"
                           "columns beside them as the windows show them (from 1).\n"
                           "A file name that begins with =, +, -, @, a tab or a carriage return gets a leading ' in\n"
@@ -345,8 +405,20 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
         return usage_error;
     }
 
-    serial::open_outcome opened = serial::open_serial_port(device_of_port(parser.value(port_option).toStdString()),
-                                                           speed, std::chrono::milliseconds(timeout_ms), line);
+    // A dump's log goes into the working directory: checked before anything is
+    // fetched, as the windows check their log folder.
+    if (chosen != nullptr && chosen->operation->kind == command_kind::dump) {
+        if (const std::string why = ardfunc::why_not_writable({}); !why.empty()) {
+            std::error_code error;
+            const std::filesystem::path here = std::filesystem::current_path(error);
+            io.out << "[error] Error: " << ardfunc::cannot_write_in_text(error ? "." : ardfunc::path_text(here), why)
+                   << ". Nothing was fetched." << std::endl;
+            return unit_failed;
+        }
+    }
+
+    const std::string device = device_of_port(parser.value(port_option).toStdString());
+    serial::open_outcome opened = serial::open_serial_port(device, speed, std::chrono::milliseconds(timeout_ms), line);
     if (!opened.port) {
         io.out << "[error] Error: Can't open this COM port." << std::endl;
         io.err << "podctl: " << opened.reason << "\n";
@@ -370,16 +442,25 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
         return watch(port, parser.value(port_option).toStdString(), *watching, speed,
                      std::chrono::milliseconds(timeout_ms), io, waiting);
     }
+    // podctl opens the port for each command: a unit silent at once may be a
+    // board that restarts when its port opens.
+    const auto hint_if_silent = [&io, &line](ardfunc::reply_status first_reply) {
+        if (first_reply == ardfunc::reply_status::no_reply && line.settle.count() == 0) {
+            io.err << "podctl: " << settle_hint << "\n";
+        }
+    };
     try {
         switch (chosen->operation->kind) {
             case command_kind::acknowledged: {
                 const ardfunc::command_outcome outcome = ardfunc::acknowledged_command(port, *chosen->operation, values);
                 print(io.out, ardfunc::report(outcome));
+                hint_if_silent(outcome.reply.status);
                 return outcome.acknowledged() ? success : unit_failed;
             }
             case command_kind::query: {
                 const ardfunc::reply_outcome outcome = ardfunc::query(port, *chosen->operation, values);
                 print(io.out, ardfunc::report(outcome));
+                hint_if_silent(outcome.status);
                 if (outcome.bytes.empty()) return unit_failed;
                 if (raw) {
                     std::string line;
@@ -402,13 +483,20 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 const ardfunc::dump_outcome outcome =
                     ardfunc::dump_history_into(port, form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
                 print(io.out, ardfunc::report(outcome));
+                if (outcome.position < 0) hint_if_silent(outcome.last_reply.status);
+                if (ardfunc::wrong_position_of(form, outcome.position) == ardfunc::wrong_position::slave_asked_as_master) {
+                    io.err << "podctl: for a slave, use dump-history --slave\n";
+                }
                 if (!outcome.dumped()) return unit_failed;
                 io.out << ardfunc::path_text(outcome.log.filename()) << std::endl;
                 return success;
             }
         }
     } catch (const ardfunc::serial_error& e) {
-        io.out << "[error] Error: The connection to the COM port was lost. " << e.what() << std::endl;
+        // The windows' box on one line: its text, then its detail.
+        std::string detail = serial::connection_lost_detail(device, e.what());
+        std::replace(detail.begin(), detail.end(), '\n', ' ');
+        io.out << "[error] Error: The connection to the COM port was lost. " << detail << std::endl;
         return port_failed;
     }
     return unit_failed;

@@ -138,10 +138,13 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
 }
 
 TEST(Podctl, AWatchIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {
-    const outcome o =
-        podctl_run({"--port", "/nonexistent", "--timeout", "50", "watch", "--interval", "0.1", "--slaves", "1,2", "--pods", "3"});
-    EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, "podctl: watch: --interval must be at least 0.3 s for 3 unit(s) at 9600 Bd with a 50 ms time-out\n");
+    // However small: a ten-thousandth of a second is told the least interval too.
+    for (const QString interval : {"0.1", "0.0001"}) {
+        const outcome o = podctl_run(
+            {"--port", "/nonexistent", "--timeout", "50", "watch", "--interval", interval, "--slaves", "1,2", "--pods", "3"});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, "podctl: watch: --interval must be at least 0.3 s for 3 unit(s) at 9600 Bd with a 50 ms time-out\n");
+    }
 }
 
 class SharedRefusals : public testing::TestWithParam<test_support::refusal_case> {};
@@ -286,36 +289,59 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     EXPECT_NE(podctl_run({"log-to-csv", "--help"}).out.find("leading '"), std::string::npos);
 }
 
-TEST(Podctl, LogToCsvOnceWritesARecordThatLaterDumpsRepeatOnce) {
-    temp_folder folder;
+TEST(Podctl, LogToCsvOnceWritesTheRecordsOfALaterDumpThatHoldsAnEarlierOneWholeOnce) {
+    in_temp_folder here;
     const std::string one = "1 14-3-26 6:00  WATERED POD 2 WITH 150 mL OF WATER.\r\n";
     const std::string two = "2 14-3-26 6:05  LOCKOUT ISSUED: 1.\r\n";
     const std::string three = "3 15-3-26 6:00  LOCKOUT ISSUED: 2.\r\n";
-    const auto write = [&folder](const char* name, const std::string& text) {
-        return QString::fromStdString(write_log(folder, name, text));
+    const auto write = [&here](const char* name, const std::string& text) {
+        write_log(here.folder, name, text);
+        return QString(name);
     };
-    // b.txt: a later dump of a.txt's unit; c.txt after an erase; d.txt: two alike records.
+    // b.txt: a later dump of a.txt's unit; c.txt after an erase; d.txt: two
+    // alike records; e.txt: another unit's, whose first record is a.txt's by
+    // chance; u1 and u2: a unit whose clock was never set, erased between dumps;
+    // f.txt: a later dump of a.txt with a line it could not read.
     const QString a = write("a.txt", one + two);
     const QString b = write("b.txt", one + two + three);
     const QString c = write("c.txt", "1 16-3-26 7:00  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
     const QString d = write("d.txt", one + one);
+    const QString e = write("e.txt", one + "2 14-3-26 6:09  WATERING OF POD 1 HAS FAILED.\r\n");
+    const QString u1 = write("u1.txt", "1 0-0-0 0:00  WATERED POD 0 WITH 150 mL OF WATER.\r\n");
+    const QString u2 = write("u2.txt", "1 0-0-0 0:00  WATERED POD 0 WITH 150 mL OF WATER.\r\n2 0-0-0 0:00  LOCKOUT ISSUED: 1.\r\n");
+    const QString f = write("f.txt", one + two + "3 15-3-26 6:00  LOCKOUT\r\n" + three);
     const QString once = write("--once", one);
     struct row {
         QStringList args;
         std::vector<std::string> rows;  // file and number of each
+        std::string err;
     };
     const row rows[] = {
-        {{"log-to-csv", a, b}, {"a.txt,1", "a.txt,2", "b.txt,1", "b.txt,2", "b.txt,3"}},
-        {{"log-to-csv", "--once", a, b, c}, {"a.txt,1", "a.txt,2", "b.txt,3", "c.txt,1"}},
-        {{"log-to-csv", "--once", b, a}, {"b.txt,1", "b.txt,2", "b.txt,3"}},
-        {{"log-to-csv", "--once", d, a}, {"d.txt,1", "d.txt,1", "a.txt,2"}},
-        {{"log-to-csv", "--once", "--", once, a}, {"--once,1", "a.txt,2"}},
+        {{"log-to-csv", a, b}, {"a.txt,1", "a.txt,2", "b.txt,1", "b.txt,2", "b.txt,3"}, ""},
+        {{"log-to-csv", "--once", a, b, c}, {"a.txt,1", "a.txt,2", "b.txt,3", "c.txt,1"}, "podctl: b.txt repeats 2 records of a.txt\n"},
+        {{"log-to-csv", "--once", a, c, b}, {"a.txt,1", "a.txt,2", "c.txt,1", "b.txt,3"}, "podctl: b.txt repeats 2 records of a.txt\n"},
+        {{"log-to-csv", "--once", b, a},
+         {"b.txt,1", "b.txt,2", "b.txt,3", "a.txt,1", "a.txt,2"},
+         "podctl: a.txt begins as b.txt does but does not hold it whole: the records of both kept\n"},
+        {{"log-to-csv", "--once", d, a},
+         {"d.txt,1", "d.txt,1", "a.txt,1", "a.txt,2"},
+         "podctl: a.txt begins as d.txt does but does not hold it whole: the records of both kept\n"},
+        {{"log-to-csv", "--once", a, e},
+         {"a.txt,1", "a.txt,2", "e.txt,1", "e.txt,2"},
+         "podctl: e.txt begins as a.txt does but does not hold it whole: the records of both kept\n"},
+        {{"log-to-csv", "--once", u1, u2},
+         {"u1.txt,1", "u2.txt,1", "u2.txt,2"},
+         "podctl: u2.txt: 1 record alike one of u1.txt kept all the same: their time stamps are no real moment\n"},
+        {{"log-to-csv", "--once", a, f},
+         {"a.txt,1", "a.txt,2", "f.txt,3"},
+         "podctl: f.txt: line not read: 3\npodctl: f.txt repeats 2 records of a.txt\n"},
+        {{"log-to-csv", "--once", "--", once, a}, {"'--once,1", "a.txt,2"}, "podctl: a.txt repeats 1 record of --once\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.join(' ').toStdString());
         const outcome o = podctl_run(r.args);
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.err, r.err);
         std::vector<std::string> got;
         for (std::size_t at = o.out.find("\r\n") + 2; at < o.out.size(); at = o.out.find("\r\n", at) + 2) {
             const std::string line = o.out.substr(at, o.out.find("\r\n", at) - at);
@@ -333,22 +359,39 @@ TEST(Podctl, LogToCsvNamesALogWhoseReadFailedAndReadsTheOthers) {
     temp_folder folder;
     std::string text;
     for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
-    const QString pulled = QString::fromStdString(write_log(folder, "pulled.txt", text + "garbage\r\n"));
     const QString good = QString::fromStdString(write_log(folder, "good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"));
-    // The stick is pulled after the first megabyte.
-    test_support::simulated_file_system disk(true, true);
-    test_support::faults().failing_read_prefix = "pulled";
-    test_support::faults().failing_read_from = 1 << 20;
-    const outcome o = podctl_run({"log-to-csv", pulled, good});
-    EXPECT_EQ(o.status, 1);
-    // The line the failure cut may be named as not read before it.
-    EXPECT_TRUE(o.err.ends_with("podctl: " + pulled.toStdString() + ": Input/output error\n")) << o.err;
-    // The rows read before the failure, in order, then the next log's.
-    const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
-    ASSERT_NE(first_good, std::string::npos);
-    const std::string pulled_rows = o.out.substr(0, first_good);
-    EXPECT_NE(pulled_rows.find("pulled.txt,25000,"), std::string::npos);
-    EXPECT_EQ(pulled_rows.find("pulled.txt,80000,"), std::string::npos);
+    struct row {
+        const char* name;
+        const char* reason;
+        bool partly_read;
+    };
+    const row rows[] = {
+        {"pulled.txt", "Input/output error", true},      // the stick is pulled after the first megabyte
+        {"cut.txt", "cut short while it was read", true},  // another program cuts it to its first megabyte
+        {"swapped.txt", "not a regular file", false},      // swapped for a FIFO between the look and the open
+    };
+    for (const bool once : {false, true}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (once ? " --once" : ""));
+            const QString failing = QString::fromStdString(write_log(folder, r.name, text + "garbage\r\n"));
+            test_support::simulated_file_system disk(true, true);
+            test_support::faults().failing_read_prefix = r.name == std::string("pulled.txt") ? "pulled" : "";
+            test_support::faults().cut_short_prefix = r.name == std::string("cut.txt") ? "cut" : "";
+            test_support::faults().fifo_after_look_prefix = r.name == std::string("swapped.txt") ? "swapped" : "";
+            test_support::faults().failing_read_from = 1 << 20;
+            const outcome o = podctl_run(once ? QStringList{"log-to-csv", "--once", failing, good} : QStringList{"log-to-csv", failing, good});
+            std::filesystem::remove(failing.toStdString());
+            EXPECT_EQ(o.status, 1);
+            // The line the failure cut may be named as not read before it.
+            EXPECT_TRUE(o.err.ends_with("podctl: " + failing.toStdString() + ": " + r.reason + "\n")) << o.err;
+            // The rows read before the failure, in order, then the next log's.
+            const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
+            ASSERT_NE(first_good, std::string::npos);
+            const std::string failing_rows = o.out.substr(0, first_good);
+            EXPECT_EQ(failing_rows.find(std::string(r.name) + ",25000,") != std::string::npos, r.partly_read);
+            EXPECT_EQ(failing_rows.find(std::string(r.name) + ",80000,"), std::string::npos);
+        }
+    }
 }
 #endif
 
@@ -433,17 +476,21 @@ TEST(Podctl, SensorReadingsInTheWindowsWords) {
 // without a settle time the first request goes unheard.
 TEST(Podctl, ASettleTimeRidesOutABoardThatRestartsOnOpening) {
     sim_process board({"--deaf-after-open", "300"});
-    struct row { QStringList line; int status; std::string out; };
+    struct row { QStringList line; int status; std::string out; std::string err; };
     const row rows[] = {
-        {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n"},
+        // Silent at once: the one line that points to the cure.
+        {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n",
+         "podctl: no answer right after the port opened: a board that restarts when its port opens needs time to "
+         "start (try --settle 2000)\n"},
         // Room for a loaded machine: unit-sim sees the opening a little after it happened.
-        {{"--settle", "3000", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n"},
+        {{"--settle", "3000", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n", ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line.join(' ').toStdString());
         const outcome o = podctl_run(on(board, r.line + QStringList{"config-slave", "1", "2"}));
         EXPECT_EQ(o.status, r.status);
         EXPECT_EQ(o.out, r.out);
+        EXPECT_EQ(o.err, r.err);
     }
 }
 
@@ -525,6 +572,10 @@ TEST(Podctl, FailureStatuses) {
         {{"--fault", "ack-instead:0", "--records", "1"}, {"dump-history", "--slave"}, 1,
          "[warning] Failed: Dump history has failed. Wrong massage.\n"},
         {{"--fault", "hang-up:0", "--records", "1"}, {"dump-history", "--slave"}, 3, "[error] Error: "},
+        // More records than a dump can number: the count and the limit beside the protocol's words.
+        {{"--records", "300"}, {"dump-history", "--slave"}, 1,
+         "[warning] Failed: Dump history has failed. Wrong massage. The unit reports 300 records (history position "
+         "4804); a dump can fetch at most 256.\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.join(' ').toStdString());
@@ -533,12 +584,48 @@ TEST(Podctl, FailureStatuses) {
         const outcome o = podctl_run(on(sim, r.args));
         EXPECT_EQ(o.status, r.status);
         if (r.status == 3) {
-            EXPECT_TRUE(o.out.starts_with(r.out + "The connection to the COM port was lost.")) << o.out;
+            // The windows' words, without the system's where they would mislead.
+            EXPECT_EQ(o.out, r.out + "The connection to the COM port was lost. The unit stopped answering or was unplugged (" +
+                                 sim.path() + ").\n");
         } else {
             EXPECT_EQ(o.out, r.out);
         }
         EXPECT_TRUE(here.folder.names().empty());
     }
+}
+
+// A dump whose log could not be written in the working directory fetches nothing.
+TEST(Podctl, ADumpChecksItsFolderBeforeFetching) {
+    sim_process slave({"--records", "2"});
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path("/proc");  // no one may make a file here, root neither
+    const outcome o = podctl_run(on(slave, {"dump-history", "--slave"}));
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.out.starts_with("[error] Error: Can't write in /proc: ")) << o.out;
+    EXPECT_TRUE(o.out.ends_with(". Nothing was fetched.\n")) << o.out;
+    EXPECT_GT(o.out.size(), std::string("[error] Error: Can't write in /proc: . Nothing was fetched.\n").size());
+    const std::string log = slave.stop();
+    EXPECT_EQ(log.find("dump_history"), std::string::npos) << log;
+}
+
+// A slave asked in the master's form: told so, and the bytes of the master's
+// longer request that the slave kept are completed, so the next command is answered.
+TEST(Podctl, ADumpOfASlaveWithoutSlaveHintsAndSpoilsNothing) {
+    sim_process slave({"--records", "10"});
+    in_temp_folder here;
+    const outcome dump = podctl_run(on(slave, {"dump-history"}));
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_EQ(dump.out, "[warning] Failed: Dump history has failed. Wrong massage. The history position 164 is a "
+                        "slave's (4 + 16 × 10 records), not a master's: this is a slave, whose history is dumped with "
+                        "its own 3-byte requests.\n");
+    EXPECT_EQ(dump.err, "podctl: for a slave, use dump-history --slave\n");
+    EXPECT_TRUE(here.folder.names().empty());
+    const outcome next = podctl_run(on(slave, {"config-slave", "1", "2"}));
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.out, "[info] Success: Slave configuration successful\n");
+    const outcome dumped = podctl_run(on(slave, {"dump-history", "--slave"}));
+    EXPECT_EQ(dumped.status, 0);
 }
 
 TEST(Podctl, TheProgramItself) {
