@@ -83,6 +83,14 @@ inline charts::series temperature_line(const pod_readings& readings, int rounds,
     return temperature;
 }
 
+// The pixel of `view` that a dense line through `at` fills: the plot's
+// dense lines are a picture of its pixels, set at the plot's corner.
+inline QPoint line_pixel(const charts::chart_view& view, QPointF at) {
+    const QPointF corner = view.frame().plot.topLeft();
+    return {qRound(corner.x()) + static_cast<int>(std::floor(at.x() - corner.x())),
+            qRound(corner.y()) + static_cast<int>(std::floor(at.y() - corner.y()))};
+}
+
 inline int colour_distance(QColor a, QColor b) {
     return std::abs(a.red() - b.red()) + std::abs(a.green() - b.green()) + std::abs(a.blue() - b.blue());
 }

@@ -56,6 +56,10 @@ protected:
     QColor pixel(const QImage& picture, std::size_t axis, double x, double y) const {
         return picture.pixelColor(lower_->position_of(axis, x, y)->toPoint());
     }
+    // The pixel a dense line through that value fills.
+    QColor line_pixel_at(const QImage& picture, double x, double y) const {
+        return picture.pixelColor(line_pixel(*lower_, *lower_->position_of(axis::moisture, x, y)));
+    }
 };
 
 // At the season's scale the line is its days' band, lowest to highest, light,
@@ -69,7 +73,7 @@ TEST_F(Overview, ADenseLineAtASeasonsScaleIsABandOfItsDaysUnderTheirMeans) {
     const QColor band = pixel(picture, axis::moisture, noon, 430);
     EXPECT_GT(colour_distance(band, Qt::white), 30) << band.name().toStdString();
     EXPECT_GT(colour_distance(band, line), 100) << band.name().toStdString();
-    EXPECT_LT(colour_distance(pixel(picture, axis::moisture, noon, 500), line), 60);
+    EXPECT_LT(colour_distance(line_pixel_at(picture, noon, 500), line), 60);
     // Above the days' swing: nothing (a grid line at most).
     const QPointF above = *lower_->position_of(axis::moisture, noon, 600) - QPointF(0, 4);
     ASSERT_GT(above.y(), lower_->frame().plot.top());
@@ -80,7 +84,7 @@ TEST_F(Overview, ADenseLineAtASeasonsScaleIsABandOfItsDaysUnderTheirMeans) {
     const double six = season_start + 100.25 * day_ms;
     charts_.show_span({six - day_ms / 2.0, six + day_ms / 2.0});
     picture = lower_picture();
-    EXPECT_LT(colour_distance(pixel(picture, axis::moisture, six, 600), line), 60);
+    EXPECT_LT(colour_distance(line_pixel_at(picture, six, 600), line), 60);
     const QColor below = pixel(picture, axis::moisture, six, 430);
     EXPECT_LT(colour_distance(below, Qt::white), 90) << below.name().toStdString();
 }

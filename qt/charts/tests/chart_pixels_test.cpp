@@ -72,11 +72,7 @@ TEST_F(ChartSet, ADenseLineReachesItsLastPoint) {
     const chart_point last = line.points.back();
     const QPointF at = *lower_->position_of(axis::moisture, last.x, last.y);
     ASSERT_LT(at.x() + 5, lower_->frame().plot.right());
-    // The pixel the point falls in: the plot's lines are a picture of its
-    // pixels, set at the plot's corner.
-    const QPointF corner = lower_->frame().plot.topLeft();
-    const QPoint pixel(qRound(corner.x()) + static_cast<int>(std::floor(at.x() - corner.x())),
-                       qRound(corner.y()) + static_cast<int>(std::floor(at.y() - corner.y())));
+    const QPoint pixel = line_pixel(*lower_, at);
     EXPECT_LT(colour_distance(picture.pixelColor(pixel), line.look.line.color()), 40) << pixel.x() << ", " << pixel.y();
 }
 
