@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -28,6 +29,7 @@
 
 #include "desktop/message_presenter.hpp"
 #include "master_panel/master_panel_window.hpp"
+#include "master_panel/path_label.hpp"
 #include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
@@ -252,6 +254,98 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
 
 INSTANTIATE_TEST_SUITE_P(AgainstUnitSim, PanelActions, testing::ValuesIn(action_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Read parameters fills what the reply holds: unit-sim's master holds pump
+// constant 12, water mode 1 and pods 1–6 on slaves 1 1 2 2 3 3. A reply one
+// byte short holds no slave of pod 6; one byte long, a further byte, shown
+// in the reply's field; none fills nothing.
+struct parameters_case {
+    const char* name;
+    std::vector<std::string> sim_args;
+    QString pump_constant, water_mode;
+    QStringList slaves;  // pods 1–6
+    QString watering_title, pods_title;
+    QString reply_ends;
+};
+
+void PrintTo(const parameters_case& c, std::ostream* os) { *os << c.name; }
+
+class PanelParameters : public PanelTest, public testing::WithParamInterface<parameters_case> {};
+
+TEST_P(PanelParameters, ReadParametersFillsTheFieldsTheReplyHolds) {
+    const parameters_case& c = GetParam();
+    connect_to(c.sim_args);
+    click("read_parameters");
+    EXPECT_EQ(find<QLineEdit>("pump_constant_edit")->text(), c.pump_constant);
+    EXPECT_EQ(find<QComboBox>("water_mode")->currentText(), c.water_mode);
+    QStringList slaves;
+    for (int pod = 1; pod <= 6; ++pod) slaves << find<QComboBox>(QString("pod%1_slave").arg(pod))->currentText();
+    EXPECT_EQ(slaves, c.slaves);
+    EXPECT_EQ(find<QGroupBox>("watering_group")->title(), c.watering_title);
+    EXPECT_EQ(find<QGroupBox>("pods_group")->title(), c.pods_title);
+    EXPECT_TRUE(find<QLineEdit>("parameters_reply")->text().endsWith(c.reply_ends))
+        << find<QLineEdit>("parameters_reply")->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AgainstUnitSim, PanelParameters,
+    testing::Values(
+        parameters_case{"Whole", {}, "12", "mode 1", {"Slave 1", "Slave 1", "Slave 2", "Slave 2", "Slave 3", "Slave 3"},
+                        "&Watering   read 12:04:05", "P&ods   slaves read 12:04:05", "pod 6: Slave 3"},
+        parameters_case{"OneByteShort", {"--fault", "short"}, "12", "mode 1",
+                        {"Slave 1", "Slave 1", "Slave 2", "Slave 2", "Slave 3", ""},
+                        "&Watering   read 12:04:05", "P&ods   slaves read 12:04:05", "pod 5: Slave 3"},
+        parameters_case{"OneByteLong", {"--fault", "long"}, "12", "mode 1",
+                        {"Slave 1", "Slave 1", "Slave 2", "Slave 2", "Slave 3", "Slave 3"},
+                        "&Watering   read 12:04:05", "P&ods   slaves read 12:04:05", "pod 6: Slave 3 · byte 9: 0"},
+        parameters_case{"Silent", {"--fault", "silent"}, "", "", {"", "", "", "", "", ""}, "&Watering", "P&ods",
+                        "12:04:05  no reply"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After a read, a field shows in italics that it no longer holds what the
+// master holds, and its group counts such fields, until the field holds that
+// value again or its Set is acknowledged. Assign sends the six slaves as
+// shown: changing one pod's slave is one change.
+TEST_F(PanelTest, AFieldChangedSinceTheReadIsMarkedUntilItIsSent) {
+    connect_to({});
+    click("read_parameters");
+    auto* pods = find<QGroupBox>("pods_group");
+    auto* pod3 = find<QComboBox>("pod3_slave");
+    auto* pconst = find<QLineEdit>("pump_constant_edit");
+    EXPECT_FALSE(pod3->font().italic());
+    pod3->setCurrentIndex(pod3->findText("Slave 5"));
+    EXPECT_TRUE(pod3->font().italic());
+    EXPECT_FALSE(find<QComboBox>("pod4_slave")->font().italic());
+    EXPECT_EQ(pods->title(), "P&ods   slaves read 12:04:05 · 1 changed since");
+    EXPECT_TRUE(pods->toolTip().contains("Pod 3 slave (the master holds Slave 2)")) << pods->toolTip().toStdString();
+
+    // The same number written otherwise is no change.
+    type("pump_constant", " 012");
+    EXPECT_FALSE(pconst->font().italic());
+    type("pump_constant", "13");
+    EXPECT_TRUE(pconst->font().italic());
+    EXPECT_EQ(find<QGroupBox>("watering_group")->title(), "&Watering   read 12:04:05 · 1 changed since");
+
+    now_ = now_.addSecs(60);
+    click("assign_pods");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{success("Pods assign to slaves successfully.")}));
+    EXPECT_FALSE(pod3->font().italic());
+    EXPECT_EQ(pods->title(), "P&ods   slaves read 12:04:05");
+    EXPECT_TRUE(pconst->font().italic()) << "not sent";
+    // Back to what the master held at the read: a change from what it holds now.
+    pod3->setCurrentIndex(pod3->findText("Slave 2"));
+    EXPECT_TRUE(pod3->font().italic());
+
+    // A new read fills every field anew, none changed.
+    click("read_parameters");
+    EXPECT_FALSE(pod3->font().italic());
+    EXPECT_FALSE(pconst->font().italic());
+    EXPECT_EQ(pconst->text(), "12");
+    EXPECT_EQ(pods->title(), "P&ods   slaves read 12:05:05");
+    const std::vector<std::string> lines = requests();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[1].starts_with("change_pods_param pod1=0 pod2=0 pod3=4 pod4=1 pod5=2 pod6=2 -> ack")) << lines[1];
+}
 
 TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWindowsFolderAndShowOpensIt) {
     connect_to({"--records", "3"});
@@ -727,6 +821,52 @@ TEST_F(PanelTest, TheStatusBarNamesTheLogFolderAndFileLogFolderChangesIt) {
     EXPECT_EQ(asked.size(), 3u);  // the position and two records, all from the second dump
 }
 
+// A long folder in the status bar gives way in its middle, one folder at a
+// time from the middle out, never at its end: each width below fits the text
+// it names exactly, and the next longer candidate does not.
+TEST(PathLabel, ALongPathGivesWayInItsMiddleNeverAtItsEnd) {
+    const QString path = "/home/someone/Documents/Plant watering logs";
+    const QFontMetrics metrics(QApplication::font());
+    const QString shorter[] = {
+        path,
+        "/home/someone/Documents/Plant watering logs",
+        "/home/…/Documents/Plant watering logs",
+        "/home/…/Plant watering logs",
+        "/…/Plant watering logs",
+        "…/Plant watering logs",
+    };
+    for (const QString& expected : shorter) {
+        EXPECT_EQ(master_panel::elide_path(path, metrics, metrics.horizontalAdvance(expected)), expected);
+    }
+    // Narrower than the folder's own name: its start gives way, its end stays.
+    const int narrow = metrics.horizontalAdvance("Plant watering logs") / 2;
+    const QString least = master_panel::elide_path(path, metrics, narrow);
+    EXPECT_TRUE(least.startsWith("…") && least.endsWith("ng logs")) << least.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(least), narrow);
+    // A Windows-style name without separators of this system is one name.
+    EXPECT_TRUE(master_panel::elide_path("Plant watering logs", metrics, narrow).endsWith("logs"));
+}
+
+// In a window 800 pixels wide the connection is told whole and the log
+// folder gives way, keeping its name's end in sight.
+TEST_F(PanelTest, ALongLogFolderGivesWayInTheStatusBarNotTheConnection) {
+    std::filesystem::path deep = logs_.path();
+    for (const char* name : {"a folder with a rather long name", "another folder with a long name", "Plant watering logs"}) {
+        deep /= name;
+    }
+    std::filesystem::create_directories(deep);
+    connect_to({});
+    window_->log_folder().choose(deep);
+    window_->resize(800, 600);
+    QApplication::processEvents();
+    auto* logs = find<master_panel::path_label>("log_folder_label");
+    auto* connection = find<QLabel>("connection_status");
+    EXPECT_EQ(logs->text(), "Logs: " + QString::fromStdString(deep.string()));
+    EXPECT_LT(logs->width(), logs->sizeHint().width()) << "not elided: the test's folder is too short";
+    EXPECT_GE(connection->width(), connection->sizeHint().width());
+    EXPECT_LE(logs->geometry().right(), window_->statusBar()->width());
+}
+
 }  // namespace
 
 // The Watch pane: the shortest interval at the tests' 150 ms time-out and
@@ -810,6 +950,32 @@ TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
     EXPECT_NE(rows[1].find(",slave sensors,3,0,1,"), std::string::npos) << rows[1];
     EXPECT_NE(rows[2].find(",pod sensors,4,,,0,1,"), std::string::npos) << rows[2];
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
+}
+
+// Rounds start on their schedule, never before it: round k's first request,
+// as Traffic stamps it, goes out k intervals or more after the watch started
+// (a timer that wakes early pulls the rounds in; a busy machine only makes
+// them later, or skips one).
+TEST_F(WatchTest, RoundsStartOnTheirScheduleNeverBeforeIt) {
+    // An interval a coarse timer is seen to cut short here.
+    const int interval_ms = 410;
+    auto& pane = watching({}, "0.41");
+    const QTime started = QTime::currentTime();
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 8));
+    pane.stop();
+    QApplication::processEvents();
+    std::vector<QTime> starts;
+    for (const QString& line : window_->traffic()->text().split('\n')) {
+        if (line.contains("  -> slave_sensors ")) starts.push_back(QTime::fromString(line.left(12), "HH:mm:ss.zzz"));
+    }
+    ASSERT_GE(starts.size(), 8u);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        int after_start = started.msecsTo(starts[k]);
+        if (after_start < 0) after_start += 24 * 3600 * 1000;  // past midnight
+        // Both stamps cut to the millisecond.
+        EXPECT_GE(after_start, static_cast<int>(k) * interval_ms - 1) << "round " << k + 1;
+    }
 }
 
 TEST_F(WatchTest, SilentRepliesAreGapsAndACountNeverABox) {
@@ -1138,6 +1304,33 @@ TEST_F(WatchTest, AnActionDuringARoundWaitsForItThenPollingGoesOn) {
     EXPECT_TRUE(lines[1].starts_with("pod_sensors pod=0 ->"));
     EXPECT_TRUE(lines[2].starts_with("read_param ->"));
     EXPECT_TRUE(lines[3].starts_with("slave_sensors slave=0 ->"));
+}
+
+// File → Disconnect while a round is under way: the watch stops, the round is
+// dropped, the port closes and the connect screen shows, without a box;
+// connecting again brings the panel back as it was left. (A unit that answers
+// late would spoil the first exchange after connecting again, as after any
+// cancel: this one answers at once.)
+TEST_F(WatchTest, FileDisconnectEndsTheWatchAndTheConnectionWithoutABox) {
+    auto& pane = watching({});
+    type("pod2_cooldown", "77");
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(pane.round_running());
+    find<QAction>("disconnect")->trigger();
+    EXPECT_FALSE(window_->connected());
+    EXPECT_FALSE(pane.watching());
+    EXPECT_FALSE(find<QAction>("view_watch")->isEnabled());
+    ASSERT_NE(find<QLineEdit>("com_entry_port"), nullptr);
+    EXPECT_EQ(find<QLabel>("connection_status")->text(), "Not connected");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.round_running(); }, 20000));
+    EXPECT_EQ(pane.rounds(), 0);
+    window_->open_com(QString::fromStdString(sim_->path()), "9600");
+    ASSERT_TRUE(window_->connected());
+    EXPECT_EQ(find<QLineEdit>("pod2_cooldown_edit")->text(), "77");
+    click("read_parameters");
+    EXPECT_EQ(find<QLineEdit>("pump_constant_edit")->text(), "12");
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    EXPECT_EQ(window_->traffic()->text().count("port lost"), 0);
 }
 
 TEST_F(WatchTest, AnUnplugStopsTheWatchAndReturnsToTheConnectScreen) {

@@ -24,6 +24,8 @@
 
 namespace master_panel {
 
+class held_values;
+
 // Opens a written history log for reading: the success box's "Show".
 using log_opener = std::function<void(const QString& log_path)>;
 
@@ -92,12 +94,17 @@ private:
     // What every exchange does first: a refusal in the status bar spoke of
     // input before this action, not of it.
     void starting_exchange();
-    // An acknowledged command; its outcome presented.
-    void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
+    // An acknowledged command; its outcome presented, after `acknowledged`
+    // ran when the unit acknowledged it.
+    void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation,
+                 std::function<void()> acknowledged = {});
     // A query's reply into its read-only field, as `describe` words it, with
-    // the bytes as they came in its tooltip.
+    // the bytes as they came in its tooltip; then `fill` takes it, when given.
+    using reply_handler = std::function<void(const QTime& read_at, const ardfunc::reply&)>;
     void query(QLineEdit* shown, const QString& title, std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask,
-               std::function<QString(const QTime& read_at, const ardfunc::reply&)> describe);
+               std::function<QString(const QTime& read_at, const ardfunc::reply&)> describe, reply_handler fill = {});
+    // The fields the parameters' reply holds a value of, filled from it.
+    void fill_parameters(const QTime& read_at, const ardfunc::reply& reply);
 
     desktop::action_runner& actions_;
     ardfunc::traced_port::sink trace_;
@@ -115,6 +122,9 @@ private:
     QComboBox* water_mode_ = nullptr;
     number_field* pump_constant_ = nullptr;
     std::array<pod_row, pod_count> pods_{};
+    // What the master holds of the Watering group's values and of the pods' slaves.
+    held_values* watering_held_ = nullptr;
+    held_values* pods_held_ = nullptr;
     QComboBox* sensor_slave_ = nullptr;
     QComboBox* sensor_pod_ = nullptr;
     QLineEdit* slave_sensors_reply_ = nullptr;
