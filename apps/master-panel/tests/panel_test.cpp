@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -657,6 +658,44 @@ TEST_F(PanelTest, TrafficFollowsNewLinesOnlyWhileScrolledToTheBottom) {
     bar->setValue(bar->maximum());
     add(5);
     EXPECT_EQ(bar->value(), bar->maximum());
+}
+
+// Behind the Watch's tab Traffic follows new lines as it does in front, the
+// window resized meanwhile or not: brought back, it shows the newest;
+// scrolled up before, it stays where the user left it.
+TEST_F(PanelTest, TrafficFollowsNewLinesWhileHiddenBehindTheWatchTab) {
+    connect_to({});
+    window_->resize(800, 600);
+    find<QAction>("view_traffic")->trigger();
+    QApplication::processEvents();
+    master_panel::traffic_pane* pane = window_->traffic();
+    QScrollBar* bar = pane->findChild<QPlainTextEdit*>("traffic_lines")->verticalScrollBar();
+    const auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) pane->add_line("line " + std::to_string(i));
+        QApplication::processEvents();
+    };
+    const auto behind_the_watch = [&](int lines, QSize window) {
+        find<QAction>("view_watch")->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(pane->visibleRegion().isEmpty());
+        add(lines);
+        window_->resize(window);
+        QApplication::processEvents();
+        pane->raise();
+        QApplication::processEvents();
+        ASSERT_FALSE(pane->visibleRegion().isEmpty());
+        find<QAction>("view_watch")->trigger();  // closed, for the next time
+        QApplication::processEvents();
+    };
+    add(200);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    for (const QSize size : {QSize(800, 600), QSize(800, 900), QSize(800, 500)}) {
+        behind_the_watch(100, size);
+        EXPECT_EQ(bar->value(), bar->maximum()) << size.height();
+    }
+    bar->setValue(10);
+    behind_the_watch(100, QSize(800, 700));
+    EXPECT_EQ(bar->value(), 10);
 }
 
 TEST_F(PanelTest, ThePanelFitsAnEightHundredPixelWindowWithoutScrollingSideways) {
