@@ -18,9 +18,9 @@
 #include "ardfunc/sensor_watch.hpp"
 #include "median.hpp"
 #include "unit_sim/simulated_records.hpp"
-#include "viewer/chart_view.hpp"
+#include "charts/chart_view.hpp"
 #include "viewer/history_charts.hpp"
-#include "viewer/series_list.hpp"
+#include "charts/series_list.hpp"
 
 using bench::median;
 using clock_type = std::chrono::steady_clock;
@@ -89,11 +89,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QWidget window;
     auto* row = new QHBoxLayout(&window);
-    auto* legend = new viewer::series_list;
+    auto* legend = new charts::series_list;
     legend->setMaximumWidth(230);
     auto* column = new QVBoxLayout;
-    auto* air_view = new viewer::chart_view;
-    auto* soil_view = new viewer::chart_view;
+    auto* air_view = new charts::chart_view;
+    auto* soil_view = new charts::chart_view;
     column->addWidget(air_view, 1);
     column->addWidget(soil_view, 1);
     row->addWidget(legend);
@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     window.resize(1400, 900);
     window.show();
     viewer::history_charts charts(air_view, soil_view);
-    charts.set_shortest_time_span(10'000);
+    charts.set().set_shortest_time_span(10'000);
     // The views' paints, counted: one each a round, when nothing asks for another.
     struct paint_counter : QObject {
         int paints = 0;
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         readings kept;
         for (int r = 0; r < rounds; ++r) kept.add_round();
         charts.draw(kept.shown(), kept.rows());
-        legend->fill(charts);
+        legend->fill(charts.set());
         paint();
         // Interleaved: the charts built anew, as the watch did, updated in
         // place from all that is kept, and slid by what a round adds and lets go.
@@ -137,17 +137,17 @@ int main(int argc, char** argv) {
             kept.add_round();
             auto start = clock_type::now();
             charts.draw(kept.shown(), kept.rows());
-            legend->fill(charts);
+            legend->fill(charts.set());
             rebuilt_paints.push_back(paint());
             rebuilt.push_back(ms_since(start));
             kept.add_round();
             start = clock_type::now();
-            if (charts.update(kept.shown(), kept.rows())) legend->fill(charts);
+            if (charts.update(kept.shown(), kept.rows())) legend->fill(charts.set());
             in_place_paints.push_back(paint());
             in_place.push_back(ms_since(start));
             const std::size_t dropped = kept.add_round();
             start = clock_type::now();
-            if (charts.slide(kept.shown(), dropped)) legend->fill(charts);
+            if (charts.slide(kept.shown(), dropped)) legend->fill(charts.set());
             paint();
             slid.push_back(ms_since(start));
         }

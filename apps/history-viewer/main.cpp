@@ -6,7 +6,7 @@
 
 #include "program_info/report_shown.hpp"
 #include "program_info/version.hpp"
-#include "viewer/chart_view.hpp"
+#include "charts/chart_view.hpp"
 #include "viewer/command_line.hpp"
 #include "viewer/viewer_window.hpp"
 #include "window_basics/settings.hpp"
@@ -64,7 +64,7 @@ int main(int argc, char* argv[]) {
     if (!window.isVisible()) return 0;
     report_when_painted reporter(2);
     if (qEnvironmentVariableIsSet("HISTORY_VIEWER_REPORT_SHOWN")) {
-        for (auto* view : window.findChildren<viewer::chart_view*>()) view->installEventFilter(&reporter);
+        for (auto* view : window.findChildren<charts::chart_view*>()) view->installEventFilter(&reporter);
     }
     program_info::report_shown_when_asked();
     return app.exec();

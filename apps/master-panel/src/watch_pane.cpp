@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The Watch pane: rounds of sensor queries between the user's actions, their
-// readings on the viewer's charts and in an optional CSV.
+// readings on the history's charts and in an optional CSV.
 #include "master_panel/watch_pane.hpp"
 
 #include <QHBoxLayout>
@@ -115,13 +115,13 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     refusals_->setObjectName("watch_refusal");
     column->addWidget(refusals_);
 
-    auto* air_view = new viewer::chart_view;
-    auto* soil_view = new viewer::chart_view;
+    auto* air_view = new charts::chart_view;
+    auto* soil_view = new charts::chart_view;
     air_view->setObjectName("watch_air_chart");
     soil_view->setObjectName("watch_soil_chart");
     air_view->setMinimumHeight(90);
     soil_view->setMinimumHeight(90);
-    legend_ = new viewer::series_list;
+    legend_ = new charts::series_list;
     legend_->setObjectName("watch_series_list");
     legend_->setMaximumWidth(230);
     legend_->setUniformItemSizes(true);
@@ -133,9 +133,9 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
     charts_beside_legend->addLayout(chart_column, 1);
     column->addLayout(charts_beside_legend, 1);
     charts_ = std::make_unique<viewer::history_charts>(air_view, soil_view);
-    charts_->set_shortest_time_span(static_cast<double>(std::chrono::milliseconds(shortest_span).count()));
+    charts_->set().set_shortest_time_span(static_cast<double>(std::chrono::milliseconds(shortest_span).count()));
     // Before the first readings the charts say how to start a watch.
-    charts_->set_empty_text(start_hint);
+    charts_->set().set_empty_text(start_hint);
     setWidget(body);
 
     for (QCheckBox* box : slaves_) connect(box, &QCheckBox::toggled, this, [this] { update_shortest(); });
@@ -379,11 +379,11 @@ void watch_pane::stop_recording(const QString& why) {
 }
 
 void watch_pane::show_on_charts() {
-    charts_->set_empty_text(watching() ? waiting_hint : start_hint);
+    charts_->set().set_empty_text(watching() ? waiting_hint : start_hint);
     // The series take the round's readings and let go of those dropped, and
     // a view the user zoomed or panned stays where it is until a
     // double-click shows all again.
-    if (charts_->slide(kept_.shown(), kept_.dropped())) legend_->fill(*charts_);
+    if (charts_->slide(kept_.shown(), kept_.dropped())) legend_->fill(charts_->set());
 }
 
 void watch_pane::show_status() {

@@ -41,11 +41,11 @@
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
 
-namespace viewer {
+namespace charts {
 
-void PrintTo(const history_charts::span& s, std::ostream* out) { *out << std::fixed << "[" << s.low << ", " << s.high << "]"; }
+void PrintTo(const chart_span& s, std::ostream* out) { *out << std::fixed << "[" << s.low << ", " << s.high << "]"; }
 
-}  // namespace viewer
+}  // namespace charts
 
 using master_panel::master_panel_window;
 using test_support::temp_folder;
@@ -1050,7 +1050,7 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
     // Three air lines and two soil lines, each drawn in two pieces.
     ASSERT_EQ(pane.charts().series().size(), 5u);
     for (const auto& drawn : pane.charts().series()) {
-        EXPECT_EQ(viewer::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.name.toStdString();
+        EXPECT_EQ(charts::line_runs(drawn.points, drawn.gaps).size(), 2u) << drawn.name.toStdString();
     }
 }
 
@@ -1058,7 +1058,7 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
 // start a watch, then that its first readings are awaited.
 TEST_F(WatchTest, BeforeAWatchStartsTheChartsSayHowToStartOne) {
     auto& pane = watching({"--fault", "slow", "--delay", "100"});
-    const auto hint = [&] { return pane.charts().content(viewer::chart_id::air).empty_text; };
+    const auto hint = [&] { return pane.charts().set().content(viewer::index_of(viewer::chart_id::air)).empty_text; };
     EXPECT_TRUE(pane.charts().series().empty());
     EXPECT_TRUE(hint().contains("press Start watching")) << hint().toStdString();
     ASSERT_TRUE(pane.start());
@@ -1079,19 +1079,19 @@ TEST_F(WatchTest, TheChartsSpanTheReadingsAtLeastTenSeconds) {
     auto& pane = watching({});
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(rounds(pane, 3));
-    const auto& charts = pane.charts();
+    const auto& scene = pane.charts().set();
     // The readings, less than a second apart, in the middle of 10 s.
     const auto readings_in_middle = [&] {
-        const auto& points = charts.series().front().points;
-        const auto whole = charts.whole_span();
+        const auto& points = scene.all_series().front().points;
+        const auto whole = scene.whole_span();
         return std::abs(whole.high - whole.low - 10'000) < 0.01 &&
                std::abs((points.front().x - whole.low) - (whole.high - points.back().x)) < 0.01;
     };
     EXPECT_TRUE(readings_in_middle());
-    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    EXPECT_EQ(scene.shown_span(), scene.whole_span());
     ASSERT_TRUE(rounds(pane, 1));
     pane.stop();
-    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    EXPECT_EQ(scene.shown_span(), scene.whole_span());
     EXPECT_TRUE(readings_in_middle());
 }
 
@@ -1126,23 +1126,23 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
     auto& pane = watching({});
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(ten_second_rounds(pane, 8));
-    const auto& charts = pane.charts();
-    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    const auto& scene = pane.charts().set();
+    EXPECT_EQ(scene.shown_span(), scene.whole_span());
     auto* legend = find<QListWidget>("watch_series_list");
     legend->item(0)->setCheckState(Qt::Unchecked);
 
-    auto* view = find<viewer::chart_view>("watch_air_chart");
+    auto* view = find<charts::chart_view>("watch_air_chart");
     QWidget* viewport = view;
-    const auto time_axis = [&](const char* chart) { return find<viewer::chart_view>(chart)->frame().shown; };
-    const auto newest = [&] { return charts.series().front().points.back().x; };
+    const auto time_axis = [&](const char* chart) { return find<charts::chart_view>(chart)->frame().shown; };
+    const auto newest = [&] { return scene.all_series().front().points.back().x; };
     const QPointF centre = view->frame().plot.center();
     QWheelEvent wheel(centre, viewport->mapToGlobal(centre), {}, QPoint(0, 240), Qt::NoButton, Qt::NoModifier,
                       Qt::NoScrollPhase, false);
     QApplication::sendEvent(viewport, &wheel);
-    const auto zoomed = charts.shown_span();
-    ASSERT_NE(zoomed, charts.whole_span());
+    const auto zoomed = scene.shown_span();
+    ASSERT_NE(zoomed, scene.whole_span());
     ASSERT_TRUE(ten_second_rounds(pane, 2));
-    EXPECT_EQ(charts.shown_span(), zoomed);
+    EXPECT_EQ(scene.shown_span(), zoomed);
     EXPECT_EQ(time_axis("watch_air_chart"), zoomed);
     EXPECT_EQ(time_axis("watch_soil_chart"), zoomed);
     EXPECT_GT(newest(), zoomed.high);
@@ -1155,24 +1155,24 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
         QTest::mouseMove(viewport, left.toPoint());
         QTest::mouseRelease(viewport, Qt::LeftButton, {}, left.toPoint());
     }
-    const auto panned = charts.shown_span();
-    EXPECT_EQ(panned.high, charts.whole_span().high);
+    const auto panned = scene.shown_span();
+    EXPECT_EQ(panned.high, scene.whole_span().high);
     EXPECT_GT(panned.low, zoomed.low);
     ASSERT_TRUE(ten_second_rounds(pane, 2));
-    EXPECT_EQ(charts.shown_span(), panned);
+    EXPECT_EQ(scene.shown_span(), panned);
     EXPECT_EQ(time_axis("watch_soil_chart"), panned);
     EXPECT_GT(newest(), panned.high);
 
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, centre.toPoint());
-    EXPECT_EQ(charts.shown_span(), charts.whole_span());
+    EXPECT_EQ(scene.shown_span(), scene.whole_span());
     ASSERT_TRUE(ten_second_rounds(pane, 2));
     pane.stop();
-    EXPECT_EQ(charts.shown_span(), charts.whole_span());
-    EXPECT_EQ(time_axis("watch_air_chart"), charts.whole_span());
-    EXPECT_LT(newest(), charts.whole_span().high);
+    EXPECT_EQ(scene.shown_span(), scene.whole_span());
+    EXPECT_EQ(time_axis("watch_air_chart"), scene.whole_span());
+    EXPECT_LT(newest(), scene.whole_span().high);
     EXPECT_GT(newest(), panned.high + 20'000);
     EXPECT_EQ(legend->item(0)->checkState(), Qt::Unchecked);
-    EXPECT_FALSE(charts.series()[0].visible);
+    EXPECT_FALSE(scene.all_series()[0].visible);
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 

@@ -1,43 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The two charts: what they hold, the span they show, the selection's rings.
+// The history's charts: the records on show as the chart library's series.
 #include "viewer/history_charts.hpp"
 
-#include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
-
-#include "chart_interaction.hpp"
-#include "chart_painting.hpp"
-#include "viewer/chart_view.hpp"
+#include <iterator>
 
 namespace viewer {
 
 namespace {
 
-// Zoom and pan need at least this span of records.
-constexpr double shortest_record_span = 4;
+const QString chart_titles[] = {"Air, per slave", "Soil and water, per pod"};
 
-const char* const chart_titles[] = {"Air, per slave", "Soil and water, per pod"};
+QColor colour_of(rgb c) { return QColor(c.red, c.green, c.blue); }
 
-}  // namespace
+// A slave's air lines are told by their style; soil lines keep one colour per pod.
+const QColor pod_colours[] = {QColor(46, 139, 87), QColor(230, 120, 20), QColor(20, 160, 180), QColor(140, 80, 180),
+                              QColor(120, 90, 60), QColor(190, 60, 140), QColor(100, 110, 120), QColor(170, 170, 30)};
+const Qt::PenStyle slave_styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
 
-history_charts::history_charts(chart_view* air_view, chart_view* soil_view)
-    : views_{air_view, soil_view}, interaction_(std::make_unique<chart_interaction>(*this)) {
-    for (chart_id id : {chart_id::air, chart_id::soil}) {
-        view(id)->show_chart(this, id);
-        view(id)->installEventFilter(interaction_.get());
-    }
-    fill_contents();
-}
-
-history_charts::~history_charts() {
-    for (chart_id id : {chart_id::air, chart_id::soil}) {
-        view(id)->removeEventFilter(interaction_.get());
-        view(id)->show_chart(nullptr, id);
-    }
-}
-
-namespace {
+QColor pod_colour(int pod) { return pod_colours[static_cast<std::size_t>(pod) % std::size(pod_colours)]; }
+// Each further slave a little lighter, so that dense lines stay apart too.
+QColor slave_colour(QColor colour, int slave) { return colour.lighter(100 + 25 * (slave % 4)); }
+Qt::PenStyle slave_style(int slave) { return slave_styles[static_cast<std::size_t>(slave) % std::size(slave_styles)]; }
 
 // The place of a series in the charts' order: that of the table of charted
 // quantities, then of the units.
@@ -45,41 +30,105 @@ std::pair<std::ptrdiff_t, int> order_of(const charted_quantity* quantity, int un
     return {quantity - charted_quantities.data(), unit};
 }
 
-// Gives `drawn` what its points call for: the extremes of a dense line's
-// blocks, and its look, keeping the one it has while that stays the same
-// (its markers, its density).
-void fit_to_points(drawn_series& drawn) {
-    drawn.extremes = is_dense(*drawn.quantity, drawn.points.size()) ? block_extremes(drawn.points) : std::vector<chart_point>{};
-    const bool dense = is_dense(*drawn.quantity, drawn.points.size());
-    const bool marked = shows_markers(*drawn.quantity, drawn.points.size());
-    if (!drawn.swatch.isNull() && drawn.dense == dense && drawn.look.every_point_marked == marked) return;
-    const double scale = qGuiApp->devicePixelRatio();
-    drawn.dense = dense;
-    drawn.look = look_of_series(*drawn.quantity, drawn.unit, drawn.points.size(), scale);
-    drawn.swatch = swatch_of(drawn.look, *drawn.quantity, drawn.unit, scale);
-}
+charts::chart_span extent_of(const charted_points& points) { return {points.x_min, points.x_max}; }
 
 }  // namespace
 
-void history_charts::take_points(charted_points points) {
-    // A series keeps whether it is shown, and its look while that stays the same.
-    std::vector<drawn_series> before = std::move(series_);
-    series_.clear();
-    series_.reserve(points.series.size());
-    for (series_points& s : points.series) {
-        const auto old = std::find_if(before.begin(), before.end(), [&](const drawn_series& b) {
-            return b.quantity == s.quantity && b.unit == s.unit;
-        });
-        drawn_series d;
-        if (old != before.end()) d = std::move(*old);
-        d.quantity = s.quantity;
-        d.unit = s.unit;
-        if (d.name.isEmpty()) d.name = QString::fromStdString(series_name(s));
-        d.points = std::move(s.group.points);
-        d.gaps = std::move(s.group.gaps);
-        fit_to_points(d);
-        series_.push_back(std::move(d));
+std::vector<charts::axis_spec> history_axes() {
+    std::vector<charts::axis_spec> axes;
+    for (const chart_axis axis : {chart_axis::air_temperature, chart_axis::humidity, chart_axis::light, chart_axis::soil_temperature,
+                                  chart_axis::moisture, chart_axis::water, chart_axis::events}) {
+        const axis_look& look = look_of(axis);
+        charts::axis_spec spec;
+        spec.chart = index_of(look.chart);
+        spec.title = look.title;
+        spec.short_title = look.short_title;
+        spec.side = look.side == axis_look::left ? charts::axis_spec::left : charts::axis_spec::right;
+        spec.colour = colour_of(look.colour);
+        spec.kind = axis == chart_axis::water ? charts::axis_spec::amounts
+                    : axis == chart_axis::events ? charts::axis_spec::lanes
+                                                 : charts::axis_spec::readings;
+        axes.push_back(spec);
     }
+    return axes;
+}
+
+charts::series_style style_of(const charted_quantity& quantity, int unit) {
+    charts::series_style style;
+    style.size = quantity.size;
+    switch (quantity.form) {
+        case chart_form::slave_lines:
+            style.colour = slave_colour(colour_of(quantity.colour), unit);
+            style.pen = slave_style(unit);
+            break;
+        case chart_form::pod_lines: style.colour = pod_colour(unit); break;
+        case chart_form::faint_pod_lines:
+            style.colour = pod_colour(unit).lighter(125);
+            style.colour.setAlpha(170);
+            style.pen = Qt::DashLine;
+            break;
+        case chart_form::pod_dots:
+            // The waterings' amounts printed above their dots.
+            style.shape = charts::series_shape::dots;
+            style.colour = pod_colour(unit);
+            style.labelled = true;
+            break;
+        case chart_form::pod_triangles:
+            style.shape = charts::series_shape::triangles;
+            style.colour = pod_colour(unit);
+            break;
+        case chart_form::stars:
+            style.shape = charts::series_shape::stars;
+            style.colour = colour_of(quantity.colour);
+            break;
+    }
+    return style;
+}
+
+history_charts::history_charts(charts::chart_view* air_view, charts::chart_view* soil_view)
+    : set_({air_view, soil_view}, {chart_titles[0], chart_titles[1]}, history_axes()) {
+    set_.set_nothing_text("Nothing to draw among the records shown");
+    set_.set_place_title("record (in order of the logs)");
+}
+
+std::vector<charts::series> history_charts::series_of(charted_points& points) {
+    std::vector<charts::series> all;
+    identities_.clear();
+    all.reserve(points.series.size());
+    for (series_points& s : points.series) {
+        charts::series out;
+        out.name = QString::fromStdString(series_name(s));
+        out.chart = index_of(look_of(s.quantity->axis).chart);
+        out.axis = index_of(s.quantity->axis);
+        out.style = style_of(*s.quantity, s.unit);
+        out.points = std::move(s.group.points);
+        out.gaps = std::move(s.group.gaps);
+        all.push_back(std::move(out));
+        identities_.emplace_back(s.quantity, s.unit);
+    }
+    return all;
+}
+
+bool history_charts::take(const history_on_show& shown, const std::vector<int>& rows, charts::chart_scene::span_rule rule) {
+    shown_ = &shown;
+    dated_ = shown.dated;
+    set_.set_rings({});  // its record's number may have changed
+    charted_points points = chart_points_of(shown.records, rows, shown.missing);
+    const charts::chart_span extent = extent_of(points);
+    const bool changed = set_.set_series(series_of(points), extent, shown.dated, rule);
+    records_taken_ = shown.records.size();
+    every_record_ = rows.size() == shown.records.size();
+    for (std::size_t i = 0; every_record_ && i < rows.size(); ++i) every_record_ = rows[i] == static_cast<int>(i);
+    in_time_order_ = std::is_sorted(shown.records.begin(), shown.records.end(), [](const viewer_record& a, const viewer_record& b) { return a.x < b.x; });
+    return changed;
+}
+
+void history_charts::draw(const history_on_show& shown, const std::vector<int>& rows) {
+    take(shown, rows, charts::chart_scene::span_rule::whole);
+}
+
+bool history_charts::update(const history_on_show& shown, const std::vector<int>& rows) {
+    return take(shown, rows, charts::chart_scene::span_rule::follow);
 }
 
 bool history_charts::slide(const history_on_show& shown, std::size_t dropped) {
@@ -94,193 +143,72 @@ bool history_charts::slide(const history_on_show& shown, std::size_t dropped) {
         for (std::size_t i = 0; i < rows.size(); ++i) rows[i] = static_cast<int>(i);
         return update(shown, rows);
     }
-    const span before = shown_span_;
-    const bool following = shown_span_ == whole_span_ || series_.empty();
-    const auto legend_before = legend_keys();
     shown_ = &shown;
-    rings_.clear();  // its record's number may have changed
+    set_.set_rings({});  // its record's number may have changed
+    std::vector<charts::series> all = set_.take_series();
     // What was let go, and the others' records renumbered.
-    for (drawn_series& d : series_) {
-        std::erase_if(d.points, [dropped](const chart_point& p) { return static_cast<std::size_t>(p.record) < dropped; });
-        for (chart_point& p : d.points) p.record -= static_cast<int>(dropped);
+    for (charts::series& d : all) {
+        std::erase_if(d.points, [dropped](const chart_point& p) { return static_cast<std::size_t>(p.key) < dropped; });
+        for (chart_point& p : d.points) p.key -= static_cast<int>(dropped);
     }
     // The new records' points, after the others of their series.
     std::vector<int> rows;
     for (std::size_t i = records_taken_ - dropped; i < shown.records.size(); ++i) rows.push_back(static_cast<int>(i));
     for (series_points& s : chart_points_of(shown.records, rows).series) {
-        auto at = std::find_if(series_.begin(), series_.end(), [&](const drawn_series& d) { return d.quantity == s.quantity && d.unit == s.unit; });
-        if (at == series_.end()) {
-            at = std::find_if(series_.begin(), series_.end(), [&](const drawn_series& d) { return order_of(d.quantity, d.unit) > order_of(s.quantity, s.unit); });
-            drawn_series d;
-            d.quantity = s.quantity;
-            d.unit = s.unit;
+        const auto identity = std::make_pair(s.quantity, s.unit);
+        auto at = std::find(identities_.begin(), identities_.end(), identity);
+        if (at == identities_.end()) {
+            at = std::find_if(identities_.begin(), identities_.end(), [&](const auto& d) { return order_of(d.first, d.second) > order_of(s.quantity, s.unit); });
+            const auto place = at - identities_.begin();
+            charts::series d;
             d.name = QString::fromStdString(series_name(s));
-            at = series_.insert(at, std::move(d));
+            d.chart = index_of(look_of(s.quantity->axis).chart);
+            d.axis = index_of(s.quantity->axis);
+            d.style = style_of(*s.quantity, s.unit);
+            all.insert(all.begin() + place, std::move(d));
+            at = identities_.insert(at, identity);
         }
-        at->points.insert(at->points.end(), s.group.points.begin(), s.group.points.end());
+        auto& points = all[static_cast<std::size_t>(at - identities_.begin())].points;
+        points.insert(points.end(), s.group.points.begin(), s.group.points.end());
     }
-    std::erase_if(series_, [](const drawn_series& d) { return d.points.empty(); });
+    for (std::size_t k = all.size(); k-- > 0;) {
+        if (!all[k].points.empty()) continue;
+        all.erase(all.begin() + static_cast<std::ptrdiff_t>(k));
+        identities_.erase(identities_.begin() + static_cast<std::ptrdiff_t>(k));
+    }
     // Each line's gaps and the span, from what is kept now.
-    charted_points span_of;
-    for (drawn_series& d : series_) {
-        fit_to_points(d);
-        d.gaps.clear();
+    for (std::size_t k = 0; k < all.size(); ++k) {
+        all[k].gaps.clear();
         for (const missing_reading& m : shown.missing) {
-            if (breaks_line(*d.quantity, d.unit, m)) d.gaps.push_back(m.x);
+            if (breaks_line(*identities_[k].first, identities_[k].second, m)) all[k].gaps.push_back(m.x);
         }
-        std::sort(d.gaps.begin(), d.gaps.end());
+        std::sort(all[k].gaps.begin(), all[k].gaps.end());
     }
     // The kept records run forward in time: the first and last charted ones span them.
     const auto charted = [](const viewer_record& r) {
         return std::any_of(charted_quantities.begin(), charted_quantities.end(), [&](const charted_quantity& q) { return q.event == r.event(); });
     };
+    charts::chart_span extent{INFINITY, -INFINITY};
     const auto first = std::find_if(shown.records.begin(), shown.records.end(), charted);
     const auto last = std::find_if(shown.records.rbegin(), shown.records.rend(), charted);
-    if (first != shown.records.end()) span_of.x_min = first->x, span_of.x_max = last->x;
-    for (const missing_reading& m : shown.missing) span_of.x_min = std::min(span_of.x_min, m.x), span_of.x_max = std::max(span_of.x_max, m.x);
+    if (first != shown.records.end()) extent = {first->x, last->x};
+    for (const missing_reading& m : shown.missing) extent = {std::min(extent.low, m.x), std::max(extent.high, m.x)};
     records_taken_ = shown.records.size();
-    set_whole_span(span_of);
-    fill_contents();
-    show_span(following ? whole_span_ : before);
-    return legend_keys() != legend_before;
-}
-
-std::vector<std::pair<QString, qint64>> history_charts::legend_keys() const {
-    std::vector<std::pair<QString, qint64>> keys;
-    for (const drawn_series& d : series_) keys.emplace_back(d.name, d.swatch.cacheKey());
-    return keys;
-}
-
-void history_charts::fill_contents() {
-    const bool nothing = series_.empty();
-    for (chart_id id : {chart_id::air, chart_id::soil}) {
-        chart_content& c = contents_[static_cast<std::size_t>(id)];
-        c = {};
-        c.dated = dated_;
-        c.finest_time_step = static_cast<long long>(shortest_time_span_ / 10);
-        if (nothing) {
-            // The hint alone, above: no axes of nothing.
-            if (id == chart_id::air) c.empty_text = empty_text_;
-            continue;
-        }
-        c.title = chart_titles[static_cast<std::size_t>(id)];
-        c.empty_text = "Nothing to draw among the records shown";
-        for (const drawn_series& d : series_) {
-            if (d.chart() != id || d.points.empty() || d.quantity->axis == chart_axis::events) continue;
-            const auto [low, high] = std::minmax_element(d.points.begin(), d.points.end(),
-                                                         [](const chart_point& a, const chart_point& b) { return a.y < b.y; });
-            const auto at = std::find_if(c.axes.begin(), c.axes.end(), [&](const auto& e) { return e.axis == d.quantity->axis; });
-            if (at == c.axes.end()) {
-                c.axes.push_back({d.quantity->axis, static_cast<double>(low->y), static_cast<double>(high->y)});
-            } else {
-                at->low = std::min(at->low, static_cast<double>(low->y));
-                at->high = std::max(at->high, static_cast<double>(high->y));
-            }
-        }
-        std::sort(c.axes.begin(), c.axes.end(), [](const auto& a, const auto& b) { return a.axis < b.axis; });
-        if (id == chart_id::soil) c.lanes = lanes_of(series_);
-    }
-}
-
-void history_charts::draw(const history_on_show& shown, const std::vector<int>& rows) {
-    shown_ = &shown;
-    dated_ = shown.dated;
-    rings_.clear();
-    series_.clear();
-    charted_points points = chart_points_of(shown.records, rows, shown.missing);
-    set_whole_span(points);
-    take_points(std::move(points));
-    took(shown, rows);
-    fill_contents();
-    show_span(whole_span_);
-}
-
-bool history_charts::update(const history_on_show& shown, const std::vector<int>& rows) {
-    const span before = shown_span_;
-    const bool following = shown_span_ == whole_span_ || series_.empty();
-    shown_ = &shown;
-    dated_ = shown.dated;
-    rings_.clear();  // its record's number may have changed
-    const auto legend_before = legend_keys();
-    charted_points points = chart_points_of(shown.records, rows, shown.missing);
-    set_whole_span(points);
-    take_points(std::move(points));
-    took(shown, rows);
-    fill_contents();
-    show_span(following ? whole_span_ : before);
-    return legend_keys() != legend_before;
-}
-
-void history_charts::took(const history_on_show& shown, const std::vector<int>& rows) {
-    records_taken_ = shown.records.size();
-    every_record_ = rows.size() == shown.records.size();
-    for (std::size_t i = 0; every_record_ && i < rows.size(); ++i) every_record_ = rows[i] == static_cast<int>(i);
-    in_time_order_ = std::is_sorted(shown.records.begin(), shown.records.end(), [](const viewer_record& a, const viewer_record& b) { return a.x < b.x; });
-}
-
-void history_charts::set_whole_span(const charted_points& points) {
-    // One span for both charts, so that a moment stands at the same place in
-    // each; a little wider than the points, so that no marker is cut at its edge.
-    if (points.x_min <= points.x_max) {
-        const double width = points.x_max - points.x_min;
-        const double margin = dated_ ? std::max(width * 0.02, (shortest_time_span_ - width) / 2) : std::max(width * 0.02, 0.5);
-        whole_span_ = {points.x_min - margin, points.x_max + margin};
-    } else {
-        whole_span_ = dated_ ? span{0, 86'400'000} : span{0, 1};
-    }
-}
-
-void history_charts::set_visible(std::size_t index, bool visible) {
-    if (index >= series_.size() || series_[index].visible == visible) return;
-    series_[index].visible = visible;
-    view(series_[index].chart())->update();
-}
-
-void history_charts::set_empty_text(const QString& text) {
-    empty_text_ = text;
-    fill_contents();
-    views_changed();
+    return set_.set_series(std::move(all), extent, dated_, charts::chart_scene::span_rule::follow);
 }
 
 void history_charts::highlight(int record) {
-    rings_.clear();
+    std::vector<charts::ring> rings;
     if (record >= 0 && shown_ != nullptr && static_cast<std::size_t>(record) < shown_->records.size()) {
         const viewer_record& r = shown_->records[static_cast<std::size_t>(record)];
         const ardfunc::history_entry e = r.entry();
         for (const charted_quantity& quantity : charted_quantities) {
             if (quantity.event != e.event) continue;
             const double y = quantity.value(e);
-            if (std::isfinite(y)) rings_.push_back({quantity.axis, r.x, static_cast<double>(static_cast<float>(y))});
+            if (std::isfinite(y)) rings.push_back({index_of(quantity.axis), r.x, static_cast<double>(static_cast<float>(y))});
         }
     }
-    for (chart_id id : {chart_id::air, chart_id::soil}) view(id)->update();
-}
-
-void history_charts::zoom(double factor, double centre) {
-    const double shortest = dated_ ? shortest_time_span_ : shortest_record_span;
-    const double whole = whole_span_.high - whole_span_.low;
-    const double width = std::clamp((shown_span_.high - shown_span_.low) * factor, std::min(shortest, whole), whole);
-    centre = std::clamp(centre, shown_span_.low, shown_span_.high);
-    const double share = shown_span_.high > shown_span_.low ? (centre - shown_span_.low) / (shown_span_.high - shown_span_.low) : 0.5;
-    const double low = centre - share * width;
-    show_span({low, low + width});
-}
-
-void history_charts::pan(double by) { show_span({shown_span_.low + by, shown_span_.high + by}); }
-
-void history_charts::show_whole_span() { show_span(whole_span_); }
-
-void history_charts::show_span(span s) {
-    // Kept inside the whole span, at its width; as wide, it is the whole span.
-    const double width = std::min(s.high - s.low, whole_span_.high - whole_span_.low);
-    s.low = std::clamp(s.low, whole_span_.low, whole_span_.high - width);
-    s.high = s.low + width;
-    shown_span_ = width < whole_span_.high - whole_span_.low ? s : whole_span_;
-    views_changed();
-}
-
-void history_charts::views_changed() {
-    for (chart_id id : {chart_id::air, chart_id::soil}) view(id)->changed();
+    set_.set_rings(std::move(rings));
 }
 
 }  // namespace viewer

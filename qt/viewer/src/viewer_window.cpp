@@ -1,51 +1,26 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The history viewer's window.
+// The history viewer's window: its parts laid out, its menus, the history on
+// show in every part, the filter and the selection.
 #include "viewer/viewer_window.hpp"
 
 #include <QAction>
-#include <QApplication>
 #include <QCloseEvent>
-#include <QBuffer>
 #include <QCursor>
-#include <QDateTime>
-#include <QDialog>
-#include <QDialogButtonBox>
-#include <QDir>
-#include <QDragEnterEvent>
-#include <QDropEvent>
-#include <QFile>
-#include <QFileDialog>
-#include <QFileInfo>
-#include <QFormLayout>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QMenuBar>
-#include <QMessageBox>
-#include <QMimeData>
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
-#include <QSpinBox>
 #include <QSplitter>
-#include <QStatusBar>
-#include <QTimer>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <array>
-#include <atomic>
-#include <cmath>
-#include <mutex>
 #include <numeric>
 #include <set>
-#include <sstream>
-#include <thread>
-#include <utility>
 
-#include "ardfunc/history_csv.hpp"
-#include "ardfunc/whole_file.hpp"
 #include "file_names/file_names.hpp"
-#include "viewer/date_text.hpp"
 #include "viewer/plain_text_delegate.hpp"
 #include "window_basics/about.hpp"
 #include "window_basics/settings.hpp"
@@ -54,52 +29,12 @@ namespace viewer {
 
 using ardfunc::history_event;
 
-namespace {
-
-const QString recent_logs_key = "viewer/recent_logs";
-const QString picture_size_key = "viewer/picture_size";
-
-void remember_recent(QSettings& settings, const std::vector<std::filesystem::path>& sources) {
-    const QStringList before = recent_logs();
-    QStringList recent = before;
-    for (const auto& source : sources) {
-        // As the system writes paths: C:\Users\... on Windows.
-        const QString absolute = QDir::toNativeSeparators(QFileInfo(file_names::to_qstring(source)).absoluteFilePath());
-        recent.removeAll(absolute);
-        recent.prepend(absolute);
-    }
-    recent = recent.mid(0, recent_log_count);
-    if (recent != before) settings.setValue(recent_logs_key, recent);
-}
-
-}  // namespace
-
-QStringList recent_logs() {
-    const QVariant stored = QSettings().value(recent_logs_key);
-    // A list, or a single name; anything else is no list of ours.
-    const QStringList all = stored.typeId() == QMetaType::QString ? QStringList{stored.toString()} : stored.toStringList();
-    QStringList recent;
-    for (const QString& path : all) {
-        if (recent.size() == recent_log_count) break;
-        if (path.isEmpty() || path.size() > longest_recent_path || recent.contains(path)) continue;
-        recent << path;
-    }
-    // What is out of bounds goes, so that it costs the next start nothing.
-    if (all.size() != recent.size()) QSettings().setValue(recent_logs_key, recent);
-    return recent;
-}
-
-QSize picture_size() {
-    const QSize size = QSettings().value(picture_size_key).toSize();
-    return size.isValid() ? size : default_picture_size;
-}
-
 viewer_window::viewer_window(QWidget* parent)
     : QMainWindow(parent),
       table_(new QTableView),
       event_filter_(new QComboBox),
       unit_filter_(new QComboBox),
-      series_list_(new series_list),
+      series_list_(new charts::series_list),
       summary_(new QLabel),
       chart_pane_(new QWidget),
       offer_bar_(new QFrame),
@@ -114,21 +49,21 @@ viewer_window::viewer_window(QWidget* parent)
     window_basics::remember_size(this, "viewer/size");
     resize(size().boundedTo(room));
 
-    auto* air_view = new chart_view;
-    auto* soil_view = new chart_view;
+    auto* air_view = new charts::chart_view;
+    auto* soil_view = new charts::chart_view;
     air_view->setObjectName("air chart");
     soil_view->setObjectName("soil chart");
     charts_ = std::make_unique<history_charts>(air_view, soil_view);
-    charts_->on_hover = [this](int record) {
+    charts_->set().on_hover = [this](int record) {
         if (record < 0) {
             QToolTip::hideText();
             return;
         }
         QToolTip::showText(QCursor::pos(), record_text(shown_, shown_.records[static_cast<std::size_t>(record)]));
     };
-    charts_->on_click = [this](int record) { select_record(record); };
+    charts_->set().on_click = [this](int record) { select_record(record); };
     // With nothing open, the charts say how to open logs, as the summary does.
-    charts_->set_empty_text(summary_text(history_on_show{}));
+    charts_->set().set_empty_text(summary_text(history_on_show{}));
 
     auto* chart_split = new QSplitter(Qt::Vertical);
     chart_split->addWidget(air_view);
@@ -263,195 +198,12 @@ void viewer_window::build_menus() {
                "History viewer"}));
 }
 
-void viewer_window::fill_recent_menu() {
-    recent_menu_->clear();
-    const QStringList recent = recent_logs();
-    for (const QString& path : recent) {
-        recent_menu_->addAction(path, this, [this, path] { open_logs(QStringList{path}); });
-    }
-    // A disabled submenu never opens, so it is filled whenever the list may change.
-    recent_menu_->setEnabled(!recent.isEmpty());
-}
-
 void viewer_window::set_title() {
     const std::size_t logs = shown_.logs.size();
     QString what;
     if (logs == 1) what = log_name(shown_.logs.front());
     if (logs > 1) what = count_text(static_cast<long long>(logs), "log", "logs");
     setWindowTitle(what.isEmpty() ? QString("History viewer") : what + " — History viewer");
-}
-
-// Shared by the window and the thread that reads; the thread may outlive the
-// window's wait, after a Cancel, and then ends unheard.
-struct viewer_window::log_reading {
-    reading_control control;
-    std::mutex lock;
-    QEventLoop* waiter = nullptr;  // while the window waits
-    std::optional<history_reading> read;
-    bool failed = false;  // it threw
-
-    // Runs `f` on the window's thread while it still waits.
-    template <typename F>
-    void tell(F f) {
-        std::lock_guard<std::mutex> hold(lock);
-        if (waiter != nullptr) QMetaObject::invokeMethod(waiter, std::move(f), Qt::QueuedConnection);
-    }
-};
-
-void viewer_window::open_logs(const QStringList& sources) {
-    std::vector<std::filesystem::path> paths;
-    for (const QString& source : sources) paths.push_back(file_names::to_path(source));
-    open_logs(paths);
-}
-
-void viewer_window::open_logs(const std::vector<std::filesystem::path>& sources) {
-    if (reading_) return;  // one reading at a time
-    std::optional<history_reading> read = read_in_background(sources);
-    try {
-        if (read) show_logs(std::move(*read), sources);
-    } catch (const std::bad_alloc&) {
-        // Not even the smallest log fits: nothing half shown.
-        let_go_of_records();
-        shown_ = {};
-        sources_.clear();
-        offered_.clear();
-        show_history();
-        QMessageBox::warning(this, "History viewer", "These logs are too large for this computer's memory.");
-    }
-    if (std::exchange(close_when_read_, false)) close();
-}
-
-std::optional<history_reading> viewer_window::read_in_background(const std::vector<std::filesystem::path>& sources) {
-    if (sources.empty()) return history_reading{};
-    auto reading = std::make_shared<log_reading>();
-    QEventLoop waiting;
-    reading->waiter = &waiting;
-    reading->control.progress = [this, reading = reading.get()](int done, int total) {
-        // Run while the window waits, so `this` is there.
-        reading->tell([this, done, total] {
-            logs_read_ = done;
-            logs_to_read_ = total;
-            progress_.changed();
-        });
-    };
-    std::thread([reading, sources, read = read_log_]() noexcept {
-        // Nothing thrown here may end the program: read_history throws
-        // nothing, and anything else (memory running out) ends this reading only.
-        std::optional<history_reading> result;
-        bool failed = false;
-        try {
-            result = read_history(sources, read, reading->control);
-        } catch (...) {
-            failed = true;
-        }
-        std::lock_guard<std::mutex> hold(reading->lock);
-        reading->read = std::move(result);
-        reading->failed = failed;
-        try {
-            if (reading->waiter != nullptr) QMetaObject::invokeMethod(reading->waiter, &QEventLoop::quit, Qt::QueuedConnection);
-        } catch (...) {
-            reading->control.cancelled = true;  // the window cannot be told: nothing more can be done
-        }
-    }).detach();
-
-    // The window paints and can be closed meanwhile; its inputs are off.
-    reading_ = reading;
-    waiting_ = &waiting;
-    logs_read_ = 0;
-    logs_to_read_ = 0;
-    centralWidget()->setEnabled(false);
-    menuBar()->setEnabled(false);
-    setCursor(Qt::WaitCursor);
-    progress_.start("Opening history logs");
-    waiting.exec();
-    progress_.stop();
-    unsetCursor();
-    menuBar()->setEnabled(true);
-    centralWidget()->setEnabled(true);
-    waiting_ = nullptr;
-    reading_.reset();
-    std::lock_guard<std::mutex> hold(reading->lock);
-    reading->waiter = nullptr;
-    if (reading->control.cancelled) return std::nullopt;
-    if (reading->failed) {
-        history_reading failed;
-        failed.failures.push_back("The logs are too large for this computer's memory.");
-        return failed;
-    }
-    return std::move(reading->read);
-}
-
-void viewer_window::cancel_reading() {
-    if (!reading_) return;
-    reading_->control.cancelled = true;
-    if (waiting_ != nullptr) waiting_->quit();
-}
-
-void viewer_window::paint_reading(QProgressDialog& dialog) const {
-    dialog.setMaximum(std::max(logs_to_read_, 1));
-    dialog.setValue(logs_read_);
-    if (logs_to_read_ == 0) {
-        dialog.setLabelText("Looking for history logs");
-        return;
-    }
-    QString text = QString("Reading history log %1 of %2")
-                       .arg(count_text(std::min(logs_read_ + 1, logs_to_read_)), count_text(logs_to_read_));
-    // A long log moves the bar only when it is read: the records tell that it goes on.
-    const long long records = reading_ ? reading_->control.records.load() : 0;
-    if (records > 0) text += "\n" + count_text(records, "record", "records") + " read";
-    dialog.setLabelText(text);
-}
-
-namespace {
-
-// The first few named, the others counted: a box stays on the screen.
-QString named_few(const std::vector<std::string>& texts) {
-    constexpr std::size_t named = 10;
-    QStringList lines;
-    for (std::size_t i = 0; i < std::min(texts.size(), named); ++i) lines << QString::fromStdString(texts[i]);
-    if (texts.size() > named) lines << "and " + count_text(static_cast<long long>(texts.size() - named), "more", "more");
-    return lines.join('\n');
-}
-
-}  // namespace
-
-void viewer_window::show_logs(history_reading read, const std::vector<std::filesystem::path>& sources) {
-    std::vector<std::string> failures = std::move(read.failures);
-    const auto tell_failures = [&] {
-        if (failures.empty()) return;
-        QMessageBox::warning(this, "History viewer", "These logs could not be read:\n" + named_few(failures));
-    };
-    // Nothing readable (an empty folder dropped by mistake): the logs on show stay.
-    if (read.shown.logs.empty() && !failures.empty()) {
-        tell_failures();
-        return;
-    }
-    let_go_of_records();
-    shown_ = std::move(read.shown);
-    sources_ = sources;
-    offered_ = std::move(read.offered);
-    // Read, but too large to chart and table: the largest log goes, until the others fit.
-    for (;;) {
-        try {
-            show_history();
-            break;
-        } catch (const std::bad_alloc&) {
-            let_go_of_records();
-            if (shown_.logs.empty()) throw;
-            const int largest = largest_log(shown_);
-            failures.push_back(too_large_text(shown_.logs[static_cast<std::size_t>(largest)].path));
-            drop_log(shown_, largest);
-        }
-    }
-    remember_recent(*settings_, read.opened);
-    fill_recent_menu();
-    tell_failures();
-}
-
-void viewer_window::let_go_of_records() {
-    // The table and the charts point into the records.
-    model_.show(nullptr, {});
-    charts_->draw(history_on_show{}, {});
 }
 
 void viewer_window::show_history() {
@@ -538,7 +290,7 @@ void viewer_window::apply_filter() {
     }
     model_.show(&shown_, rows);
     charts_->draw(shown_, rows);
-    series_list_->fill(*charts_);
+    series_list_->fill(charts_->set());
     // Laid out now: left to their first paint, they would find their scroll
     // bars changed there and be painted a second time.
     table_->doItemsLayout();
@@ -550,189 +302,6 @@ void viewer_window::select_record(int record) {
     if (row < 0) return;
     table_->selectRow(row);
     table_->scrollTo(model_.index(row, 0));
-}
-
-namespace {
-
-// Written whole or not at all; false after a box naming the file and why.
-bool write_export(QWidget* parent, const QString& path, std::string bytes, const QString& failed) {
-    const auto why_not = ardfunc::write_whole_file(file_names::to_path(path), std::move(bytes));
-    if (!why_not) return true;
-    QMessageBox::critical(parent, "Error", failed + "\n" + QString::fromStdString(*why_not));
-    return false;
-}
-
-}  // namespace
-
-bool viewer_window::export_csv(const QString& path) {
-    // The records on show, each once, under the log they were read from.
-    std::ostringstream csv(std::ios::binary);
-    {
-        ardfunc::history_csv_writer writer(csv);
-        int log = -1;
-        for (const viewer_record& r : shown_.records) {
-            if (r.log() != log) {
-                log = r.log();
-                writer.start_log(shown_.logs[static_cast<std::size_t>(log)].path);
-            }
-            writer.write_row(r.entry());
-        }
-    }
-    if (!write_export(this, path, std::move(csv).str(), "The CSV file could not be written:")) return false;
-    statusBar()->showMessage("CSV written to " + QDir::toNativeSeparators(path));
-    return true;
-}
-
-QString viewer_window::export_name() const {
-    if (shown_.logs.empty()) return "history";
-    if (shown_.logs.size() == 1) return file_names::to_qstring(shown_.logs.front().path.stem());
-    // Logs of one folder: the folder's name.
-    const std::filesystem::path folder = shown_.logs.front().path.parent_path();
-    const bool one_folder = std::all_of(shown_.logs.begin(), shown_.logs.end(),
-                                        [&](const ardfunc::loaded_log& log) { return log.path.parent_path() == folder; });
-    std::error_code ignored;
-    const QString folder_name = file_names::to_qstring(std::filesystem::absolute(folder, ignored).lexically_normal().filename());
-    if (one_folder && !folder_name.isEmpty()) return folder_name;
-    return file_names::to_qstring(shown_.logs.front().path.stem()) + " and more";
-}
-
-QString viewer_window::picture_title() const {
-    QStringList names;
-    for (const auto& log : shown_.logs) {
-        if (names.size() == 3) break;
-        names << log_name(log);
-    }
-    if (shown_.logs.size() > 3) {
-        names = QStringList{names.front(), "… " + count_text(static_cast<long long>(shown_.logs.size() - 2), "log", "logs") + " …",
-                            log_name(shown_.logs.back())};
-    }
-    // The span of the records on show, from the first to the last in it.
-    const history_charts::span span = charts_->shown_span();
-    double first = INFINITY, last = -INFINITY;
-    for (const viewer_record& r : shown_.records) {
-        if (r.x < span.low || r.x > span.high) continue;
-        first = std::min(first, r.x);
-        last = std::max(last, r.x);
-    }
-    QString title = names.join(", ");
-    if (first > last) return title;
-    if (!shown_.dated) return title + QString(" · records %1 to %2").arg(first).arg(last);
-    return title + " · " + date_text(first) + " to " + date_text(last);
-}
-
-bool viewer_window::export_chart_png(const QString& path, QSize size) {
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    // Encoded in memory first, so that the file is written whole or not at all.
-    const QString failed = "The picture could not be written:";
-    if (!charts_->picture(size, picture_title()).save(&buffer, "PNG")) {
-        QMessageBox::critical(this, "Error", failed + "\n" + path);
-        return false;
-    }
-    if (!write_export(this, path, png.toStdString(), failed)) return false;
-    statusBar()->showMessage("Picture written to " + QDir::toNativeSeparators(path));
-    return true;
-}
-
-bool viewer_window::export_chart_pdf(const QString& path, QSize size) {
-    QByteArray pdf;
-    QBuffer buffer(&pdf);
-    buffer.open(QIODevice::WriteOnly);
-    const QString failed = "The PDF could not be written:";
-    if (!charts_->write_pdf(buffer, size, picture_title())) {
-        QMessageBox::critical(this, "Error", failed + "\n" + path);
-        return false;
-    }
-    if (!write_export(this, path, pdf.toStdString(), failed)) return false;
-    statusBar()->showMessage("PDF written to " + QDir::toNativeSeparators(path));
-    return true;
-}
-
-namespace {
-
-// Asks the size of the picture, offering the last one; nothing on Cancel.
-std::optional<QSize> ask_picture_size(QWidget* parent) {
-    QDialog dialog(parent);
-    dialog.setWindowTitle("Picture size");
-    auto* width = new QSpinBox;
-    auto* height = new QSpinBox;
-    width->setObjectName("picture width");
-    height->setObjectName("picture height");
-    for (QSpinBox* box : {width, height}) {
-        box->setRange(200, 8000);
-        box->setSuffix(" px");
-    }
-    width->setValue(picture_size().width());
-    height->setValue(picture_size().height());
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
-    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    auto* form = new QFormLayout(&dialog);
-    form->addRow("Width:", width);
-    form->addRow("Height:", height);
-    form->addRow(buttons);
-    if (dialog.exec() != QDialog::Accepted) return std::nullopt;
-    const QSize size(width->value(), height->value());
-    QSettings().setValue(picture_size_key, size);
-    return size;
-}
-
-}  // namespace
-
-void viewer_window::choose_logs() {
-    if (reading_) return;
-    const QStringList paths = QFileDialog::getOpenFileNames(this, "Open history logs", window_basics::last_folder(),
-                                                            "History logs (*.txt);;All files (*)");
-    if (paths.isEmpty()) return;
-    window_basics::remember_folder_of(paths.front());
-    open_logs(paths);
-}
-
-void viewer_window::choose_folder() {
-    if (reading_) return;
-    const QString folder = QFileDialog::getExistingDirectory(this, "Open a folder of history logs", window_basics::last_folder());
-    if (folder.isEmpty()) return;
-    // Its own folder is the one a file dialog starts in next time.
-    window_basics::remember_folder_of(QDir(folder).filePath("."));
-    open_logs(QStringList{folder});
-}
-
-void viewer_window::choose_csv() {
-    const QString path = window_basics::ask_save_path(this, "Export CSV", export_name() + ".csv", "CSV files (*.csv)");
-    if (!path.isEmpty()) export_csv(path);
-}
-
-void viewer_window::choose_png() {
-    const std::optional<QSize> size = ask_picture_size(this);
-    if (!size) return;
-    const QString path =
-        window_basics::ask_save_path(this, "Export chart as PNG", export_name() + ".png", "PNG pictures (*.png)");
-    if (!path.isEmpty()) export_chart_png(path, *size);
-}
-
-void viewer_window::choose_pdf() {
-    const std::optional<QSize> size = ask_picture_size(this);
-    if (!size) return;
-    const QString path =
-        window_basics::ask_save_path(this, "Export chart as PDF", export_name() + ".pdf", "PDF documents (*.pdf)");
-    if (!path.isEmpty()) export_chart_pdf(path, *size);
-}
-
-void viewer_window::dragEnterEvent(QDragEnterEvent* event) {
-    if (reading_) return;
-    const auto urls = event->mimeData()->urls();
-    if (!urls.isEmpty() && std::all_of(urls.begin(), urls.end(), [](const QUrl& u) { return u.isLocalFile(); })) {
-        event->acceptProposedAction();
-    }
-}
-
-void viewer_window::dropEvent(QDropEvent* event) {
-    QStringList paths;
-    for (const QUrl& url : event->mimeData()->urls()) paths << url.toLocalFile();
-    event->acceptProposedAction();
-    // After the drop has ended: the reading waits in an event loop of its own.
-    QTimer::singleShot(0, this, [this, paths] { open_logs(paths); });
 }
 
 viewer_window* show_history_viewer(const QString& path, QWidget* parent) {

@@ -15,10 +15,10 @@
 
 #include "test_support/temp_folder.hpp"
 #include "test_support/year_of_logs.hpp"
-#include "viewer/chart_view.hpp"
+#include "charts/chart_view.hpp"
 #include "viewer/viewer_window.hpp"
 
-using viewer::chart_view;
+using charts::chart_view;
 using viewer::viewer_window;
 
 namespace {
@@ -30,10 +30,10 @@ QString write_log(const test_support::temp_folder& folder, const std::string& na
 }
 
 // Where a value axis's label is printed, as its chart lays it out.
-QRectF label_box(const chart_view& view, const viewer::y_axis_frame& axis, double value) {
+QRectF label_box(const chart_view& view, const charts::y_axis_frame& axis, double value) {
     const QFontMetricsF metrics(view.font());
     const double y = view.position_of(axis.axis, 0, value)->y();
-    const bool left = viewer::look_of(axis.axis).side == viewer::axis_look::left;
+    const bool left = axis.on_left;
     const QRectF box(left ? axis.labels_at - axis.label_width : axis.labels_at, y - metrics.height() / 2, axis.label_width,
                      metrics.height());
     return box;
@@ -64,14 +64,14 @@ TEST_P(ChartsAtSize, EveryAxisKeepsItsNumbers) {
     for (const char* name : {"air chart", "soil chart"}) {
         SCOPED_TRACE(name);
         const auto* view = w.findChild<chart_view*>(name);
-        const viewer::chart_frame& f = view->frame();
+        const charts::chart_frame& f = view->frame();
         ASSERT_FALSE(f.empty());
         EXPECT_EQ(f.axes.size(), 3u);  // temperature, humidity and light; soil temperature, moisture and water
         const QRectF inside = QRectF(view->rect()).adjusted(-0.5, -0.5, 0.5, 0.5);
-        for (const viewer::y_axis_frame& axis : f.axes) {
+        for (const charts::y_axis_frame& axis : f.axes) {
             SCOPED_TRACE(axis.title.toStdString());
             EXPECT_GE(axis.labels.size(), 2u);
-            const bool left = viewer::look_of(axis.axis).side == viewer::axis_look::left;
+            const bool left = axis.on_left;
             for (const auto& [value, text] : axis.labels) {
                 EXPECT_FALSE(text.isEmpty() || text.contains(QChar(0x2026)));
                 const QRectF box = label_box(*view, axis, value);
@@ -86,7 +86,7 @@ TEST_P(ChartsAtSize, EveryAxisKeepsItsNumbers) {
         ASSERT_GE(f.labels.size(), 2u);
         EXPECT_TRUE(QRegularExpression("^\\d\\d [A-Z][a-z]{2}").match(f.labels.front().text).hasMatch()) << f.labels.front().text.toStdString();
         for (std::size_t k = 0; k < f.labels.size(); ++k) {
-            const viewer::time_label& l = f.labels[k];
+            const charts::time_label& l = f.labels[k];
             EXPECT_TRUE(time_form.match(l.text).hasMatch()) << l.text.toStdString();
             EXPECT_TRUE(inside.contains(l.box)) << l.text.toStdString();
             EXPECT_GE(l.box.width(), QFontMetricsF(view->font()).horizontalAdvance(l.text) - 0.5) << l.text.toStdString();
@@ -130,7 +130,7 @@ int pixels_of(const QImage& image, QRect area, QColor colour) {
     return count;
 }
 
-const viewer::drawn_series& series_named(const viewer_window& w, const QString& name) {
+const charts::series& series_named(const viewer_window& w, const QString& name) {
     for (const auto& s : w.charts().series()) {
         if (s.name == name) return s;
     }
@@ -177,8 +177,8 @@ TEST(HistoryViewer, TheExportedPictureShowsTheSpanOnShow) {
     QApplication::sendEvent(soil, &wheel);
     const auto& pod_1 = series_named(w, "Pod 1 waterings (mL)");
     const auto& pod_3 = series_named(w, "Pod 3 waterings (mL)");
-    ASSERT_GT(w.charts().shown_span().high, pod_1.points[0].x);
-    ASSERT_LT(w.charts().shown_span().high, pod_3.points[0].x);
+    ASSERT_GT(w.charts().set().shown_span().high, pod_1.points[0].x);
+    ASSERT_LT(w.charts().set().shown_span().high, pod_3.points[0].x);
 
     EXPECT_FALSE(w.picture_title().contains("09:05")) << w.picture_title().toStdString();
     EXPECT_TRUE(w.picture_title().contains("04:05")) << w.picture_title().toStdString();

@@ -41,10 +41,10 @@
 
 #include "test_support/file_size_limit.hpp"
 #endif
-#include "viewer/chart_view.hpp"
+#include "charts/chart_view.hpp"
 #include "viewer/viewer_window.hpp"
 
-using viewer::chart_view;
+using charts::chart_view;
 using viewer::viewer_window;
 
 namespace {
@@ -74,14 +74,14 @@ std::vector<std::string> table_rows(viewer_window& w) {
 
 // The series on show in a chart by name, with their points' y values; rings of the selection under "ring".
 std::map<std::string, std::vector<double>> drawn(viewer_window& w, const char* chart) {
-    const viewer::chart_id id = w.findChild<chart_view*>(chart)->id();
+    const std::size_t id = w.findChild<chart_view*>(chart)->chart();
     std::map<std::string, std::vector<double>> out;
-    for (const viewer::drawn_series& s : w.charts().series()) {
-        if (s.chart() != id || !s.visible) continue;
-        for (const viewer::chart_point& p : s.points) out[s.name.toStdString()].push_back(p.y);
+    for (const charts::series& s : w.charts().series()) {
+        if (s.chart != id || !s.visible) continue;
+        for (const charts::chart_point& p : s.points) out[s.name.toStdString()].push_back(p.y);
     }
-    for (const auto& ring : w.charts().rings()) {
-        if (viewer::look_of(ring.axis).chart == id) out["ring"].push_back(ring.y);
+    for (const auto& ring : w.charts().set().rings()) {
+        if (w.charts().set().axes()[ring.axis].chart == id) out["ring"].push_back(ring.y);
     }
     return out;
 }
@@ -89,7 +89,7 @@ std::map<std::string, std::vector<double>> drawn(viewer_window& w, const char* c
 // The texts of the time axis's labels.
 QStringList time_labels(viewer_window& w, const char* chart) {
     QStringList labels;
-    for (const viewer::time_label& l : w.findChild<chart_view*>(chart)->frame().labels) labels << l.text;
+    for (const charts::time_label& l : w.findChild<chart_view*>(chart)->frame().labels) labels << l.text;
     return labels;
 }
 
@@ -120,7 +120,7 @@ TEST(HistoryViewer, ExampleLogGivesItsRowsAndSeriesAndAFilterNarrowsBoth) {
     // A failed watering stands in its pod's lane, the pod's number + 1.
     EXPECT_EQ(drawn(w, "soil chart"), (series_map{{"Pod 3 waterings (mL)", {150}}, {"Pod 1 failed waterings", {1}}}));
     // Time, by dates.
-    EXPECT_TRUE(w.charts().dated());
+    EXPECT_TRUE(w.charts().set().dated());
     ASSERT_FALSE(time_labels(w, "air chart").isEmpty());
     EXPECT_TRUE(QRegularExpression("^\\d\\d [A-Z][a-z]{2} \\d\\d:\\d\\d$").match(time_labels(w, "air chart").front()).hasMatch())
         << time_labels(w, "air chart").front().toStdString();
@@ -160,7 +160,7 @@ TEST(HistoryViewer, LogsFollowInFileNameOrderAndStampsThatAreNoDateCountRecords)
     EXPECT_EQ(rows[1], "b.txt | 1 | 31-2-26 4:07 | unknown |  | type and data not written (older log)");
     EXPECT_EQ(rows[2].substr(0, 9), "b.txt | 2");
     // The records' places, by numbers.
-    EXPECT_FALSE(w.charts().dated());
+    EXPECT_FALSE(w.charts().set().dated());
     for (const QString& label : time_labels(w, "soil chart")) {
         bool number = false;
         label.toInt(&number);
@@ -201,13 +201,13 @@ TEST(HistoryViewer, AClickOnAMarkerSelectsItsRowAndOneOnTheUndrawnLineBetweenMar
     w.show();
     QApplication::processEvents();
     auto* view = w.findChild<chart_view*>("soil chart");
-    const viewer::drawn_series* waterings = nullptr;
+    const charts::series* waterings = nullptr;
     for (const auto& s : w.charts().series()) {
         if (s.name == "Pod 3 waterings (mL)") waterings = &s;
     }
     ASSERT_NE(waterings, nullptr);
     ASSERT_EQ(waterings->points.size(), 2u);
-    const auto where = [&](const viewer::chart_point& p) { return *view->position_of(viewer::chart_axis::water, p.x, p.y); };
+    const auto where = [&](const charts::chart_point& p) { return *view->position_of(viewer::index_of(viewer::chart_axis::water), p.x, p.y); };
     const QPointF first = where(waterings->points[0]), last = where(waterings->points[1]);
     auto* table = w.findChild<QTableView*>("records");
     auto selected_row = [&] {
@@ -295,9 +295,9 @@ TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
     w.open_logs({write_log(folder, "dark.txt", text)});
     QApplication::processEvents();
     // Dense lines keep every point; the charts draw them, thinned to the plot's pixels.
-    std::map<std::string, std::vector<viewer::chart_point>> air;
+    std::map<std::string, std::vector<charts::chart_point>> air;
     for (const auto& drawn : w.charts().series()) {
-        if (drawn.chart() == viewer::chart_id::air) air[drawn.name.toStdString()] = drawn.points;
+        if (drawn.chart == viewer::index_of(viewer::chart_id::air)) air[drawn.name.toStdString()] = drawn.points;
     }
     ASSERT_EQ(air.size(), 3u);
     for (const auto& [name, points] : air) {
@@ -309,7 +309,7 @@ TEST(HistoryViewer, ALongSeriesOfEqualReadingsIsDrawnWhole) {
     // Painted from its first point to its last: a line's colour in every pixel column between.
     auto* view = w.findChild<chart_view*>("air chart");
     ASSERT_EQ(w.charts().series()[0].name, "Slave 2 air temperature (°C)");
-    const auto on_view = [&](double x) { return view->position_of(viewer::chart_axis::air_temperature, x, 21.5)->toPoint(); };
+    const auto on_view = [&](double x) { return view->position_of(viewer::index_of(viewer::chart_axis::air_temperature), x, 21.5)->toPoint(); };
     const QPoint first = on_view(air["Slave 2 air temperature (°C)"].front().x);
     const QPoint last = on_view(air["Slave 2 air temperature (°C)"].back().x);
     const QImage image = view->grab().toImage();
@@ -583,13 +583,13 @@ TEST(HistoryViewer, EveryPointIsDrawnInsideItsAxesAndTheListIsTheLegend) {
     int points = 0;
     for (const char* name : {"air chart", "soil chart"}) {
         auto* view = w.findChild<chart_view*>(name);
-        const viewer::chart_frame& f = view->frame();
+        const charts::chart_frame& f = view->frame();
         for (const auto& s : w.charts().series()) {
-            if (s.chart() != view->id()) continue;
-            const QRectF inside = s.quantity->axis == viewer::chart_axis::events ? f.lanes : f.plot;
-            for (const viewer::chart_point& p : s.points) {
+            if (s.chart != view->chart()) continue;
+            const QRectF inside = s.axis == viewer::index_of(viewer::chart_axis::events) ? f.lanes : f.plot;
+            for (const charts::chart_point& p : s.points) {
                 ++points;
-                const auto at = view->position_of(s.quantity->axis, p.x, p.y);
+                const auto at = view->position_of(s.axis, p.x, p.y);
                 ASSERT_TRUE(at.has_value()) << s.name.toStdString();
                 EXPECT_TRUE(inside.adjusted(1, 1, -1, -1).contains(*at))
                     << s.name.toStdString() << ": " << at->x() << ", " << at->y() << " outside " << inside.left() << ", "

@@ -26,9 +26,8 @@
 #include "master_panel/local_clock.hpp"
 #include "master_panel/number_field.hpp"
 #include "master_panel/watch_readings.hpp"
-#include "viewer/chart_view.hpp"
+#include "charts/series_list.hpp"
 #include "viewer/history_charts.hpp"
-#include "viewer/series_list.hpp"
 
 namespace master_panel {
 
@@ -113,7 +112,7 @@ private:
     QTimer* timer_ = nullptr;
     std::optional<ardfunc::round_schedule> schedule_;
     std::unique_ptr<viewer::history_charts> charts_;
-    viewer::series_list* legend_ = nullptr;
+    charts::series_list* legend_ = nullptr;
     watch_readings kept_{watch_kept};
     std::vector<ardfunc::watched_unit> units_;
     // Each start makes a new watch; a round ending for another is dropped.

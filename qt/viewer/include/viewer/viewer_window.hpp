@@ -19,11 +19,11 @@
 #include <optional>
 
 #include "progress/delayed_progress.hpp"
-#include "viewer/chart_view.hpp"
+#include "charts/chart_view.hpp"
+#include "charts/series_list.hpp"
 #include "viewer/history_charts.hpp"
 #include "viewer/history_reading.hpp"
 #include "viewer/record_table_model.hpp"
-#include "viewer/series_list.hpp"
 
 namespace viewer {
 
@@ -97,7 +97,7 @@ private:
     QTableView* table_;
     QComboBox* event_filter_;
     QComboBox* unit_filter_;
-    series_list* series_list_;
+    charts::series_list* series_list_;
     QLabel* summary_;
     QWidget* chart_pane_;
     QMenu* recent_menu_ = nullptr;

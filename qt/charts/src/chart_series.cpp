@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The charts' series and markers: how each looks, how it is painted (lines
-// thinned to the plot's pixel columns, markers, the waterings' amounts where
-// they fit, the selection's rings) and which record lies under the mouse.
+// thinned to the plot's pixel columns, markers, their values where they fit,
+// the selection's rings) and which point lies under the mouse.
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPolygonF>
@@ -10,21 +10,9 @@
 
 #include "chart_painting.hpp"
 
-namespace viewer {
+namespace charts {
 
 namespace {
-
-QColor colour_of(rgb c) { return QColor(c.red, c.green, c.blue); }
-
-// A slave's air lines are told by their style; soil lines keep one colour per pod.
-const QColor pod_colours[] = {QColor(46, 139, 87), QColor(230, 120, 20), QColor(20, 160, 180), QColor(140, 80, 180),
-                              QColor(120, 90, 60), QColor(190, 60, 140), QColor(100, 110, 120), QColor(170, 170, 30)};
-const Qt::PenStyle slave_styles[] = {Qt::SolidLine, Qt::DashLine, Qt::DotLine, Qt::DashDotLine, Qt::DashDotDotLine};
-
-QColor pod_colour(int pod) { return pod_colours[static_cast<std::size_t>(pod) % std::size(pod_colours)]; }
-// Each further slave a little lighter, so that dense lines stay apart too.
-QColor slave_colour(QColor colour, int slave) { return colour.lighter(100 + 25 * (slave % 4)); }
-Qt::PenStyle slave_style(int slave) { return slave_styles[static_cast<std::size_t>(slave) % std::size(slave_styles)]; }
 
 QPen line_pen(QColor colour, Qt::PenStyle style, double width, bool dense) {
     if (dense) {
@@ -35,23 +23,6 @@ QPen line_pen(QColor colour, Qt::PenStyle style, double width, bool dense) {
     pen.setCapStyle(Qt::FlatCap);
     pen.setJoinStyle(Qt::BevelJoin);
     return pen;
-}
-
-QPen line_pen(const charted_quantity& quantity, int unit, bool dense) {
-    switch (quantity.form) {
-        case chart_form::slave_lines:
-            return line_pen(slave_colour(colour_of(quantity.colour), unit), slave_style(unit), quantity.size, dense);
-        case chart_form::pod_lines: return line_pen(pod_colour(unit), Qt::SolidLine, quantity.size, dense);
-        case chart_form::faint_pod_lines: {
-            QColor colour = pod_colour(unit).lighter(125);
-            colour.setAlpha(170);
-            return line_pen(colour, Qt::DashLine, quantity.size, dense);
-        }
-        case chart_form::pod_dots:
-        case chart_form::pod_triangles:
-        case chart_form::stars: break;
-    }
-    return QPen(Qt::NoPen);
 }
 
 QImage blank_image(double side, double scale) {
@@ -75,7 +46,7 @@ QImage dot_image(QColor colour, double radius, bool ringed, double scale) {
 }
 
 // Stars or triangles, `size` pixels wide.
-QImage marker_image(chart_form shape, QColor colour, double size, double scale) {
+QImage marker_image(series_shape shape, QColor colour, double size, double scale) {
     QImage image = blank_image(size, scale);
     QPainter painter(&image);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -83,11 +54,11 @@ QImage marker_image(chart_form shape, QColor colour, double size, double scale) 
     painter.setBrush(colour);
     const double r = size / 2.0 - 0.75, c = size / 2.0;
     QPolygonF outline;
-    const int corners = shape == chart_form::pod_triangles ? 3 : 10;
+    const int corners = shape == series_shape::triangles ? 3 : 10;
     for (int k = 0; k < corners; ++k) {
         const double angle = -M_PI / 2 + 2 * M_PI * k / corners;
-        const double reach = shape == chart_form::stars && k % 2 == 1 ? r * 0.42 : r;
-        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == chart_form::pod_triangles ? r * 0.2 : 0));
+        const double reach = shape == series_shape::stars && k % 2 == 1 ? r * 0.42 : r;
+        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == series_shape::triangles ? r * 0.2 : 0));
     }
     painter.drawPolygon(outline);
     return image;
@@ -97,9 +68,9 @@ QImage marker_image(chart_form shape, QColor colour, double size, double scale) 
 // lines close together each show their own.
 double line_dot_radius(const QPen& line) { return std::max(3.0, 1.25 * line.widthF()); }
 
-// How far from a marker's centre the mouse still names its record, in pixels.
+// How far from a marker's centre the mouse still finds its point, in pixels.
 constexpr double marker_reach = 8;
-// How far from a line the mouse still names a record of it, in pixels.
+// How far from a line the mouse still finds a point of it, in pixels.
 constexpr double line_reach = 3;
 // The selection's ring.
 const QColor ring_colour(255, 120, 0);
@@ -108,7 +79,7 @@ constexpr double ring_radius = 10;
 QSizeF size_of(const QImage& image) { return image.deviceIndependentSize(); }
 
 // The points of `drawn` whose markers reach into the span on show.
-std::span<const chart_point> marked_points(const chart_frame& f, const drawn_series& drawn, double reach_pixels) {
+std::span<const chart_point> marked_points(const chart_frame& f, const series& drawn, double reach_pixels) {
     const double reach = reach_pixels / f.plot.width() * (f.shown.high - f.shown.low);
     const auto by_x = [](const chart_point& p, double x) { return p.x < x; };
     const auto first = std::lower_bound(drawn.points.begin(), drawn.points.end(), f.shown.low - reach, by_x);
@@ -117,7 +88,7 @@ std::span<const chart_point> marked_points(const chart_frame& f, const drawn_ser
 }
 
 
-void paint_line(QPainter& painter, const chart_frame& f, const drawn_series& drawn, double scale) {
+void paint_line(QPainter& painter, const chart_frame& f, const series& drawn, double scale) {
     const point_placer place(f, drawn);
     if (!place.valid()) return;
     const int columns = static_cast<int>(std::ceil(f.plot.width() * scale));
@@ -153,35 +124,37 @@ void paint_marker(QPainter& painter, const QImage& marker, QPointF at, double la
     painter.drawImage(QRectF(at.x() - largest / 2, at.y() - largest / 2, largest, largest), marker);
 }
 
-series_look look_of_series(const charted_quantity& quantity, int unit, std::size_t points, double scale) {
+bool is_line(const series_style& style) { return style.shape == series_shape::line; }
+
+bool shows_markers(const series_style& style, std::size_t points) { return !is_line(style) || points <= few_points; }
+
+bool is_dense(const series_style& style, std::size_t points) { return is_line(style) && points > dense_points; }
+
+series_look look_of_series(const series_style& style, std::size_t points, double scale) {
     series_look look;
-    switch (quantity.form) {
-        case chart_form::slave_lines:
-        case chart_form::pod_lines:
-        case chart_form::faint_pod_lines:
-            look.line = line_pen(quantity, unit, is_dense(quantity, points));
+    look.labelled = style.labelled;
+    look.every_point_marked = shows_markers(style, points);
+    switch (style.shape) {
+        case series_shape::line:
+            look.line = line_pen(style.colour, style.pen, style.size, is_dense(style, points));
             look.colour = look.line.color();
             look.colour.setAlpha(255);
             look.marker = dot_image(look.colour, line_dot_radius(look.line), true, scale);
-            look.every_point_marked = shows_markers(quantity, points);
             break;
-        case chart_form::pod_dots:
-            look.colour = pod_colour(unit);
-            look.marker = dot_image(look.colour, quantity.size, false, scale);
-            look.every_point_marked = true;
-            look.labelled = true;
+        case series_shape::dots:
+            look.colour = style.colour;
+            look.marker = dot_image(look.colour, style.size, false, scale);
             break;
-        case chart_form::pod_triangles:
-        case chart_form::stars:
-            look.colour = quantity.form == chart_form::stars ? colour_of(quantity.colour) : pod_colour(unit);
-            look.marker = marker_image(quantity.form, look.colour, quantity.size, scale);
-            look.every_point_marked = true;
+        case series_shape::triangles:
+        case series_shape::stars:
+            look.colour = style.colour;
+            look.marker = marker_image(style.shape, look.colour, style.size, scale);
             break;
     }
     return look;
 }
 
-QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int unit, double scale) {
+QPixmap swatch_of(const series_look& look, const series_style& style, double scale) {
     constexpr int side = 16;
     QPixmap pixmap(static_cast<int>(side * scale), static_cast<int>(side * scale));
     pixmap.setDevicePixelRatio(scale);
@@ -190,15 +163,15 @@ QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int
     painter.setRenderHint(QPainter::Antialiasing);
     if (look.line.style() == Qt::NoPen) {
         // Markers as the chart paints them, as large as the swatch allows.
-        const QImage marker = quantity.form == chart_form::pod_dots ? dot_image(look.colour, 5.5, false, scale)
-                                                                   : marker_image(quantity.form, look.colour, side - 2, scale);
+        const QImage marker = style.shape == series_shape::dots ? dot_image(look.colour, 5.5, false, scale)
+                                                               : marker_image(style.shape, look.colour, side - 2, scale);
         painter.drawImage(QRectF(QPointF(side / 2.0, side / 2.0) - QPointF(size_of(marker).width(), size_of(marker).height()) / 2,
                                  size_of(marker)),
                           marker);
         return pixmap;
     }
     // The line as drawn when it is not dense, with its style; a dot when its points are marked.
-    QPen pen = line_pen(quantity, unit, false);
+    QPen pen = line_pen(style.colour, style.pen, style.size, false);
     pen.setWidthF(std::max(pen.widthF(), 1.5));
     painter.setPen(pen);
     painter.drawLine(QPointF(0, side / 2.0), QPointF(side, side / 2.0));
@@ -206,20 +179,20 @@ QPixmap swatch_of(const series_look& look, const charted_quantity& quantity, int
     return pixmap;
 }
 
-void paint_lines(QPainter& painter, const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart) {
+void paint_lines(QPainter& painter, const chart_frame& f, const std::vector<series>& all, std::size_t chart) {
     if (f.empty() || !(f.shown.high > f.shown.low)) return;
     painter.save();
     const double scale = painter.device() != nullptr ? painter.device()->devicePixelRatioF() : 1.0;
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(f.plot);
-    paint_dense_lines(painter, f, series, chart, scale);
-    for (const drawn_series& drawn : series) {
-        if (drawn.chart() == chart && drawn.visible && is_line(drawn.quantity->form) && !drawn.dense) paint_line(painter, f, drawn, scale);
+    paint_dense_lines(painter, f, all, chart, scale);
+    for (const series& drawn : all) {
+        if (drawn.chart == chart && drawn.visible && is_line(drawn.style) && !drawn.dense) paint_line(painter, f, drawn, scale);
     }
     painter.restore();
 }
 
-void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart,
+void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<series>& all, std::size_t chart,
                    const QFont& font, label_cache* label_texts) {
     if (f.empty() || !(f.shown.high > f.shown.low)) return;
     painter.save();
@@ -230,12 +203,12 @@ void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<dr
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     std::vector<amount_label> labels;
     const QFontMetricsF metrics(font);
-    QHash<float, double> widths;  // of the labels of each amount: a few amounts, many waterings
-    for (const drawn_series& drawn : series) {
-        if (drawn.chart() != chart || !drawn.visible || !drawn.look.every_point_marked) continue;
+    QHash<float, double> widths;  // of the labels of each value: a few values, many markers
+    for (const series& drawn : all) {
+        if (drawn.chart != chart || !drawn.visible || !drawn.look.every_point_marked) continue;
         const point_placer place(f, drawn);
         if (!place.valid()) continue;
-        const bool in_lane = drawn.quantity->axis == chart_axis::events;
+        const bool in_lane = drawn.axis == f.lanes_axis;
         const double largest = in_lane ? f.lane_height() - 1 : 1e9;
         const double above = size_of(drawn.look.marker).height() / 2 + 1;
         for (const chart_point& p : marked_points(f, drawn, marker_reach)) {
@@ -264,26 +237,26 @@ void paint_markers(QPainter& painter, const chart_frame& f, const std::vector<dr
     painter.restore();
 }
 
-void paint_rings(QPainter& painter, const chart_frame& f, const std::vector<history_charts::ring>& rings) {
+void paint_rings(QPainter& painter, const chart_frame& f, const std::vector<ring>& rings) {
     if (f.empty()) return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setClipRect(f.plot.united(f.lanes).adjusted(-ring_radius, -ring_radius, ring_radius, ring_radius));
     painter.setPen(QPen(ring_colour, 3));
     painter.setBrush(Qt::NoBrush);
-    for (const history_charts::ring& r : rings) {
+    for (const ring& r : rings) {
         if (const auto at = f.position(r.axis, r.x, r.y)) painter.drawEllipse(*at, ring_radius, ring_radius);
     }
     painter.restore();
 }
 
-void paint_chart(QPainter& painter, const chart_frame& frame, const history_charts& charts, chart_id chart, const QFont& font,
-                 bool with_rings, label_cache* labels) {
+void paint_chart(QPainter& painter, const chart_frame& frame, const std::vector<series>& all, std::size_t chart,
+                 const std::vector<ring>& rings, const QFont& font, label_cache* labels) {
     paint_frame_under(painter, frame, font);
-    paint_lines(painter, frame, charts.series(), chart);
+    paint_lines(painter, frame, all, chart);
     paint_frame_over(painter, frame, font, labels);
-    paint_markers(painter, frame, charts.series(), chart, font, labels);
-    if (with_rings) paint_rings(painter, frame, charts.rings());
+    paint_markers(painter, frame, all, chart, font, labels);
+    paint_rings(painter, frame, rings);
 }
 
 namespace {
@@ -299,19 +272,19 @@ double distance_to_segment(QPointF p, QPointF a, QPointF b) {
 
 }  // namespace
 
-int record_at(const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart, QPointF at) {
+int key_at(const chart_frame& f, const std::vector<series>& all, std::size_t chart, QPointF at) {
     if (f.empty() || !f.plot.united(f.lanes).adjusted(-marker_reach, -marker_reach, marker_reach, marker_reach).contains(at)) return -1;
-    int record = -1;
+    int key = -1;
     double nearest = INFINITY;
-    const auto consider = [&](double distance, int r) {
+    const auto consider = [&](double distance, int k) {
         if (distance < nearest) {
             nearest = distance;
-            record = r;
+            key = k;
         }
     };
     const auto by_x = [](const chart_point& p, double x) { return p.x < x; };
-    for (const drawn_series& drawn : series) {
-        if (drawn.chart() != chart || !drawn.visible) continue;
+    for (const series& drawn : all) {
+        if (drawn.chart != chart || !drawn.visible) continue;
         const auto& points = drawn.points;
         const double reach = drawn.look.every_point_marked ? marker_reach : line_reach;
         auto first = std::lower_bound(points.begin(), points.end(), f.x_at(at.x() - reach), by_x);
@@ -320,10 +293,10 @@ int record_at(const chart_frame& f, const std::vector<drawn_series>& series, cha
         if (!place.valid()) continue;
         if (drawn.look.every_point_marked) {
             for (auto p = first; p != last; ++p) {
-                if (const double d = QLineF(at, place(*p)).length(); d <= marker_reach) consider(d, p->record);
+                if (const double d = QLineF(at, place(*p)).length(); d <= marker_reach) consider(d, p->key);
             }
         }
-        if (!is_line(drawn.quantity->form)) continue;
+        if (!is_line(drawn.style)) continue;
         // The segments that reach within `line_reach` pixels of the mouse's x,
         // as far as the line joins them.
         if (first != points.begin()) --first;
@@ -336,11 +309,11 @@ int record_at(const chart_frame& f, const std::vector<drawn_series>& series, cha
                 const double d = distance_to_segment(at, a, b);
                 if (d > line_reach) continue;
                 const bool nearer_a = QLineF(at, a).length() <= QLineF(at, b).length();
-                consider(d, nearer_a || k + 1 == run.size() ? run[k].record : run[k + 1].record);
+                consider(d, nearer_a || k + 1 == run.size() ? run[k].key : run[k + 1].key);
             }
         }
     }
-    return record;
+    return key;
 }
 
-}  // namespace viewer
+}  // namespace charts

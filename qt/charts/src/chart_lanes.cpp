@@ -1,24 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The lanes under the soil chart's plot: lockouts in the lowest, each pod's
-// failed waterings in one of its own above, only lanes with an event, each a
-// row of the band with room for its markers.
+// The lanes under a chart's plot: a row of markers for each value of its
+// lanes' axis that a series holds, lowest at the bottom, each a row of the
+// band with room for its markers.
 #include <QPainter>
 #include <algorithm>
 
 #include "chart_painting.hpp"
 
-namespace viewer {
+namespace charts {
 
-double lane_row_height(double height, std::size_t count) {
-    if (count == 0) return 0;
-    // Room for a marker, and no more than a third of the chart for all of them.
-    return std::clamp(height / 3 / static_cast<double>(count), 9.0, 18.0);
-}
-
-std::vector<double> lanes_of(const std::vector<drawn_series>& series) {
+std::vector<double> lanes_of(const std::vector<series>& all, std::size_t lanes_axis) {
     std::vector<double> lanes;
-    for (const drawn_series& drawn : series) {
-        if (drawn.quantity->axis != chart_axis::events) continue;
+    for (const series& drawn : all) {
+        if (drawn.axis != lanes_axis) continue;
         for (const chart_point& p : drawn.points) lanes.push_back(p.y);
     }
     std::sort(lanes.begin(), lanes.end());
@@ -34,9 +28,9 @@ void paint_lanes(QPainter& painter, const chart_frame& f) {
         const double y = f.lanes.bottom() - static_cast<double>(k) * f.lane_height();
         paint_rule(painter, QPointF(f.lanes.left(), y), f.lanes.width(), Qt::Horizontal, QColor(228, 228, 228));
     }
-    // The plot's foot: the 0 of its amounts.
+    // The plot's foot: the 0 of its amounts, if any.
     paint_rule(painter, f.lanes.topLeft(), f.lanes.width(), Qt::Horizontal, QColor(170, 170, 170));
     painter.restore();
 }
 
-}  // namespace viewer
+}  // namespace charts

@@ -1,17 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// One of the history charts on screen: it lays its chart out for its size and
-// paints it; history_charts tells it what to paint and handles its mouse.
+// One chart of a scene on screen: it lays its chart out for its size and
+// paints it; chart_set tells it what to paint and handles its mouse.
 #pragma once
 
 #include <QWidget>
+#include <cstddef>
 #include <memory>
 #include <optional>
 
-#include "viewer/chart_frame.hpp"
+#include "charts/chart_frame.hpp"
 
-namespace viewer {
+namespace charts {
 
-class history_charts;
+class chart_scene;
 class label_cache;
 
 class chart_view final : public QWidget {
@@ -19,16 +20,16 @@ public:
     explicit chart_view(QWidget* parent = nullptr);
     ~chart_view() override;
 
-    // Called by history_charts: the chart it paints here.
-    void show_chart(const history_charts* charts, chart_id id);
-    chart_id id() const { return id_; }
+    // Called by chart_set: the chart of `scene` it paints here.
+    void show_chart(const chart_scene* scene, std::size_t chart);
+    std::size_t chart() const { return chart_; }
     // Laid out anew at the next paint: what it shows or its span changed.
     void changed();
 
     // Its chart laid out for its present size: where its parts and values stand.
     const chart_frame& frame() const;
     // Where a value of `axis` stands in the widget; nothing for an axis the chart lacks.
-    std::optional<QPointF> position_of(chart_axis axis, double x, double y) const;
+    std::optional<QPointF> position_of(std::size_t axis, double x, double y) const;
 
     QSize sizeHint() const override { return {600, 260}; }
     QSize minimumSizeHint() const override { return {240, 120}; }
@@ -38,10 +39,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    const history_charts* charts_ = nullptr;
-    chart_id id_ = chart_id::air;
+    const chart_scene* scene_ = nullptr;
+    std::size_t chart_ = 0;
     mutable std::optional<chart_frame> frame_;
     std::unique_ptr<label_cache> labels_;
 };
 
-}  // namespace viewer
+}  // namespace charts

@@ -1,27 +1,27 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The charts' legend: a ticked line per series drawn, with its swatch;
+// A legend of a scene: a ticked line per series drawn, with its swatch;
 // unticking one hides its series.
 #pragma once
 
 #include <QListWidget>
 #include <QStringList>
 
-#include "viewer/history_charts.hpp"
+#include "charts/chart_scene.hpp"
 
-namespace viewer {
+namespace charts {
 
 class series_list final : public QListWidget {
 public:
     explicit series_list(QWidget* parent = nullptr);
 
-    // Lists the series `charts` drew last (call it after each draw). Those
+    // Lists the series of `scene` (call it whenever they changed). Those
     // the user unticked stay unticked, by name, and hidden.
-    void fill(history_charts& charts);
+    void fill(chart_scene& scene);
 
 private:
-    history_charts* charts_ = nullptr;
+    chart_scene* scene_ = nullptr;
     QStringList hidden_;
     bool filling_ = false;
 };
 
-}  // namespace viewer
+}  // namespace charts

@@ -1,31 +1,33 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The charts' axes and time: laid out from the labels' own sizes, so that no
-// label is ever cut, and painted around the series.
-#include "viewer/chart_frame.hpp"
+// The charts' axes and time, laid out from the labels' own sizes, so that no
+// label is ever cut.
+#include "charts/chart_frame.hpp"
 
 #include <QDateTime>
 #include <QFontMetricsF>
-#include <QPainter>
 #include <algorithm>
 #include <cmath>
 
-#include "chart_painting.hpp"
-#include "viewer/date_text.hpp"
+#include "charts/date_text.hpp"
+#include "frame_layout.hpp"
 
-namespace viewer {
+namespace charts {
 
 namespace {
 
-QColor colour_of(rgb c) { return QColor(c.red, c.green, c.blue); }
-
-// Pixels between a value axis's labels and its title, and around them.
-constexpr double tick_length = 4, label_gap = 3, title_gap = 4, edge_gap = 4;
 // The room a time label needs at the least besides its text.
 constexpr double time_label_gap = 16;
 
 QString number_text(double v) { return QString::number(v, 'g', 6); }
 
-// In the viewer's one form of a moment.
+// The height of one lane when `count` lanes share a chart `height` high with its plot.
+double lane_row_height(double height, std::size_t count) {
+    if (count == 0) return 0;
+    // Room for a marker, and no more than a third of the chart for all of them.
+    return std::clamp(height / 3 / static_cast<double>(count), 9.0, 18.0);
+}
+
+// In the one form of a moment.
 QString time_text(double at, tick_label label) {
     switch (label) {
         case tick_label::time: return date_text(at, date_form::time);
@@ -41,16 +43,17 @@ QString time_text(double at, tick_label label) {
 y_axis_frame frame_axis(const chart_content::axis_extent& extent, const QFontMetricsF& metrics, double plot_height, int max_steps) {
     y_axis_frame a;
     a.axis = extent.axis;
-    a.range = extent.axis == chart_axis::water ? water_axis_of(extent.high, max_steps)
-                                               : value_axis_of(extent.low, extent.high, max_steps);
+    a.on_left = extent.spec.side == axis_spec::left;
+    a.colour = extent.spec.colour;
+    a.range = extent.spec.kind == axis_spec::amounts ? amount_axis_of(extent.high, max_steps)
+                                                     : value_axis_of(extent.low, extent.high, max_steps);
     const auto steps = static_cast<int>(std::floor((a.range.high - a.range.low) / a.range.step + 1e-9));
     for (int k = 0; k <= steps; ++k) {
         const double v = std::round((a.range.low + k * a.range.step) / a.range.step) * a.range.step;
         a.labels.emplace_back(v, number_text(v == 0 ? 0.0 : v));
         a.label_width = std::max(a.label_width, metrics.horizontalAdvance(a.labels.back().second));
     }
-    const axis_look& look = look_of(extent.axis);
-    a.title = metrics.horizontalAdvance(look.title) + 8 <= plot_height ? look.title : look.short_title;
+    a.title = metrics.horizontalAdvance(extent.spec.title) + 8 <= plot_height ? extent.spec.title : extent.spec.short_title;
     return a;
 }
 
@@ -101,15 +104,15 @@ double chart_frame::x_at(double position) const {
     return shown.low + (position - plot.left()) / plot.width() * (shown.high - shown.low);
 }
 
-const y_axis_frame* chart_frame::axis(chart_axis role) const {
+const y_axis_frame* chart_frame::axis(std::size_t role) const {
     const auto it = std::find_if(axes.begin(), axes.end(), [role](const y_axis_frame& a) { return a.axis == role; });
     return it == axes.end() ? nullptr : &*it;
 }
 
 double chart_frame::lane_height() const { return lane_values.empty() ? 0 : lanes.height() / static_cast<double>(lane_values.size()); }
 
-std::optional<QPointF> chart_frame::position(chart_axis role, double x, double y) const {
-    if (role == chart_axis::events) {
+std::optional<QPointF> chart_frame::position(std::size_t role, double x, double y) const {
+    if (role == lanes_axis) {
         const auto lane = std::lower_bound(lane_values.begin(), lane_values.end(), y);
         if (lane == lane_values.end() || *lane != y) return std::nullopt;
         const double index = static_cast<double>(lane - lane_values.begin());
@@ -133,19 +136,19 @@ chart_frame frame_chart(const chart_content& content, QRectF area, const QFont& 
     const double line = metrics.height();
 
     // From the top: the title, half a label's room; from the bottom: the
-    // record axis's title, the time labels, the lanes.
+    // places' title, the time labels, the lanes.
     const double top = area.top() + line + 4 + line / 2;
-    f.x_title = content.dated ? QString() : QString("record (in order of the logs)");
-    const double below = tick_length + line + 2 + (content.dated ? 0 : line);
+    f.x_title = content.dated ? QString() : content.x_title;
+    const double below = tick_length + line + 2 + (f.x_title.isEmpty() ? 0 : line);
+    f.lanes_axis = content.lanes_axis;
     f.lane_values = content.lanes;
     const double lanes_height = static_cast<double>(content.lanes.size()) * lane_row_height(area.bottom() - below - top, content.lanes.size());
     const double plot_height = std::max(1.0, area.bottom() - below - lanes_height - top);
 
     const int max_steps = std::max(2, static_cast<int>(plot_height / (1.6 * line)));
     for (const auto& extent : content.axes) {
-        if (extent.axis == chart_axis::events) continue;
         y_axis_frame a = frame_axis(extent, metrics, plot_height, max_steps);
-        if (look_of(a.axis).side == axis_look::left) f.axes.insert(f.axes.begin(), std::move(a));
+        if (a.on_left) f.axes.insert(f.axes.begin(), std::move(a));
         else f.axes.push_back(std::move(a));
     }
     // Each axis as wide as its widest label and its title.
@@ -153,7 +156,7 @@ chart_frame frame_chart(const chart_content& content, QRectF area, const QFont& 
     bool left_axis = false;
     for (y_axis_frame& a : f.axes) {
         const double width = tick_length + label_gap + a.label_width + title_gap + line;
-        if (look_of(a.axis).side == axis_look::left) {
+        if (a.on_left) {
             left_axis = true;
             a.labels_at = left + width - tick_length - label_gap;
             a.title_at = left + line / 2;
@@ -173,99 +176,4 @@ chart_frame frame_chart(const chart_content& content, QRectF area, const QFont& 
     return f;
 }
 
-void paint_frame_under(QPainter& painter, const chart_frame& f, const QFont& font) {
-    painter.save();
-    painter.fillRect(f.area, Qt::white);
-    QFont bold = font;
-    bold.setBold(true);
-    painter.setFont(bold);
-    painter.setPen(QColor(40, 40, 40));
-    const QFontMetricsF metrics(font);
-    painter.drawText(QRectF(f.empty() ? f.area.left() + edge_gap : f.plot.left(), f.area.top() + 2, f.area.width(), metrics.height()),
-                     Qt::AlignLeft | Qt::AlignVCenter, f.title);
-    if (f.empty()) {
-        painter.setFont(font);
-        painter.setPen(QColor(110, 110, 110));
-        painter.drawText(f.area, Qt::AlignCenter | Qt::TextWordWrap, f.empty_text);
-        painter.restore();
-        return;
-    }
-    const QColor grid(228, 228, 228);
-    if (!f.axes.empty()) {
-        const y_axis_frame& first = f.axes.front();
-        for (const auto& [value, text] : first.labels) {
-            paint_rule(painter, QPointF(f.plot.left(), f.position(first.axis, 0, value)->y()), f.plot.width(), Qt::Horizontal, grid);
-        }
-    }
-    const double grid_height = f.plot.united(f.lanes).height();
-    for (double x : f.grid) paint_rule(painter, QPointF(f.x_position(x), f.plot.top()), grid_height, Qt::Vertical, grid);
-    paint_lanes(painter, f);
-    painter.restore();
-}
-
-void label_cache::paint(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text) {
-    if (painter.font() != font_ || texts_.size() > 2000) {
-        texts_.clear();
-        font_ = painter.font();
-    }
-    auto it = texts_.find(text);
-    if (it == texts_.end()) {
-        it = texts_.insert(text, QStaticText(text));
-        it->setTextFormat(Qt::PlainText);
-        it->prepare(QTransform(), font_);
-    }
-    const QSizeF size = it->size();
-    const double x = alignment & Qt::AlignLeft ? box.left() : alignment & Qt::AlignRight ? box.right() - size.width()
-                                                                                        : box.center().x() - size.width() / 2;
-    painter.drawStaticText(QPointF(x, box.center().y() - size.height() / 2), *it);
-}
-
-void paint_label(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text, label_cache* cache) {
-    if (cache != nullptr) cache->paint(painter, box, alignment, text);
-    else painter.drawText(box, static_cast<int>(alignment), text);
-}
-
-void paint_frame_over(QPainter& painter, const chart_frame& f, const QFont& font, label_cache* labels) {
-    if (f.empty()) return;
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.setFont(font);
-    const QFontMetricsF metrics(font);
-    const QRectF whole = f.plot.united(f.lanes);
-    painter.setPen(QPen(QColor(150, 150, 150), 0));
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(whole);
-    for (const y_axis_frame& a : f.axes) {
-        const axis_look& look = look_of(a.axis);
-        const QColor colour = colour_of(look.colour);
-        const bool on_left = look.side == axis_look::left;
-        const double edge = on_left ? a.labels_at + label_gap : a.labels_at - label_gap;
-        painter.setPen(QPen(colour, 0));
-        painter.drawLine(QPointF(edge, f.plot.top()), QPointF(edge, f.plot.bottom()));
-        for (const auto& [value, text] : a.labels) {
-            const double y = f.position(a.axis, 0, value)->y();
-            painter.drawLine(QPointF(edge, y), QPointF(on_left ? edge + tick_length : edge - tick_length, y));
-            const QRectF box(on_left ? a.labels_at - a.label_width : a.labels_at, y - metrics.height() / 2, a.label_width, metrics.height());
-            paint_label(painter, box, (on_left ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter, text, labels);
-        }
-        // Read from below, on either side.
-        painter.save();
-        painter.translate(a.title_at, f.plot.center().y());
-        painter.rotate(-90);
-        painter.drawText(QRectF(-f.plot.height() / 2, -metrics.height() / 2, f.plot.height(), metrics.height()), Qt::AlignCenter, a.title);
-        painter.restore();
-    }
-    painter.setPen(QColor(60, 60, 60));
-    for (const time_label& l : f.labels) {
-        const double at = f.x_position(l.at);
-        painter.drawLine(QPointF(at, whole.bottom()), QPointF(at, whole.bottom() + tick_length - 1));
-        paint_label(painter, l.box, Qt::AlignCenter, l.text, labels);
-    }
-    if (!f.x_title.isEmpty()) {
-        painter.drawText(QRectF(f.plot.left(), whole.bottom() + tick_length + metrics.height(), f.plot.width(), metrics.height()),
-                         Qt::AlignCenter, f.x_title);
-    }
-    painter.restore();
-}
-
-}  // namespace viewer
+}  // namespace charts

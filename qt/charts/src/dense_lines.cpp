@@ -11,7 +11,7 @@
 
 #include "chart_painting.hpp"
 
-namespace viewer {
+namespace charts {
 
 namespace {
 
@@ -106,16 +106,16 @@ private:
 
 }  // namespace
 
-void paint_dense_lines(QPainter& painter, const chart_frame& f, const std::vector<drawn_series>& series, chart_id chart, double scale) {
-    const bool any = std::any_of(series.begin(), series.end(), [&](const drawn_series& d) { return d.chart() == chart && d.visible && d.dense; });
+void paint_dense_lines(QPainter& painter, const chart_frame& f, const std::vector<series>& all, std::size_t chart, double scale) {
+    const bool any = std::any_of(all.begin(), all.end(), [&](const series& d) { return d.chart == chart && d.visible && d.dense; });
     if (!any || f.plot.width() < 1 || f.plot.height() < 1) return;
     const QSize pixels(static_cast<int>(std::ceil(f.plot.width() * scale)), static_cast<int>(std::ceil(f.plot.height() * scale)));
     dense_layer layer(pixels);
     // In the picture's pixels: from the plot's top left, `scale` to a point.
     const auto in_layer = [&](QPointF at) { return (at - f.plot.topLeft()) * scale; };
-    std::vector<std::pair<const drawn_series*, QPointF>> alone;  // points between two gaps: a dot each
-    for (const drawn_series& drawn : series) {
-        if (drawn.chart() != chart || !drawn.visible || !drawn.dense) continue;
+    std::vector<std::pair<const series*, QPointF>> alone;  // points between two gaps: a dot each
+    for (const series& drawn : all) {
+        if (drawn.chart != chart || !drawn.visible || !drawn.dense) continue;
         const point_placer place(f, drawn);
         if (!place.valid()) continue;
         layer.begin_series(drawn.look.line.color(), static_cast<int>(std::lround(drawn.look.line.widthF() * scale)));
@@ -130,4 +130,4 @@ void paint_dense_lines(QPainter& painter, const chart_frame& f, const std::vecto
     for (const auto& [drawn, at] : alone) paint_marker(painter, drawn->look.marker, at, INFINITY);
 }
 
-}  // namespace viewer
+}  // namespace charts
