@@ -19,6 +19,7 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QMessageBox>
+#include <QPaintEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
@@ -436,6 +437,86 @@ TEST_F(PanelTest, TheClockFieldsTickWhileTheyFollowTheComputersTime) {
     now_ = QDateTime(QDate(2026, 2, 3), QTime(12, 6, 0));
     QTest::qWait(1200);
     EXPECT_EQ(clock_fields(), "12 5 0 3 2 26");
+}
+
+// Nobody sees the clock fields while the connect screen is back or the window
+// is minimized: they do not tick, and show the time at once when seen again.
+TEST_F(PanelTest, TheClockFieldsRestWhileNobodySeesThem) {
+    connect_to({});
+    auto* tick = find<QTimer>("clock_tick");
+    ASSERT_TRUE(tick->isActive());
+    find<QAction>("disconnect")->trigger();
+    EXPECT_FALSE(tick->isActive());
+    now_ = QDateTime(QDate(2026, 2, 3), QTime(13, 0, 0));
+    window_->open_com(QString::fromStdString(sim_->path()), "9600");
+    QApplication::processEvents();
+    EXPECT_TRUE(tick->isActive());
+    EXPECT_EQ(clock_fields(), "13 0 0 3 2 26");
+    window_->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(tick->isActive());
+    now_ = QDateTime(QDate(2026, 2, 3), QTime(14, 0, 0));
+    window_->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(tick->isActive());
+    EXPECT_EQ(clock_fields(), "14 0 0 3 2 26");
+}
+
+// Records which widgets are painted, and where.
+class paint_spy final : public QObject {
+public:
+    paint_spy() { QApplication::instance()->installEventFilter(this); }
+    ~paint_spy() override { QApplication::instance()->removeEventFilter(this); }
+    std::vector<std::pair<QString, QRect>> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted.emplace_back(watched->objectName(), static_cast<QPaintEvent*>(event)->region().boundingRect());
+        }
+        return false;
+    }
+};
+
+// At rest the clock's tick is all that happens: each second repaints the text
+// of the fields that changed, inside their frames, and nothing else; what it
+// leaves on screen is what the field's own painting gives.
+TEST_F(PanelTest, AClockTickRepaintsTheChangedTextAloneAsTheFieldPaintsIt) {
+    connect_to({});
+    QApplication::processEvents();
+    const auto tick_to = [&](const QTime& t) {
+        now_ = QDateTime(now_.date(), t);
+        window_->panel()->use_computer_time();
+        QApplication::processEvents();
+    };
+    tick_to(QTime(12, 5, 6));  // the first tick of each field checks the field's own painting once
+    const auto on_screen = [&](QLineEdit* edit) {
+        const QPoint at = edit->mapTo(window_.get(), QPoint(0, 0));
+        return window_->screen()->grabWindow(window_->winId(), at.x(), at.y(), edit->width(), edit->height()).toImage();
+    };
+    struct row {
+        QTime to;
+        std::vector<QString> changed;
+    };
+    for (const row& r : {row{QTime(12, 5, 7), {"clock_second_edit"}},
+                         row{QTime(12, 6, 0), {"clock_second_edit", "clock_minute_edit"}}}) {
+        paint_spy spy;
+        tick_to(r.to);
+        std::vector<QString> painted;
+        for (const auto& [name, where] : spy.painted) {
+            painted.push_back(name);
+            const QRect inside = find<QLineEdit>(name)->rect().adjusted(1, 1, -1, -1);
+            EXPECT_TRUE(inside.contains(where)) << name.toStdString() << " painted to its frame";
+        }
+        EXPECT_EQ(painted, r.changed);
+        for (const QString& name : r.changed) {
+            auto* edit = find<QLineEdit>(name);
+            const QImage ticked = on_screen(edit);
+            edit->repaint();
+            EXPECT_EQ(ticked, on_screen(edit)) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(clock_fields(), "12 6 0 3 2 26");
 }
 
 TEST_F(PanelTest, SetTimeSendsTheMomentOfTheClickUntilAFieldIsEdited) {

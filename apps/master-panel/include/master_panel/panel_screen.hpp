@@ -25,6 +25,7 @@
 namespace master_panel {
 
 class held_values;
+class ticking_text;
 
 // Opens a written history log for reading: the success box's "Show".
 using log_opener = std::function<void(const QString& log_path)>;
@@ -40,7 +41,9 @@ public:
 
     // The clock fields from the clock given at construction. While "Use this
     // computer's time" is on they follow it each second, and "Set time" sends
-    // the moment of its click; editing a field turns it off.
+    // the moment of its click; editing a field turns it off. Nobody sees them
+    // tick while the panel is hidden or its window minimized: they wait, and
+    // show the time again when the panel does.
     void use_computer_time();
 
     void set_time();
@@ -60,7 +63,14 @@ public:
     void erase_history();        // asks first
     void erase_slave_history();  // the chosen slave's, asking first
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The panel is on screen, not hidden or minimized.
+    bool seen() const;
     struct pod_row {
         number_field* cooldown;
         number_field* water_amount;
@@ -112,6 +122,8 @@ private:
     local_clock now_;
     log_opener show_log_;
     clock_fields clock_{};
+    // The clock fields' texts as the clock changes them, in show_clock's order.
+    std::array<ticking_text*, 6> clock_ticks_{};
     refusal_caption* clock_refusals_ = nullptr;
     refusal_caption* watering_refusals_ = nullptr;
     refusal_caption* pods_refusals_ = nullptr;
