@@ -1138,7 +1138,10 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
 // Before the first readings the charts would be empty: they say how to
 // start a watch, then that its first readings are awaited.
 TEST_F(WatchTest, BeforeAWatchStartsTheChartsSayHowToStartOne) {
-    auto& pane = watching({"--fault", "slow", "--delay", "100"});
+    // A round's end comes through the event loop: right after start() none has.
+    // (A unit answering 100 ms late within a 150 ms time-out gave no reading
+    // at all on a loaded machine.)
+    auto& pane = watching({});
     const auto hint = [&] { return pane.charts().set().content(viewer::index_of(viewer::chart_id::air)).empty_text; };
     EXPECT_TRUE(pane.charts().series().empty());
     EXPECT_TRUE(hint().contains("press Start watching")) << hint().toStdString();
@@ -1347,8 +1350,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stopped mid-round and started again at once with other units: the old
 // round's readings go neither into the new watch's charts nor its recording.
+// (A round's end comes through the event loop, after the stop; a unit made
+// to answer late only risked time-outs on a loaded machine.)
 TEST_F(WatchTest, ARoundBelongsToTheWatchThatStartedIt) {
-    auto& pane = watching({"--fault", "slow", "--delay", "100"}, "0.6");
+    auto& pane = watching({}, "0.6");
     const QString first = record_into(pane, "first.csv");
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(pane.round_running());
@@ -1376,7 +1381,7 @@ TEST_F(WatchTest, ARoundBelongsToTheWatchThatStartedIt) {
 // Stopped mid-round: the round's end leaves no trace in the charts, the
 // count or the recording.
 TEST_F(WatchTest, ARoundEndingAfterTheWatchStoppedIsDropped) {
-    auto& pane = watching({"--fault", "slow", "--delay", "100"});
+    auto& pane = watching({});
     const QString csv = record_into(pane, "watch.csv");
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(pane.round_running());
