@@ -5,12 +5,14 @@
 // offered), to a PNG file, without a display.
 #include <QApplication>
 #include <QDir>
+#include <QMouseEvent>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <fstream>
 #include <string_view>
 
 #include "ardfunc/history_file.hpp"
+#include "charts/chart_view.hpp"
 #include "file_names/file_names.hpp"
 #include "test_support/year_of_logs.hpp"
 #include "unit_sim/simulated_records.hpp"
@@ -61,6 +63,13 @@ int main(int argc, char* argv[]) {
     // A watering selected, to show its ring in the chart.
     auto* table = window.findChild<QTableView*>("records");
     table->selectRow(37);
+    // The mouse over the soil chart, two fifths in: its crosshair, and the
+    // lines' values there in the status bar.
+    auto* soil = window.findChild<charts::chart_view*>("soil chart");
+    const QRectF plot = soil->frame().plot;
+    const QPointF mouse(plot.left() + plot.width() * 0.4, plot.top() + plot.height() * 0.45);
+    QMouseEvent move(QEvent::MouseMove, mouse, soil->mapToGlobal(mouse), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(soil, &move);
     QApplication::processEvents();
     return window.grab().save(argv[at]) ? 0 : 1;
 }

@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QStatusTipEvent>
 
+#include "input/command_values.hpp"
 #include "input/whole_number.hpp"
 
 namespace master_panel {
@@ -16,7 +17,7 @@ void tell_status_bar(QWidget* from, const QString& text) {
 }
 
 QString range_text(long long low, long long high, const QString& unit) {
-    return QString("enter %1–%2").arg(low).arg(high) + (unit.isEmpty() ? "" : " " + unit);
+    return QString::fromStdString(input::range_words(low, high, unit.toStdString()));
 }
 
 refusal_caption::refusal_caption(QWidget* parent) : QLabel(parent) {
@@ -81,8 +82,7 @@ std::optional<long long> number_field::value() {
         clear_refusal();
         return n.value;
     }
-    // A unit in brackets is a note ("(20YY)"), not a unit of the number.
-    refuse(range_text(low_, high_, unit_.startsWith('(') ? QString() : unit_));
+    refuse(range_text(low_, high_, unit_));
     return std::nullopt;
 }
 

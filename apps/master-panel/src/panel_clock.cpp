@@ -3,10 +3,9 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QLocale>
 
-#include "ardfunc/calendar.hpp"
 #include "ardfunc/commands.hpp"
+#include "input/command_values.hpp"
 #include "master_panel/panel_screen.hpp"
 #include "panel_widgets.hpp"
 #include "ticking_text.hpp"
@@ -22,12 +21,12 @@ QWidget* panel_screen::clock_group() {
     clock_refusals_ = new refusal_caption(group);
     clock_refusals_->setObjectName("clock_refusal");
     refusal_caption* says = clock_refusals_;
-    clock_.sec = field(0, 59, "s", "clock_second", "Second", says, group, meaning_of("set_time", 0));
-    clock_.mins = field(0, 59, "min", "clock_minute", "Minute", says, group, meaning_of("set_time", 1));
-    clock_.hour = field(0, 23, "h", "clock_hour", "Hour", says, group, meaning_of("set_time", 2));
-    clock_.day = field(1, 31, "", "clock_day", "Day", says, group, meaning_of("set_time", 3));
-    clock_.month = field(1, 12, "", "clock_month", "Month", says, group, meaning_of("set_time", 4));
-    clock_.year = field(0, 99, "(20YY)", "clock_year", "Year", says, group, meaning_of("set_time", 5));
+    clock_.sec = field("set_time", 0, "clock_second", says, group, meaning_of("set_time", 0));
+    clock_.mins = field("set_time", 1, "clock_minute", says, group, meaning_of("set_time", 1));
+    clock_.hour = field("set_time", 2, "clock_hour", says, group, meaning_of("set_time", 2));
+    clock_.day = field("set_time", 3, "clock_day", says, group, meaning_of("set_time", 3));
+    clock_.month = field("set_time", 4, "clock_month", says, group, meaning_of("set_time", 4));
+    clock_.year = field("set_time", 5, "clock_year", says, group, meaning_of("set_time", 5));
     grid->addWidget(label_for("Time:", clock_.hour->edit(), group), 0, 0);
     grid->addWidget(clock_.hour, 0, 1);
     grid->addWidget(clock_.mins, 0, 2);
@@ -127,15 +126,12 @@ void panel_screen::set_time() {
     if (follow_clock_->isChecked()) use_computer_time();  // the moment of the click
     const auto v = values_of({clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year});
     if (!v) return;
-    // Each number is within its field; the day must also be within its month,
-    // or the unit would stamp its log with a date that does not exist.
-    const int year = ardfunc::unit_year_zero + static_cast<int>((*v)[5]);
-    const int month = static_cast<int>((*v)[4]);
-    const int last_day = ardfunc::days_in_month(year, month);
-    if ((*v)[3] > last_day) {
-        clock_.day->refuse(QString("%1 %2 has %3 days; ").arg(QLocale::c().monthName(month)).arg(year).arg(last_day) +
-                           range_text(clock_.day->low(), last_day));
-        clock_.day->take_focus();
+    // Each number is within its field; together they must be a moment that
+    // exists (the day within its month), by the rule podctl checks too.
+    if (const auto refused = input::refusal_of_values(*ardfunc::protocol::find_command("set_time"), *v)) {
+        number_field* fields[] = {clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year};
+        fields[refused->index]->refuse(QString::fromStdString(refused->why));
+        fields[refused->index]->take_focus();
         return;
     }
     command("Set time", [v = *v](ardfunc::ser_com& port) {

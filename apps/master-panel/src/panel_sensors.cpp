@@ -6,6 +6,8 @@
 
 #include "ardfunc/commands.hpp"
 #include "ardfunc/protocol.hpp"
+#include "ardfunc/reply_text.hpp"
+#include "ardfunc/traced_port.hpp"
 #include "master_panel/panel_screen.hpp"
 #include "panel_widgets.hpp"
 
@@ -32,32 +34,13 @@ QString reply_text(const QTime& read_at, const ardfunc::reply& reply) {
     return at + "  " + QString::fromStdString(ardfunc::trace_bytes_text(*reply));
 }
 
+// The words are the library's, as podctl prints them; the panel adds the time.
 QString sensor_reply_text(const QTime& read_at, const ardfunc::watched_unit& unit, const ardfunc::reply& reply) {
-    if (const std::optional<ardfunc::history_entry> reading = ardfunc::reading_of(unit, reply)) {
-        return read_at.toString("HH:mm:ss") + "  " + QString::fromStdString(ardfunc::sensor_reading_text(*reading));
-    }
-    const QString raw = reply_text(read_at, reply);
-    if (!reply) return raw;
-    const std::string why = ardfunc::missing_reading_text({unit, {ardfunc::reply_status::received, *reply}, std::nullopt});
-    return raw + "  " + (why == "not a reading" ? QString("not in the expected layout") : QString::fromStdString(why));
+    return read_at.toString("HH:mm:ss") + "  " + QString::fromStdString(ardfunc::sensor_reply_text(unit, reply));
 }
 
 QString parameters_text(const QTime& read_at, const ardfunc::reply& reply) {
-    if (!ardfunc::is_complete(reply)) return reply_text(read_at, reply);
-    const std::span<const ardfunc::protocol::reply_byte> known = ardfunc::protocol::parameters_reply_layout();
-    QStringList bytes;
-    // Between the length byte and the end marker.
-    for (std::size_t i = 1; i + 1 < reply->size(); ++i) {
-        const long long value = (*reply)[i];
-        if (i - 1 < known.size()) {
-            const ardfunc::protocol::reply_byte& b = known[i - 1];
-            const QString shown = QString::fromStdString(ardfunc::protocol::shown_value(b.value, value));
-            bytes << QString::fromUtf8(b.label) + (b.value.counted_as != nullptr ? ": " : " ") + shown;
-        } else {
-            bytes << QString("byte %1: %2").arg(i).arg(value);
-        }
-    }
-    return read_at.toString("HH:mm:ss") + "  " + bytes.join(" · ");
+    return read_at.toString("HH:mm:ss") + "  " + QString::fromStdString(ardfunc::parameters_reply_text(reply));
 }
 
 QWidget* panel_screen::sensors_group() {

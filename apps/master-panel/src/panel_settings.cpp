@@ -32,7 +32,7 @@ QWidget* panel_screen::watering_group() {
     water_mode_->setSizeAdjustPolicy(QComboBox::AdjustToContents);
     water_mode_->setPlaceholderText("choose");
     water_mode_->setCurrentIndex(-1);
-    pump_constant_ = field(0, 255, "", "pump_constant", "Pump constant", watering_refusals_, group,
+    pump_constant_ = field("change_pump_const", 0, "pump_constant", watering_refusals_, group,
                            meaning_of("change_pump_const", 0));
     auto* set_mode = button("Set", "set_water_mode", group);
     auto* set_pconst = button("Set", "set_pump_constant", group);
@@ -82,17 +82,16 @@ QWidget* panel_screen::pods_group() {
     for (int pod = 0; pod < pod_count; ++pod) {
         const int row = pod + 1;
         const QString name = QString("pod%1_").arg(pod + 1);
-        const QString shown = QString("Pod %1 ").arg(pod + 1);
         pod_row& p = pods_[static_cast<std::size_t>(pod)];
-        p.cooldown = field(0, 255, "", name + "cooldown", shown + "cooldown", pods_refusals_, group,
-                           meaning_of("set_pod_cd", 1));
+        p.cooldown = field("set_pod_cd", 1, name + "cooldown", pods_refusals_, group, meaning_of("set_pod_cd", 1),
+                           pod + 1);
         auto* set_cd = button("Set", name + "cooldown_set", group);
-        p.water_amount = field(0, 65535, "mL", name + "water_amount", shown + "water per shot", pods_refusals_, group,
-                               "Water per shot");
+        p.water_amount = field("set_pod_water_amount", 1, name + "water_amount", pods_refusals_, group,
+                               "Water per shot", pod + 1);
         auto* set_water = button("Set", name + "water_amount_set", group);
-        p.moisture = field(0, 65535, "", name + "moisture", shown + "minimum soil moisture", pods_refusals_, group,
+        p.moisture = field("set_pod_moist_level", 1, name + "moisture", pods_refusals_, group,
                            "The pod's minimum soil moisture level, one 16-bit number, as the pod sensors read "
-                           "the soil moisture");
+                           "the soil moisture", pod + 1);
         auto* set_moisture = button("Set", name + "moisture_set", group);
         auto* water = button("Water now", name + "water_now", group);
         p.slave = unit_menu("Slave", name + "slave", group);
@@ -100,7 +99,7 @@ QWidget* panel_screen::pods_group() {
         p.slave->setCurrentIndex(-1);
         p.slave->setToolTip(QString("The slave that serves pod %1; sent with the other five by \"Assign pods to "
                                     "slaves\"").arg(pod + 1));
-        pods_held_->watch(p.slave, shown + "slave");
+        pods_held_->watch(p.slave, QString("Pod %1 slave").arg(pod + 1));
         enter_presses(p.cooldown, set_cd);
         enter_presses(p.water_amount, set_water);
         enter_presses(p.moisture, set_moisture);

@@ -28,6 +28,13 @@ number_field* field(long long low, long long high, const QString& unit, const QS
     return f;
 }
 
+number_field* field(const char* command, std::size_t index, const QString& name, refusal_caption* caption,
+                    QWidget* parent, const QString& meaning, long long pod) {
+    const input::value_rule rule = input::rule_of(*ardfunc::protocol::find_command(command), index, pod);
+    return field(rule.low, rule.high, QString::fromStdString(rule.unit), name, QString::fromStdString(rule.name),
+                 caption, parent, meaning);
+}
+
 QString meaning_of(const char* command, std::size_t index) {
     QString text = QString::fromUtf8(ardfunc::protocol::find_command(command)->fields.at(index).meaning);
     if (!text.isEmpty()) text[0] = text[0].toUpper();

@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "input/command_values.hpp"
 #include "master_panel/number_field.hpp"
 
 namespace master_panel::widgets {
@@ -18,6 +19,10 @@ QPushButton* button(const QString& text, const QString& name, QWidget* parent);
 // as `shown_name`.
 number_field* field(long long low, long long high, const QString& unit, const QString& name, const QString& shown_name,
                     refusal_caption* caption, QWidget* parent, const QString& meaning = {});
+// The same for value `index` of `command` (a pod's own value named after
+// `pod`, from 1): its range, unit and name from the rule podctl checks too.
+number_field* field(const char* command, std::size_t index, const QString& name, refusal_caption* caption,
+                    QWidget* parent, const QString& meaning = {}, long long pod = 0);
 // What the protocol table says field `index` of `command` means, as a sentence's start.
 QString meaning_of(const char* command, std::size_t index);
 // Enter in the field presses its Set.

@@ -39,6 +39,7 @@
 #include "test_support/csv_rows.hpp"
 #include "test_support/file_size_limit.hpp"
 #include "test_support/file_system_faults.hpp"
+#include "test_support/refusal_cases.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/sim_process.hpp"
 
@@ -161,7 +162,7 @@ std::vector<action_case> action_cases() {
          {"set_pod_water_amount pod_id=1 wat_amo=300 -> ack"},
          {success("Water amout per shot changed for pod 2.")}},
         {"MoistureOfPod6InTwoBytes", {}, {{"pod6_moisture", "1000"}}, "pod6_moisture_set",
-         {"set_pod_moist_level pod_id=5 moi_lvl_lsb=232 moi_lvl_msb=3 -> ack"},
+         {"set_pod_moist_level pod_id=5 moi_lvl=1000 -> ack"},
          {success("Minimum soil moisture level is changed for pod 6.")}},
         {"WaterPod1Now", {}, {}, "pod1_water_now", {"force_water podid=0 -> ack"},
          {success("Watering operation success.")}},
@@ -667,6 +668,54 @@ INSTANTIATE_TEST_SUITE_P(
                     date_case{"Month0", 3, 0, 26, "clock_month", "Month: enter 1–12"},
                     date_case{"Month13", 3, 13, 26, "clock_month", "Month: enter 1–12"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The panel's fields for a command's values as people give them, "{}" the
+// pod, and the button that sends them.
+struct panel_form {
+    const char* command;
+    std::vector<QString> fields;
+    QString button;
+};
+const panel_form panel_forms[] = {
+    {"set_time", {"clock_second", "clock_minute", "clock_hour", "clock_day", "clock_month", "clock_year"}, "set_time"},
+    {"change_pump_const", {"pump_constant"}, "set_pump_constant"},
+    {"set_pod_cd", {"", "pod{}_cooldown"}, "pod{}_cooldown_set"},
+    {"set_pod_water_amount", {"", "pod{}_water_amount"}, "pod{}_water_amount_set"},
+    {"set_pod_moist_level", {"", "pod{}_moisture"}, "pod{}_moisture_set"},
+};
+
+class PanelRefusals : public PanelTest, public testing::WithParamInterface<test_support::refusal_case> {};
+
+// The refusals podctl gives, the panel gives beside the field, in the same
+// words, and sends nothing (one table of cases for both).
+TEST_P(PanelRefusals, AreTheSharedRulesWords) {
+    const test_support::refusal_case& r = GetParam();
+    const auto form = std::find_if(std::begin(panel_forms), std::end(panel_forms),
+                                   [&r](const panel_form& f) { return std::string_view(f.command) == r.command; });
+    ASSERT_NE(form, std::end(panel_forms)) << r.command;
+    connect_to({});
+    // A pod's own values sit in that pod's row: its first value names the row.
+    const auto named = [&](QString name) { return name.replace("{}", QString::fromStdString(r.typed.front())); };
+    for (std::size_t i = 0; i < form->fields.size(); ++i) {
+        if (!form->fields[i].isEmpty()) type(named(form->fields[i]), QString::fromStdString(r.typed[i]));
+    }
+    click(named(form->button));
+    EXPECT_EQ(find<master_panel::number_field>(named(QString::fromStdString(r.panel_field)))->refusal().toStdString(),
+              r.refusal);
+    EXPECT_TRUE(requests().empty());
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+}
+
+std::vector<test_support::refusal_case> panel_refusal_cases() {
+    std::vector<test_support::refusal_case> cases;
+    for (const auto& c : test_support::refusal_cases()) {
+        if (!c.panel_field.empty()) cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SharedRules, PanelRefusals, testing::ValuesIn(panel_refusal_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PanelTest, TrafficPaneShowsTheLineAndSavesIt) {
     connect_to({});

@@ -16,10 +16,12 @@
 #include "ardfunc/history_log_reader.hpp"
 #include "ardfunc/path_text.hpp"
 #include "ardfunc/repeated_records.hpp"
+#include "ardfunc/reply_text.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "podctl/command_table.hpp"
 #include "podctl/watch.hpp"
+#include "input/command_values.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
 #include "serial/port.hpp"
@@ -63,8 +65,12 @@ std::string general_help() {
         "  or:  podctl --list-ports | --help | --version | COMMAND --help\n\n"
         "Drives a plant-watering unit over a serial line. DEVICE is a path such as /dev/ttyUSB0\n"
         "or /dev/pts/4, or COM3 (/dev/ttyS2). Speed 9600 and a 1000 ms read time-out unless given.\n"
-        "Options go before the command. Each message the unit's answer gives is printed as\n"
-        "[info|warning|error] TITLE: TEXT; a query prints the reply's bytes; a dump prints the log's name.\n"
+        "Options go before the command. Slaves, pods and IDs are counted from 1, as the windows show\n"
+        "them (Slave 1 is the wire's 0), and a moisture level is one number (528); only --trace shows\n"
+        "the wire's numbers. A value the windows would refuse is refused before the port is opened, in\n"
+        "their words. (podctl is not released yet: until it is, its commands may still change.)\n"
+        "Each message the unit's answer gives is printed as [info|warning|error] TITLE: TEXT; a\n"
+        "sensor query prints the reading in words (--raw: the reply's bytes); a dump prints the log's name.\n"
         "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
         "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
         "Line options, for a board that restarts when the port opens and then ignores the line for a\n"
@@ -229,6 +235,7 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
     long long speed = 0, timeout_ms = 0;
     serial::line_options line;
     std::optional<watch_request> watching;
+    bool raw = false;  // a query's reply as its bytes
     const auto read_line_options = [&] {
         if (!parser.isSet(port_option)) throw usage_failure{"--port DEVICE is required"};
         speed = whole_number("--speed", parser.value(speed_option).toStdString(), 1, 2147483647);
@@ -318,15 +325,19 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 form = ardfunc::protocol::unit_form::slave;
                 rest.removeFirst();
             }
+            if (chosen->operation->kind == command_kind::query) raw = rest.removeAll("--raw") > 0;
             const auto& fields = chosen->operation->fields;
             if (static_cast<std::size_t>(rest.size()) != fields.size()) {
                 throw usage_failure{signature(*chosen) + ": " + std::to_string(fields.size()) + " argument(s) expected, " +
                                     std::to_string(rest.size()) + " given (try podctl " + chosen->name + " --help)"};
             }
-            for (std::size_t i = 0; i < fields.size(); ++i) {
-                values.push_back(
-                    whole_number(argument_name(fields[i]), rest[static_cast<qsizetype>(i)].toStdString(), 0, fields[i].high));
-            }
+            // Slaves and pods as the windows show them, each value by the rule
+            // the windows refuse it by, and in their words.
+            std::vector<std::string> texts;
+            for (const QString& word : rest) texts.push_back(word.toStdString());
+            const input::checked_command checked = input::check_command(*chosen->operation, texts);
+            if (!checked.refusal.empty()) throw usage_failure{chosen->name + ": " + checked.refusal};
+            values = input::wire_values(*chosen->operation, checked.values);
             read_line_options();
         }
     } catch (const usage_failure& f) {
@@ -369,11 +380,19 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
             case command_kind::query: {
                 const ardfunc::reply_outcome outcome = ardfunc::query(port, *chosen->operation, values);
                 print(io.out, ardfunc::report(outcome));
-                if (!outcome.bytes.empty()) {
+                if (outcome.bytes.empty()) return unit_failed;
+                if (raw) {
                     std::string line;
                     for (ardfunc::byte b : outcome.bytes) line += (line.empty() ? "" : " ") + std::to_string(b);
                     io.out << line << std::endl;
+                    return ardfunc::is_complete(outcome.buf()) ? success : unit_failed;
                 }
+                // In the master panel's words: a reading decoded, the parameters named.
+                if (const auto unit = ardfunc::unit_asked(ardfunc::protocol::build_frame(*chosen->operation, values))) {
+                    io.out << ardfunc::sensor_reply_text(*unit, outcome.buf()) << std::endl;
+                    return ardfunc::reading_of(*unit, outcome.buf()) ? success : unit_failed;
+                }
+                io.out << ardfunc::parameters_reply_text(outcome.buf()) << std::endl;
                 return ardfunc::is_complete(outcome.buf()) ? success : unit_failed;
             }
             case command_kind::dump: {

@@ -9,6 +9,7 @@
 #endif
 
 #include <QStringList>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -16,6 +17,7 @@
 #include <sstream>
 
 #include "podctl/cli.hpp"
+#include "test_support/refusal_cases.hpp"
 #include "test_support/temp_folder.hpp"
 #ifndef _WIN32  // unit-sim as a process, file-system faults: POSIX only
 #include "test_support/file_system_faults.hpp"
@@ -68,6 +70,11 @@ QStringList on(const sim_process& sim, QStringList args) {
     return QStringList{"--port", QString::fromStdString(sim.path()), "--timeout", "200"} + args;
 }
 #endif
+
+// unit-sim's parameters, named as the master panel names them.
+constexpr const char* parameters_in_words =
+    "pump constant 12 · water mode 1 · pod 1: Slave 1 · pod 2: Slave 1 · pod 3: Slave 2 · pod 4: Slave 2 · "
+    "pod 5: Slave 3 · pod 6: Slave 3";
 
 // Runs in a fresh working directory, where a dump writes its log.
 class in_temp_folder {
@@ -137,11 +144,23 @@ TEST(Podctl, AWatchIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {
     EXPECT_EQ(o.err, "podctl: watch: --interval must be at least 0.3 s for 3 unit(s) at 9600 Bd with a 50 ms time-out\n");
 }
 
-TEST(Podctl, ValuesAreCheckedAgainstTheirField) {
-    const outcome o = podctl_run({"--port", "/nonexistent", "set-pod-water-amount", "1", "70000"});
-    EXPECT_EQ(o.err, "podctl: WAT_AMO must be between 0 and 65535, got 70000\n");
-    EXPECT_EQ(podctl_run({"--port", "/x", "set-pod-cd", "x", "1"}).err, "podctl: POD_ID: \"x\" is not a whole number\n");
+class SharedRefusals : public testing::TestWithParam<test_support::refusal_case> {};
+
+// What the windows refuse, podctl refuses before it opens the port, in their words.
+TEST_P(SharedRefusals, AreSaidBeforeThePortIsOpened) {
+    const test_support::refusal_case& r = GetParam();
+    std::string command = r.command;
+    std::replace(command.begin(), command.end(), '_', '-');
+    QStringList args{"--port", "/nonexistent", QString::fromStdString(command)};
+    for (const std::string& value : r.typed) args << QString::fromStdString(value);
+    const outcome o = podctl_run(args);
+    EXPECT_EQ(o.status, 2);
+    EXPECT_EQ(o.out, "");
+    EXPECT_EQ(o.err, "podctl: " + command + ": " + r.refusal + "\n");
 }
+
+INSTANTIATE_TEST_SUITE_P(Podctl, SharedRefusals, testing::ValuesIn(test_support::refusal_cases()),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(Podctl, OptionsAfterTheCommandAreShownInTheirPlace) {
     struct row { QStringList args; std::string err; };
@@ -161,7 +180,8 @@ TEST(Podctl, OptionsAfterTheCommandAreShownInTheirPlace) {
 TEST(Podctl, Help) {
     const outcome general = podctl_run({"--help"});
     EXPECT_EQ(general.status, 0);
-    EXPECT_NE(general.out.find("  set-pod-moist-level POD_ID MOI_LVL_LSB MOI_LVL_MSB"), std::string::npos);
+    EXPECT_NE(general.out.find("  set-pod-moist-level POD_ID MOI_LVL "), std::string::npos);
+    EXPECT_NE(general.out.find("Slaves, pods and IDs are counted from 1, as the windows show\nthem"), std::string::npos);
     const outcome ports = podctl_run({"--list-ports"});
     EXPECT_EQ(ports.status, 0);
     EXPECT_EQ(ports.err, "");
@@ -169,13 +189,17 @@ TEST(Podctl, Help) {
     EXPECT_EQ(one.status, 0);
     EXPECT_TRUE(one.out.starts_with(
         "usage: podctl --port DEVICE [--speed N] [--timeout MS] set-time SEC MINS HOUR DAY MONTH YEAR\n"));
-    // Each value with its range and meaning, from the protocol table.
+    EXPECT_NE(one.out.find("  MINS   0-59     minutes, 0-59, in min\n"), std::string::npos) << one.out;
+    // Each value with the range the windows take and its meaning, from the shared rule and the protocol table.
     const std::string moisture = podctl_run({"set-pod-moist-level", "--help"}).out;
-    EXPECT_NE(moisture.find("  MOI_LVL_LSB  0-255    low byte of the pod's minimum soil moisture level, a 16-bit number\n"
-                            "                        level = MOI_LVL_LSB + 256 * MOI_LVL_MSB"),
+    EXPECT_NE(moisture.find("  POD_ID   1-6      the pod: 1 for Pod 1, as the windows show it\n"
+                            "  MOI_LVL  0-65535  the pod's minimum soil moisture level, one 16-bit number"),
               std::string::npos)
         << moisture;
-    EXPECT_NE(moisture.find("Sends the frame 7 POD_ID MOI_LVL_LSB MOI_LVL_MSB 0 0 0."), std::string::npos);
+    EXPECT_NE(moisture.find("Sends the frame 7 POD_ID-1 MOI_LVL_LOW MOI_LVL_HIGH 0 0 0"), std::string::npos);
+    EXPECT_NE(moisture.find("{} is POD_ID."), std::string::npos);
+    const std::string sensors = podctl_run({"pod-sensors", "--help"}).out;
+    EXPECT_TRUE(sensors.starts_with("usage: podctl --port DEVICE [--speed N] [--timeout MS] pod-sensors POD [--raw]\n"));
     const outcome watch = podctl_run({"watch", "--help"});
     EXPECT_EQ(watch.status, 0);
     EXPECT_TRUE(watch.out.starts_with("Usage: podctl --port DEVICE [--speed N] [--timeout MS] watch [--interval SECONDS]"));
@@ -352,11 +376,16 @@ TEST(Podctl, APortThatCannotBeOpened) {
 TEST(Podctl, CommandsAgainstASimulatedUnit) {
     sim_process slave({"--records", "2"});
     struct row { QStringList args; int status; std::string out; };
+    // Slaves, pods and IDs as the windows show them; the moisture level one number.
     const row rows[] = {
         {{"config-slave", "2", "4"}, 0, "[info] Success: Slave configuration successful\n"},
-        {{"set-pod-water-amount", "2", "300"}, 0, "[info] Success: Water amout per shot changed for pod 3.\n"},
-        {{"set-pod-cd", "0", "90"}, 0, "[info] Success: Cooldown time changed for pod 1.\n"},
-        {{"read-param"}, 0, "9 12 1 0 0 1 1 2 2 250\n"},
+        {{"set-pod-water-amount", "3", "300"}, 0, "[info] Success: Water amout per shot changed for pod 3.\n"},
+        {{"set-pod-cd", "1", "90"}, 0, "[info] Success: Cooldown time changed for pod 1.\n"},
+        {{"set-pod-moist-level", "6", "528"}, 0, "[info] Success: Minimum soil moisture level is changed for pod 6.\n"},
+        {{"clean-slave-his", "2"}, 0, "[info] Success: Slave log history erased\n"},
+        {{"change-pods-param", "1", "1", "2", "2", "3", "6"}, 0, "[info] Success: Pods assign to slaves successfully.\n"},
+        {{"read-param"}, 0, std::string(parameters_in_words) + "\n"},
+        {{"read-param", "--raw"}, 0, "9 12 1 0 0 1 1 2 2 250\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.join(' ').toStdString());
@@ -365,8 +394,39 @@ TEST(Podctl, CommandsAgainstASimulatedUnit) {
         EXPECT_EQ(o.out, r.out);
         EXPECT_EQ(o.err, "");
     }
+    // The wire counts from 0.
     const std::string log = slave.stop();
-    EXPECT_NE(log.find("set_pod_water_amount pod_id=2 wat_amo=300 -> ack"), std::string::npos);
+    for (const char* request : {"config_slave slave_id=1 no_pods=4 -> ack", "set_pod_water_amount pod_id=2 wat_amo=300 -> ack",
+                                "set_pod_cd pod_id=0 cd_time=90 -> ack", "set_pod_moist_level pod_id=5 moi_lvl=528 -> ack",
+                                "clean_slave_his salve=1 -> ack", "change_pods_param pod1=0 pod2=0 pod3=1 pod4=1 pod5=2 pod6=5 -> ack"}) {
+        EXPECT_NE(log.find(request), std::string::npos) << request << "\n" << log;
+    }
+}
+
+// A sensor query prints the reading as the master panel shows it, the same
+// text for the same reply; --raw its bytes.
+TEST(Podctl, SensorReadingsInTheWindowsWords) {
+    sim_process master({"--master", "--seed", "3"});
+    struct row { QStringList args; int status; std::string starts; std::string holds; };
+    const row rows[] = {
+        {{"slave-sensors", "2"}, 0, "Light ", " lux · air "},
+        {{"pod-sensors", "6"}, 0, "Soil ", " °C · moisture "},
+        {{"pod-sensors", "6", "--raw"}, 0, "8 5 ", " 250\n"},
+        {{"slave-sensors", "--raw", "1"}, 0, "11 0 ", " 250\n"},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.args.join(' ').toStdString());
+        const outcome o = podctl_run(on(master, r.args));
+        EXPECT_EQ(o.status, r.status);
+        EXPECT_TRUE(o.out.starts_with(r.starts)) << o.out;
+        EXPECT_NE(o.out.find(r.holds), std::string::npos) << o.out;
+        EXPECT_EQ(std::count(o.out.begin(), o.out.end(), '\n'), 1);
+    }
+    // unit-sim names each reading in the windows' words too: podctl's line is the one it logged.
+    const outcome pod = podctl_run(on(master, {"pod-sensors", "4"}));
+    const std::string log = master.stop();
+    EXPECT_NE(log.find("pod_sensors pod=3 -> "), std::string::npos);
+    EXPECT_NE(log.find("(" + pod.out.substr(0, pod.out.size() - 1) + ")"), std::string::npos) << pod.out << log;
 }
 
 // A board that restarts when the port opens ignores the line for a while:
@@ -426,7 +486,7 @@ TEST(Podctl, OpensTheUnitByEveryFormOfItsName) {
         SCOPED_TRACE(port.toStdString());
         const outcome o = podctl_run({"--port", port, "--timeout", "200", "read-param"});
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.out, "9 12 1 0 0 1 1 2 2 250\n");
+        EXPECT_EQ(o.out, std::string(parameters_in_words) + "\n");
         EXPECT_EQ(o.err, "");
     }
 }
@@ -460,7 +520,7 @@ TEST(Podctl, FailureStatuses) {
          "[warning] Warring: no response\n[warning] Failed: Lockout reset has failed.\n"},
         {{"--fault", "silent"}, {"pod-sensors", "1"}, 1, "[warning] Warring: no response\n"},
         {{"--fault", "truncated", "--master"}, {"pod-sensors", "1"}, 1,
-         "[warning] Warring: Corrupt massage from master 4.\n8 1 0 0\n"},
+         "[warning] Warring: Corrupt massage from master 4.\n8 0 0 0  (08 00 00 00)  not in the expected layout\n"},
         {{"--fault", "short"}, {"force-water", "1"}, 1, "[warning] Failed: Watering operation failed.\n"},
         {{"--fault", "ack-instead:0", "--records", "1"}, {"dump-history", "--slave"}, 1,
          "[warning] Failed: Dump history has failed. Wrong massage.\n"},

@@ -15,7 +15,7 @@
 #include "desktop/connection_menu.hpp"
 #include "desktop/dump_saving.hpp"
 #include "desktop/message_presenter.hpp"
-#include "input/whole_number.hpp"
+#include "input/command_values.hpp"
 #include "viewer/viewer_window.hpp"
 #include "window_basics/about.hpp"
 
@@ -118,10 +118,13 @@ void slave_config_window::open_com(const QString& port, const QString& speed) {
 
 void slave_config_window::send() {
     if (num_entry_ == nullptr || busy()) return;
-    const input::whole_number pods = input::parse_whole_number(num_entry_->text().toStdString());
-    if (pods.status == input::whole_number::kind::not_a_number) return;
-    if (pods.status != input::whole_number::kind::number || pods.value < 1 || pods.value > 255) {
-        desktop::show_box(this, ardfunc::box_kind::warning, "Warning", "Incorrect data, value must be between 1-255.");
+    // The pod count's rule is podctl's too; a text that is no number is let be, as ever.
+    const input::value_rule rule =
+        input::rule_of(*ardfunc::protocol::find_command("config_slave", ardfunc::protocol::unit_form::slave), 1);
+    const input::checked_value pods = input::check_value(rule, num_entry_->text().toStdString());
+    if (pods.status == input::verdict::not_a_number) return;
+    if (pods.status == input::verdict::out_of_range) {
+        desktop::show_box(this, ardfunc::box_kind::warning, "Warning", QString::fromStdString(input::refusal_text(rule)));
         return;
     }
     const long long id_selected = id_names.indexOf(id_menu_->currentText());

@@ -24,6 +24,7 @@
 #include "qt_test_support/box_closer.hpp"
 #include "test_support/file_size_limit.hpp"
 #include "test_support/pty_peer.hpp"
+#include "test_support/refusal_cases.hpp"
 #include "test_support/raw_pty.hpp"
 #include "test_support/temp_folder.hpp"
 #include "test_support/working_folder.hpp"
@@ -208,6 +209,22 @@ TEST_F(WindowTest, PodCounts) {
         }
     }
     EXPECT_TRUE(unit_.unexpected().empty());
+}
+
+// The shared rule's refusals of the pod count, in its "Warning" box: the
+// words podctl prints for the same values.
+TEST_F(WindowTest, PodCountRefusalsAreTheSharedRulesWords) {
+    connect_to_unit();
+    for (const test_support::refusal_case& r : test_support::refusal_cases()) {
+        if (!r.slave_config) continue;
+        SCOPED_TRACE(r.name);
+        boxes_.seen.clear();
+        find<QComboBox>("id_menu")->setCurrentText(QString::fromStdString("ID " + r.typed[0]));
+        find<QLineEdit>("num_entry")->setText(QString::fromStdString(r.typed[1]));
+        click("send_button");
+        EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Warning", QString::fromStdString(r.refusal)}}));
+    }
+    EXPECT_TRUE(unit_.requests().empty());
 }
 
 TEST_F(WindowTest, DumpAsksTheSlaveForItsHistoryAndWritesTheLog) {

@@ -2,6 +2,8 @@
 // The command operations: each is its table entry run through one pattern.
 #include "ardfunc/commands.hpp"
 
+#include "ardfunc/parameters.hpp"
+
 #include <initializer_list>
 #include <stdexcept>
 
@@ -53,7 +55,10 @@ command_outcome set_pod_water_amount(ser_com& ser_com, long long pod_id, long lo
 }
 
 command_outcome set_pod_moist_level(ser_com& ser_com, long long pod_id, long long moi_lvl_lsb, long long moi_lvl_msb) {
-    return acknowledged(ser_com, "set_pod_moist_level", {pod_id, moi_lvl_lsb, moi_lvl_msb});
+    // The table holds the level as one 16-bit field; its two bytes are checked
+    // by their own names before they are put together.
+    const long long level = checked_byte("moi_lvl_lsb", moi_lvl_lsb) + 256LL * checked_byte("moi_lvl_msb", moi_lvl_msb);
+    return acknowledged(ser_com, "set_pod_moist_level", {pod_id, level});
 }
 
 command_outcome clean_master_his(ser_com& ser_com) { return acknowledged(ser_com, "clean_master_his", {}); }

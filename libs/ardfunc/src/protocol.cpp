@@ -17,7 +17,7 @@ field unit_field(const char* name, const char* meaning, const char* counted_as) 
     return {name, 1, byte_high, meaning, counted_as};
 }
 
-const char* const pod_meaning = "the pod, counted from 0 (the first pod is 0)";
+const char* const pod_meaning = "the pod";
 
 }  // namespace
 
@@ -35,12 +35,12 @@ const std::vector<command>& commands() {
         {"change_pump_const", 3, f::master, k::acknowledged, {byte_field("pconst", "the pump constant")},
          "Pump constant set successfully.", "Pump constant set failed.", "set the pump constant"},
         {"change_pods_param", 4, f::master, k::acknowledged,
-         {unit_field("pod1", "the slave that serves pod 1, counted from 0", "Slave"),
-          unit_field("pod2", "the slave that serves pod 2, counted from 0", "Slave"),
-          unit_field("pod3", "the slave that serves pod 3, counted from 0", "Slave"),
-          unit_field("pod4", "the slave that serves pod 4, counted from 0", "Slave"),
-          unit_field("pod5", "the slave that serves pod 5, counted from 0", "Slave"),
-          unit_field("pod6", "the slave that serves pod 6, counted from 0", "Slave")},
+         {unit_field("pod1", "the slave that serves pod 1", "Slave"),
+          unit_field("pod2", "the slave that serves pod 2", "Slave"),
+          unit_field("pod3", "the slave that serves pod 3", "Slave"),
+          unit_field("pod4", "the slave that serves pod 4", "Slave"),
+          unit_field("pod5", "the slave that serves pod 5", "Slave"),
+          unit_field("pod6", "the slave that serves pod 6", "Slave")},
          "Pods assign to slaves successfully.", "Pods assignment failed.", "assign pods to the slaves"},
         {"set_pod_cd", 5, f::master, k::acknowledged,
          {unit_field("pod_id", pod_meaning, "Pod"), byte_field("cd_time", "the pod's cooldown time between waterings")},
@@ -52,20 +52,19 @@ const std::vector<command>& commands() {
          "set a pod's water amount per shot"},
         {"set_pod_moist_level", 7, f::master, k::acknowledged,
          {unit_field("pod_id", pod_meaning, "Pod"),
-          byte_field("moi_lvl_lsb",
-                     "low byte of the pod's minimum soil moisture level, a 16-bit number\n"
-                     "level = MOI_LVL_LSB + 256 * MOI_LVL_MSB, e.g. level 528 is 16 2"),
-          byte_field("moi_lvl_msb", "high byte of that level")},
+          {"moi_lvl", 2, word_high,
+           "the pod's minimum soil moisture level, one 16-bit number as the pod sensors read the soil\n"
+           "moisture (two bytes, low first: 528 is 16 2)"}},
          "Minimum soil moisture level is changed for pod {}.", "Moisture level set failed.",
          "set a pod's minimum soil moisture level"},
         {"clean_master_his", 8, f::master, k::acknowledged, {}, "Master log history erased",
          "Failed to erase history.", "erase the connected unit's history"},
-        {"clean_slave_his", 9, f::master, k::acknowledged, {unit_field("salve", "the slave whose history to erase, counted from 0", "Slave")},
+        {"clean_slave_his", 9, f::master, k::acknowledged, {unit_field("salve", "the slave whose history to erase", "Slave")},
          "Slave log history erased", "Failed to erase history.", "erase a slave's history"},
         {"change_water_mode", 10, f::master, k::acknowledged,
          {byte_field("mode", "the watering mode, as the master numbers its modes")}, "Mode changed.",
          "Mode change has failed.", "change the watering mode"},
-        {"slave_sensors", 11, f::master, k::query, {unit_field("slave", "the slave, as the master numbers them (from 0)", "Slave")},
+        {"slave_sensors", 11, f::master, k::query, {unit_field("slave", "the slave", "Slave")},
          nullptr, nullptr, "read a slave's sensors"},
         {"pod_sensors", 12, f::master, k::query, {unit_field("pod", pod_meaning, "Pod")}, nullptr, nullptr,
          "read a pod's sensors"},
@@ -74,11 +73,11 @@ const std::vector<command>& commands() {
         {"lockout_reset", 14, f::master, k::acknowledged, {}, "Lockout reset.", "Lockout reset has failed.",
          "reset the lockout"},
         {"read_param", 15, f::master, k::query, {}, nullptr, nullptr, "read the master's parameters"},
-        {"force_water", 16, f::master, k::acknowledged, {unit_field("podid", "the pod to water, counted from 0", "Pod")},
+        {"force_water", 16, f::master, k::acknowledged, {unit_field("podid", "the pod to water", "Pod")},
          "Watering operation success.", "Watering operation failed.", "water a pod now"},
         {"config_slave", 1, f::slave, k::acknowledged,
-         {unit_field("slave_id", "the ID the slave takes, counted from 0 (ID 1 is 0)", "ID"),
-          byte_field("no_pods", "the number of pods the slave serves, 1-255")},
+         {unit_field("slave_id", "the ID the slave takes", "ID"),
+          byte_field("no_pods", "the number of pods the slave serves")},
          "Slave configuration successful", "Slave configuration failed.",
          "give the connected slave its ID and pod count"},
         {"dump_history", history_code, f::slave, k::dump, {}, nullptr, nullptr,

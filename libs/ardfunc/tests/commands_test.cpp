@@ -128,6 +128,9 @@ TEST(Commands, ParametersOutsideTheirFieldAreRefusedBeforeWriting) {
         {"negative water amount", [](ser_com& p) { set_pod_water_amount(p, 1, -1); },
          "wat_amo must be between 0 and 65535, got -1"},
         {"query", [](ser_com& p) { pod_sensors(p, 1000); }, "pod must be between 0 and 255, got 1000"},
+        // 256 + 256 * 0 would fit the level's two bytes: each byte is checked before they are put together.
+        {"moisture level's low byte", [](ser_com& p) { set_pod_moist_level(p, 1, 256, 0); },
+         "moi_lvl_lsb must be between 0 and 255, got 256"},
     };
     for (const refusal& r : refusals) {
         SCOPED_TRACE(r.name);

@@ -45,12 +45,11 @@ y_axis_frame frame_axis(const chart_content::axis_extent& extent, const QFontMet
     a.axis = extent.axis;
     a.on_left = extent.spec.side == axis_spec::left;
     a.colour = extent.spec.colour;
-    a.range = extent.spec.kind == axis_spec::amounts ? amount_axis_of(extent.high, max_steps)
-                                                     : value_axis_of(extent.low, extent.high, max_steps);
-    const auto steps = static_cast<int>(std::floor((a.range.high - a.range.low) / a.range.step + 1e-9));
-    for (int k = 0; k <= steps; ++k) {
-        const double v = std::round((a.range.low + k * a.range.step) / a.range.step) * a.range.step;
-        a.labels.emplace_back(v, number_text(v == 0 ? 0.0 : v));
+    a.range = extent.zoomed                                ? zoomed_axis_of(extent.zoomed->low, extent.zoomed->high, max_steps)
+              : extent.spec.kind == axis_spec::amounts ? amount_axis_of(extent.high, max_steps)
+                                                       : value_axis_of(extent.low, extent.high, max_steps);
+    for (const double v : axis_steps(a.range)) {
+        a.labels.emplace_back(v, number_text(v));
         a.label_width = std::max(a.label_width, metrics.horizontalAdvance(a.labels.back().second));
     }
     a.title = metrics.horizontalAdvance(extent.spec.title) + 8 <= plot_height ? extent.spec.title : extent.spec.short_title;

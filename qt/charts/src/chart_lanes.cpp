@@ -1,24 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The lanes under a chart's plot: a row of markers for each value of its
-// lanes' axis that a series holds, lowest at the bottom, each a row of the
-// band with room for its markers.
+// The lanes under a chart's plot painted: a row of markers for each value of
+// its lanes' axis that a series holds, lowest at the bottom.
 #include <QPainter>
 #include <algorithm>
 
 #include "chart_painting.hpp"
 
 namespace charts {
-
-std::vector<double> lanes_of(const std::vector<series>& all, std::size_t lanes_axis) {
-    std::vector<double> lanes;
-    for (const series& drawn : all) {
-        if (drawn.axis != lanes_axis) continue;
-        for (const chart_point& p : drawn.points) lanes.push_back(p.y);
-    }
-    std::sort(lanes.begin(), lanes.end());
-    lanes.erase(std::unique(lanes.begin(), lanes.end()), lanes.end());
-    return lanes;
-}
 
 void paint_lanes(QPainter& painter, const chart_frame& f) {
     if (f.lanes.isEmpty()) return;

@@ -12,7 +12,9 @@
 #include <vector>
 
 #include "charts/chart_frame.hpp"
+#include "charts/chart_scene.hpp"
 #include "charts/series.hpp"
+#include "series_look.hpp"
 
 namespace charts {
 
@@ -64,10 +66,6 @@ private:
 // `text` aligned in `box`, through `cache` when there is one.
 void paint_label(QPainter& painter, const QRectF& box, Qt::Alignment alignment, const QString& text, label_cache* cache);
 
-// The look of a series of `points` points of `style` at a screen's `scale`
-// (its pixels per unit), and its legend's swatch.
-series_look look_of_series(const series_style& style, std::size_t points, double scale);
-QPixmap swatch_of(const series_look& look, const series_style& style, double scale);
 
 // The frame under the series: background, title (or the empty text), grid,
 // lanes. And over them: the border, axes, labels and titles.
@@ -76,11 +74,7 @@ void paint_frame_over(QPainter& painter, const chart_frame& frame, const QFont& 
 
 // The lanes' band: each lane a row, apart from the others.
 void paint_lanes(QPainter& painter, const chart_frame& frame);
-// The lanes that the series of `lanes_axis` put a marker in, lowest first.
-std::vector<double> lanes_of(const std::vector<series>& all, std::size_t lanes_axis);
 
-// `marker` centred at `at`, no wider than `largest`.
-void paint_marker(QPainter& painter, const QImage& marker, QPointF at, double largest);
 // The dense lines of `chart` on show, under the others, thinned to the
 // plot's pixel columns at the painter's `scale`.
 void paint_dense_lines(QPainter& painter, const chart_frame& frame, const std::vector<series>& all, std::size_t chart,
@@ -96,6 +90,10 @@ void paint_rings(QPainter& painter, const chart_frame& frame, const std::vector<
 // The whole of chart `chart`: frame, lines, markers and, unless none are given, rings.
 void paint_chart(QPainter& painter, const chart_frame& frame, const std::vector<series>& all, std::size_t chart,
                  const std::vector<ring>& rings, const QFont& font, label_cache* labels = nullptr);
+
+// What the pointer marks in the chart of `frame`, chart `chart` of its
+// scene: the crosshair's moment in every chart, its height and a box in its own.
+void paint_pointer(QPainter& painter, const chart_frame& frame, const chart_scene::pointer_marks& marks, std::size_t chart);
 
 // The key of the point of a series on show nearest `at` (a marker within
 // its reach, a line within a few pixels), or -1.

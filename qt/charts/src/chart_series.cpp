@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The charts' series and markers: how each looks, how it is painted (lines
-// thinned to the plot's pixel columns, markers, their values where they fit,
-// the selection's rings) and which point lies under the mouse.
+// The charts' series and markers painted (lines thinned to the plot's pixel
+// columns, markers, their values where they fit, the selection's rings), what
+// the pointer marks, and which point lies under the mouse.
 #include <QFontMetricsF>
 #include <QHash>
 #include <QPolygonF>
@@ -14,59 +14,7 @@ namespace charts {
 
 namespace {
 
-QPen line_pen(QColor colour, Qt::PenStyle style, double width, bool dense) {
-    if (dense) {
-        style = Qt::SolidLine;
-        width = std::min(width, 1.0);
-    }
-    QPen pen(colour, width, style);
-    pen.setCapStyle(Qt::FlatCap);
-    pen.setJoinStyle(Qt::BevelJoin);
-    return pen;
-}
-
-QImage blank_image(double side, double scale) {
-    const int pixels = static_cast<int>(std::ceil(side * scale));
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.setDevicePixelRatio(scale);
-    image.fill(Qt::transparent);
-    return image;
-}
-
-// A dot `radius` wide, ringed in white when `ringed`, so that dots that
-// overlap stay apart.
-QImage dot_image(QColor colour, double radius, bool ringed, double scale) {
-    QImage image = blank_image(2 * radius + 2, scale);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(ringed ? QPen(Qt::white, 1) : QPen(Qt::NoPen));
-    painter.setBrush(colour);
-    painter.drawEllipse(QPointF(radius + 1, radius + 1), radius, radius);
-    return image;
-}
-
-// Stars or triangles, `size` pixels wide.
-QImage marker_image(series_shape shape, QColor colour, double size, double scale) {
-    QImage image = blank_image(size, scale);
-    QPainter painter(&image);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(colour.darker(130), 1));
-    painter.setBrush(colour);
-    const double r = size / 2.0 - 0.75, c = size / 2.0;
-    QPolygonF outline;
-    const int corners = shape == series_shape::triangles ? 3 : 10;
-    for (int k = 0; k < corners; ++k) {
-        const double angle = -M_PI / 2 + 2 * M_PI * k / corners;
-        const double reach = shape == series_shape::stars && k % 2 == 1 ? r * 0.42 : r;
-        outline << QPointF(c + reach * std::cos(angle), c + reach * std::sin(angle) + (shape == series_shape::triangles ? r * 0.2 : 0));
-    }
-    painter.drawPolygon(outline);
-    return image;
-}
-
-// A line's dots: a little wider than the line, small enough that a dozen
-// lines close together each show their own.
-double line_dot_radius(const QPen& line) { return std::max(3.0, 1.25 * line.widthF()); }
+QSizeF size_of(const QImage& image) { return image.deviceIndependentSize(); }
 
 // How far from a marker's centre the mouse still finds its point, in pixels.
 constexpr double marker_reach = 8;
@@ -75,8 +23,6 @@ constexpr double line_reach = 3;
 // The selection's ring.
 const QColor ring_colour(255, 120, 0);
 constexpr double ring_radius = 10;
-
-QSizeF size_of(const QImage& image) { return image.deviceIndependentSize(); }
 
 // The points of `drawn` whose markers reach into the span on show.
 std::span<const chart_point> marked_points(const chart_frame& f, const series& drawn, double reach_pixels) {
@@ -113,71 +59,6 @@ struct amount_label {
 };
 
 }  // namespace
-
-void paint_marker(QPainter& painter, const QImage& marker, QPointF at, double largest) {
-    const QSizeF natural = size_of(marker);
-    if (natural.width() <= largest) {
-        // At its own size, on whole pixels: copied, not scaled.
-        painter.drawImage(QPointF(std::round(at.x() - natural.width() / 2), std::round(at.y() - natural.height() / 2)), marker);
-        return;
-    }
-    painter.drawImage(QRectF(at.x() - largest / 2, at.y() - largest / 2, largest, largest), marker);
-}
-
-bool is_line(const series_style& style) { return style.shape == series_shape::line; }
-
-bool shows_markers(const series_style& style, std::size_t points) { return !is_line(style) || points <= few_points; }
-
-bool is_dense(const series_style& style, std::size_t points) { return is_line(style) && points > dense_points; }
-
-series_look look_of_series(const series_style& style, std::size_t points, double scale) {
-    series_look look;
-    look.labelled = style.labelled;
-    look.every_point_marked = shows_markers(style, points);
-    switch (style.shape) {
-        case series_shape::line:
-            look.line = line_pen(style.colour, style.pen, style.size, is_dense(style, points));
-            look.colour = look.line.color();
-            look.colour.setAlpha(255);
-            look.marker = dot_image(look.colour, line_dot_radius(look.line), true, scale);
-            break;
-        case series_shape::dots:
-            look.colour = style.colour;
-            look.marker = dot_image(look.colour, style.size, false, scale);
-            break;
-        case series_shape::triangles:
-        case series_shape::stars:
-            look.colour = style.colour;
-            look.marker = marker_image(style.shape, look.colour, style.size, scale);
-            break;
-    }
-    return look;
-}
-
-QPixmap swatch_of(const series_look& look, const series_style& style, double scale) {
-    constexpr int side = 16;
-    QPixmap pixmap(static_cast<int>(side * scale), static_cast<int>(side * scale));
-    pixmap.setDevicePixelRatio(scale);
-    pixmap.fill(Qt::transparent);
-    QPainter painter(&pixmap);
-    painter.setRenderHint(QPainter::Antialiasing);
-    if (look.line.style() == Qt::NoPen) {
-        // Markers as the chart paints them, as large as the swatch allows.
-        const QImage marker = style.shape == series_shape::dots ? dot_image(look.colour, 5.5, false, scale)
-                                                               : marker_image(style.shape, look.colour, side - 2, scale);
-        painter.drawImage(QRectF(QPointF(side / 2.0, side / 2.0) - QPointF(size_of(marker).width(), size_of(marker).height()) / 2,
-                                 size_of(marker)),
-                          marker);
-        return pixmap;
-    }
-    // The line as drawn when it is not dense, with its style; a dot when its points are marked.
-    QPen pen = line_pen(style.colour, style.pen, style.size, false);
-    pen.setWidthF(std::max(pen.widthF(), 1.5));
-    painter.setPen(pen);
-    painter.drawLine(QPointF(0, side / 2.0), QPointF(side, side / 2.0));
-    if (look.every_point_marked) paint_marker(painter, look.marker, QPointF(side / 2.0, side / 2.0), side);
-    return pixmap;
-}
 
 void paint_lines(QPainter& painter, const chart_frame& f, const std::vector<series>& all, std::size_t chart) {
     if (f.empty() || !(f.shown.high > f.shown.low)) return;
@@ -246,6 +127,28 @@ void paint_rings(QPainter& painter, const chart_frame& f, const std::vector<ring
     painter.setBrush(Qt::NoBrush);
     for (const ring& r : rings) {
         if (const auto at = f.position(r.axis, r.x, r.y)) painter.drawEllipse(*at, ring_radius, ring_radius);
+    }
+    painter.restore();
+}
+
+void paint_pointer(QPainter& painter, const chart_frame& f, const chart_scene::pointer_marks& marks, std::size_t chart) {
+    if (f.empty()) return;
+    painter.save();
+    const QRectF whole = f.plot.united(f.lanes);
+    painter.setClipRect(whole);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const QColor crosshair(70, 70, 70);
+    if (marks.moment) {
+        const double x = f.x_position(*marks.moment);
+        for (double y = whole.top(); y < whole.bottom(); y += 6) paint_rule(painter, QPointF(x, y), 3, Qt::Vertical, crosshair);
+    }
+    if (marks.height && marks.chart == chart && f.plot.contains(QPointF(f.plot.center().x(), *marks.height))) {
+        for (double x = f.plot.left(); x < f.plot.right(); x += 6) paint_rule(painter, QPointF(x, *marks.height), 3, Qt::Horizontal, crosshair);
+    }
+    if (marks.box && marks.chart == chart) {
+        painter.setPen(QPen(QColor(40, 90, 160), 1, Qt::DashLine));
+        painter.setBrush(QColor(40, 90, 160, 40));
+        painter.drawRect(*marks.box);
     }
     painter.restore();
 }

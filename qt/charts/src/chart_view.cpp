@@ -13,7 +13,8 @@ namespace charts {
 chart_view::chart_view(QWidget* parent) : QWidget(parent), labels_(std::make_unique<label_cache>()) {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
-    setFocusPolicy(Qt::NoFocus);
+    // Clicked or tabbed to, it takes the keys that zoom and pan.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 chart_view::~chart_view() = default;
@@ -26,6 +27,11 @@ void chart_view::show_chart(const chart_scene* scene, std::size_t chart) {
 
 void chart_view::changed() {
     frame_.reset();
+    content_changed();
+}
+
+void chart_view::content_changed() {
+    picture_stale_ = true;
     update();
 }
 
@@ -49,9 +55,25 @@ void chart_view::paintEvent(QPaintEvent*) {
         painter.fillRect(rect(), Qt::white);
         return;
     }
-    paint_chart(painter, frame(), scene_->all_series(), chart_, scene_->rings(), font(), labels_.get());
+    const double scale = devicePixelRatioF();
+    const QSize pixels = (QSizeF(size()) * scale).toSize();
+    if (picture_stale_ || picture_.size() != pixels) {
+        if (picture_.size() != pixels) {
+            picture_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
+            picture_.setDevicePixelRatio(scale);
+        }
+        QPainter on_picture(&picture_);
+        on_picture.setFont(font());
+        paint_chart(on_picture, frame(), scene_->all_series(), chart_, scene_->rings(), font(), labels_.get());
+        picture_stale_ = false;
+    }
+    painter.drawImage(QPointF(0, 0), picture_);
+    paint_pointer(painter, frame(), scene_->pointer(), chart_);
 }
 
-void chart_view::resizeEvent(QResizeEvent*) { frame_.reset(); }
+void chart_view::resizeEvent(QResizeEvent*) {
+    frame_.reset();
+    picture_stale_ = true;
+}
 
 }  // namespace charts

@@ -98,6 +98,22 @@ value_axis amount_axis_of(double largest, int max_steps) {
     return axis;
 }
 
+value_axis zoomed_axis_of(double low, double high, int max_steps) {
+    if (!(low < high)) return value_axis_of(low, high, max_steps);
+    return {low, high, nice_step(high - low, std::max(max_steps, 1))};
+}
+
+std::vector<double> axis_steps(const value_axis& axis) {
+    std::vector<double> steps;
+    if (!(axis.step > 0) || !(axis.low <= axis.high)) return steps;
+    const double tolerance = 1e-9 * axis.step;
+    for (auto k = static_cast<long long>(std::ceil(axis.low / axis.step - 1e-9)); static_cast<double>(k) * axis.step <= axis.high + tolerance; ++k) {
+        const double v = static_cast<double>(k) * axis.step;
+        steps.push_back(v == 0 ? 0.0 : v);
+    }
+    return steps;
+}
+
 std::vector<bool> labels_apart(std::span<const label_box> boxes, double gap, double widest) {
     std::vector<bool> printed(boxes.size(), false);
     std::vector<std::size_t> near;  // printed ones that may reach the next boxes

@@ -13,7 +13,9 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QSettings>
+#include <QShortcut>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QToolTip>
 #include <QVBoxLayout>
 #include <array>
@@ -62,6 +64,13 @@ viewer_window::viewer_window(QWidget* parent)
         QToolTip::showText(QCursor::pos(), record_text(shown_, shown_.records[static_cast<std::size_t>(record)]));
     };
     charts_->set().on_click = [this](int record) { select_record(record); };
+    // The moment and the lines' values under the mouse, in the status bar,
+    // until the mouse leaves the charts or another message comes.
+    charts_->set().on_readout = [this](const QString& text) {
+        if (!text.isEmpty()) statusBar()->showMessage(text);
+        else if (statusBar()->currentMessage() == readout_) statusBar()->clearMessage();
+        readout_ = text;
+    };
     // With nothing open, the charts say how to open logs, as the summary does.
     charts_->set().set_empty_text(summary_text(history_on_show{}));
 
@@ -89,7 +98,7 @@ viewer_window::viewer_window(QWidget* parent)
     unit_filter_->setObjectName("unit filter");
     for (QComboBox* box : {event_filter_, unit_filter_}) {
         QObject::connect(box, &QComboBox::currentIndexChanged, this, [this] {
-            if (!filling_) apply_filter();
+            if (!filling_) apply_filter(false);
         });
     }
     summary_->setObjectName("summary");
@@ -168,6 +177,8 @@ viewer_window::viewer_window(QWidget* parent)
     central_layout->addWidget(offer_bar_);
     central_layout->addWidget(main_split, 1);
     setCentralWidget(central);
+    // Made now, so that it is laid out with the rest: it reads the charts under the mouse.
+    statusBar()->setObjectName("status bar");
     build_menus();
     show_logs(history_reading{}, {});
 }
@@ -192,6 +203,16 @@ void viewer_window::build_menus() {
     file->addSeparator();
     QAction* quit = file->addAction("&Quit", this, [this] { close(); });
     quit->setShortcut(QKeySequence("Ctrl+Q"));
+    // The charts' zoom; their keys work while a chart has the focus.
+    QMenu* view = menuBar()->addMenu("&View");
+    view->setObjectName("view menu");
+    const charts::chart_set::actions& zoom = charts_->set().chart_actions();
+    view->addActions({zoom.zoom_in, zoom.zoom_out, zoom.show_all, zoom.back});
+    view->addSeparator();
+    view->addActions({zoom.fit_y, zoom.box_zoom});
+    // Back from anywhere in the window, as a browser goes back.
+    auto* back = new QShortcut(QKeySequence::Back, this);
+    QObject::connect(back, &QShortcut::activated, zoom.back, &QAction::trigger);
     menuBar()->addMenu("&Help")->addAction(window_basics::about_action(
         this, {"History viewer",
                "Logs are written by slave-config and master-panel, into the folder each was started from.",
@@ -211,7 +232,7 @@ void viewer_window::show_history() {
     show_offer();
     summary_->setText(summary_text(shown_));
     fill_unit_filter();
-    apply_filter();
+    apply_filter(true);
 }
 
 void viewer_window::show_offer() {
@@ -274,7 +295,7 @@ void viewer_window::fill_unit_filter() {
     filling_ = false;
 }
 
-void viewer_window::apply_filter() {
+void viewer_window::apply_filter(bool anew) {
     record_filter filter;
     if (const int e = event_filter_->currentData().toInt(); e >= 0) filter.event = history_event(e);
     if (const int u = unit_filter_->currentData().toInt(); u >= 0) {
@@ -289,7 +310,8 @@ void viewer_window::apply_filter() {
         if (filter.accepts(shown_.records[i])) rows.push_back(static_cast<int>(i));
     }
     model_.show(&shown_, rows);
-    charts_->draw(shown_, rows);
+    if (anew) charts_->draw(shown_, rows);
+    else charts_->update(shown_, rows);
     series_list_->fill(charts_->set());
     // Laid out now: left to their first paint, they would find their scroll
     // bars changed there and be painted a second time.

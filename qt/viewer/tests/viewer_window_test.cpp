@@ -254,11 +254,12 @@ TEST(HistoryViewer, TheNextWindowOpensAtTheSizeTheLastClosedAt) {
     {
         viewer_window window;
         window.show();
-        window.resize(620, 410);
+        // Above the window's least size (its status bar's line included).
+        window.resize(620, 440);
         window.close();
     }
     viewer_window next;
-    EXPECT_EQ(next.size(), QSize(620, 410));
+    EXPECT_EQ(next.size(), QSize(620, 440));
 
     // A size remembered from a larger screen opens within this one. Stored as
     // such: a window on this screen cannot be made that large to close at it.

@@ -70,7 +70,8 @@ private:
 // why and the first of them has the focus.
 std::optional<std::vector<long long>> values_of(const std::vector<number_field*>& fields);
 
-// "enter 0–255", "enter 0–65535 mL": what a field takes, for its refusal.
+// "enter 0–255", "enter 0–65535 mL": what a field takes, for its refusal, in
+// the shared rule's words (input::range_words); a unit in brackets is a note.
 QString range_text(long long low, long long high, const QString& unit = {});
 
 // A menu with nothing chosen: "NAME: choose one" in its caption and the

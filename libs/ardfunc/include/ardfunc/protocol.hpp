@@ -46,6 +46,11 @@ constexpr int first_record(unit_form form) {
 // The largest 16-bit position; more records than fit below it cannot exist.
 inline constexpr int max_position = 65535;
 
+// A master serves up to six slaves and six pods, and a slave takes one of six
+// IDs: the windows offer Slave 1-6, Pod 1-6 and ID 1-6.
+inline constexpr int slaves_served = 6;
+inline constexpr int pods_served = 6;
+
 // People count pods and slaves from 1 (the windows' "Pod 1", "Slave 1"); the
 // wire and the history log count them from 0.
 constexpr long long shown_number(long long wire_number) { return wire_number + 1; }
@@ -56,7 +61,7 @@ struct field {
     const char* name;     // the operation's parameter name
     std::size_t width;    // bytes on the wire: 1, or 2 for a 16-bit value sent low byte first
     long long high;       // the largest value; the smallest is 0
-    const char* meaning;  // what the unit makes of it, for help texts
+    const char* meaning;  // what the unit makes of it, for help texts (numbering aside: see counted_as)
     // For a slave or pod number, counted from 0 on the wire: the word people
     // name it by, counted from 1 ("Pod" for pod_id 2 is "Pod 3"); nullptr for
     // any other value.

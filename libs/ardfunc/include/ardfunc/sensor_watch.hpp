@@ -13,14 +13,15 @@
 
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_record.hpp"
+#include "ardfunc/protocol.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/ser_com.hpp"
 
 namespace ardfunc {
 
 // A master serves up to six slaves and six pods, numbered from 0 on the wire.
-inline constexpr int watched_slave_limit = 6;
-inline constexpr int watched_pod_limit = 6;
+inline constexpr int watched_slave_limit = protocol::slaves_served;
+inline constexpr int watched_pod_limit = protocol::pods_served;
 
 struct watched_unit {
     history_event event = history_event::slave_sensors;  // slave_sensors or pod_sensors

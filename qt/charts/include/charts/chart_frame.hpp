@@ -33,6 +33,8 @@ struct chart_content {
         std::size_t axis;  // index into the set's axes
         axis_spec spec;
         double low, high;
+        // The range a y zoom shows exactly; nothing: one made from low and high.
+        std::optional<chart_span> zoomed = std::nullopt;
     };
     std::vector<axis_extent> axes;
     std::optional<std::size_t> lanes_axis;  // the chart's axis of lanes, if it has one

@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // One chart of a scene on screen: it lays its chart out for its size and
-// paints it; chart_set tells it what to paint and handles its mouse.
+// paints it, keeping the picture while only what the pointer marks changes;
+// chart_set tells it what to paint and handles its mouse and keys.
 #pragma once
 
+#include <QImage>
 #include <QWidget>
 #include <cstddef>
 #include <memory>
@@ -25,6 +27,8 @@ public:
     std::size_t chart() const { return chart_; }
     // Laid out anew at the next paint: what it shows or its span changed.
     void changed();
+    // Painted anew at the next paint: how its series look changed.
+    void content_changed();
 
     // Its chart laid out for its present size: where its parts and values stand.
     const chart_frame& frame() const;
@@ -43,6 +47,8 @@ private:
     std::size_t chart_ = 0;
     mutable std::optional<chart_frame> frame_;
     std::unique_ptr<label_cache> labels_;
+    QImage picture_;  // the chart as last painted, under what the pointer marks
+    bool picture_stale_ = true;
 };
 
 }  // namespace charts

@@ -39,6 +39,11 @@ value_axis value_axis_of(double low, double high, int max_steps);
 // An axis of amounts: from 0 to a quarter above the largest (100 when there
 // is none, `largest` nan), room above the markers for their labels.
 value_axis amount_axis_of(double largest, int max_steps);
+// An axis zoomed to exactly `low` to `high`, its step the nice one that
+// gives at most `max_steps` of them.
+value_axis zoomed_axis_of(double low, double high, int max_steps);
+// The values an axis labels: its whole steps from `low` to `high`.
+std::vector<double> axis_steps(const value_axis& axis);
 
 // A label's box, in pixels.
 struct label_box {

@@ -83,7 +83,9 @@ private:
     void paint_reading(QProgressDialog& dialog) const;
     void build_menus();
     void fill_recent_menu();
-    void apply_filter();
+    // Shows the records the filter lets through: `anew` for a history just
+    // opened, else as a change of filter, which keeps the zoom.
+    void apply_filter(bool anew);
     void fill_unit_filter();
     void select_record(int record);
     void choose_logs();
@@ -103,6 +105,7 @@ private:
     QMenu* recent_menu_ = nullptr;
     std::unique_ptr<history_charts> charts_;
     bool filling_ = false;
+    QString readout_;  // the last readout shown in the status bar
     QFrame* offer_bar_;
     QLabel* offer_text_;
     // Kept, so that the recent list written while logs are shown reaches the
