@@ -1309,29 +1309,50 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 
+// A disk that fills during a round: the recording ends at the last whole row
+// that fit, with one box, and watching goes on. Rounds of four units give
+// four rows; the disk has room for a few bytes of them, or for two and a half.
 TEST_F(WatchTest, AFullDiskStopsTheRecordingWithOneBoxKeepsWhatWasWrittenAndWatchingGoesOn) {
-    auto& pane = watching({});
-    const QString path = record_into(pane, "watch.csv");
-    const std::string csv = path.toStdString();
-    ASSERT_TRUE(pane.start());
-    ASSERT_TRUE(rounds(pane, 1));
-    const std::string before = test_support::read_file(csv);
-    {
-        // Room for a few bytes of the next round's rows, not for a whole one.
-        test_support::file_size_limit full_disk(before.size() + 10);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
+    struct room_case {
+        const char* name;
+        std::size_t whole_rows;  // of the round that fills the disk
+    };
+    for (const room_case& c : {room_case{"a few bytes", 0}, room_case{"two and a half rows", 2}}) {
+        SCOPED_TRACE(c.name);
+        auto& pane = watching({}, "0.8");
+        find<QCheckBox>("watch_slave2")->setChecked(true);
+        find<QCheckBox>("watch_pod2")->setChecked(true);
+        const QString path = record_into(pane, std::string("watch ") + c.name + ".csv");
+        const std::string csv = path.toStdString();
+        boxes_.seen.clear();
+        ASSERT_TRUE(pane.start());
+        ASSERT_TRUE(rounds(pane, 1));
+        // The next round's rows are written when it ends, on this thread: not before the limit.
+        const std::string before = test_support::read_file(csv);
+        const std::vector<std::string> first_round = csv_rows(before);
+        ASSERT_EQ(first_round.size(), 5u);
+        std::size_t room = 10;
+        if (c.whole_rows > 0) room = first_round[1].size() + first_round[2].size() + first_round[3].size() / 2 + 4;
+        {
+            test_support::file_size_limit full_disk(before.size() + room);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
+        }
+        ASSERT_TRUE(rounds(pane, 2));
+        EXPECT_TRUE(pane.watching());
+        pane.stop();
+        EXPECT_EQ(boxes_.titles_and_texts(),
+                  (shown{{"Error", "Recording to " + path +
+                                       " stopped: File too large. What was recorded before is kept; watching goes on."}}));
+        // It ends at the last whole row that fit.
+        const std::string recorded = test_support::read_file(csv);
+        EXPECT_TRUE(recorded.starts_with(before));
+        EXPECT_TRUE(recorded.ends_with("\r\n"));
+        EXPECT_EQ(csv_rows(recorded).size(), first_round.size() + c.whole_rows);
+        EXPECT_EQ(watch_status(),
+                  QString("Watch stopped after %1 rounds; %2 holds what was recorded before writing failed")
+                      .arg(pane.rounds())
+                      .arg(path));
     }
-    ASSERT_TRUE(rounds(pane, 2));
-    EXPECT_TRUE(pane.watching());
-    pane.stop();
-    EXPECT_EQ(boxes_.titles_and_texts(),
-              (shown{{"Error", "Recording to " + path +
-                                   " stopped: File too large. What was recorded before is kept; watching goes on."}}));
-    // It ends at its last complete row.
-    EXPECT_EQ(test_support::read_file(csv), before);
-    EXPECT_EQ(watch_status(), QString("Watch stopped after %1 rounds; %2 holds what was recorded before writing failed")
-                                  .arg(pane.rounds())
-                                  .arg(path));
 }
 
 // The recording is synced to disk once a minute of the window's clock: a
@@ -1345,7 +1366,10 @@ TEST_F(WatchTest, TheRecordingIsSyncedEachMinuteOfTheWindowsClock) {
     test_support::faults().failing_sync_prefix = "watch";
     ASSERT_TRUE(rounds(pane, 2));
     EXPECT_TRUE(pane.recording()) << "not a minute yet";
-    now_ = now_.addSecs(60);
+    now_ = now_.addSecs(59);
+    ASSERT_TRUE(rounds(pane, 2));
+    EXPECT_TRUE(pane.recording()) << "59 s are not a minute";
+    now_ = now_.addSecs(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
     const int rounds_recorded = pane.rounds();
     test_support::faults().failing_sync_prefix.clear();
@@ -1354,6 +1378,27 @@ TEST_F(WatchTest, TheRecordingIsSyncedEachMinuteOfTheWindowsClock) {
               (shown{{"Error", "Recording to " + path +
                                    " stopped: Input/output error. What was recorded before is kept; watching goes on."}}));
     EXPECT_EQ(csv_rows(test_support::read_file(path.toStdString())).size(), 1u + 2 * static_cast<std::size_t>(rounds_recorded));
+}
+
+// The charts keep six hours of readings: a round exactly six hours old stays,
+// one older goes, as the window's clock moves on by hours.
+TEST_F(WatchTest, TheChartsKeepTheLastSixHoursOfReadings) {
+    clock_ = [this] { return now_; };
+    auto& pane = watching({});
+    const QDateTime first = now_;
+    ardfunc::history_entry reading;
+    reading.event = ardfunc::history_event::pod_sensors;
+    const ardfunc::watched_unit pod1{ardfunc::history_event::pod_sensors, 0};
+    struct step {
+        int seconds;  // after the first round
+        std::size_t kept;
+    };
+    for (const step s : {step{0, 1}, step{2 * 3600, 2}, step{5 * 3600, 3}, step{6 * 3600, 4}, step{6 * 3600 + 1, 4},
+                         step{8 * 3600 + 1, 4}, step{14 * 3600 + 2, 1}}) {
+        now_ = first.addSecs(s.seconds);
+        pane.take_round({{pod1, {ardfunc::reply_status::received, {}}, reading}});
+        EXPECT_EQ(pane.readings().size(), s.kept) << s.seconds << " s after the first round";
+    }
 }
 
 struct replaced_file_case {
