@@ -13,6 +13,7 @@
 #include "input/whole_number.hpp"
 #include "program_info/version.hpp"
 #include "unit_sim/pty_server.hpp"
+#include "unit_sim/simulated_unit.hpp"
 
 namespace {
 
@@ -54,7 +55,11 @@ int usage(std::ostream& out, int status) {
            "                an earlier link to a pseudo-terminal that is gone; a link to one\n"
            "                still in use, or any other file there, is refused\n"
            "  --help        print this help and exit\n"
-           "  --version     print the version and exit\n";
+           "  --version     print the version and exit\n"
+           "Requests by code, and what the unit answers; a slave reads its own configuration and\n"
+           "history requests (3 bytes) as 3-byte frames, every other request as a 7-byte one. Sensor\n"
+           "readings follow the simulated day. A --fault then changes that answer as its mode says.\n"
+        << unit_sim::commands_help();
     return status;
 }
 

@@ -14,6 +14,7 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_dump.hpp"
 #include "ardfunc/history_log_reader.hpp"
+#include "ardfunc/history_log_store.hpp"
 #include "ardfunc/path_text.hpp"
 #include "ardfunc/repeated_records.hpp"
 #include "ardfunc/reply_text.hpp"
@@ -24,6 +25,7 @@
 #include "input/command_values.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
+#include "serial/open_failure.hpp"
 #include "serial/port.hpp"
 
 namespace podctl {
@@ -35,6 +37,10 @@ using ardfunc::protocol::command_kind;
 struct usage_failure {
     std::string message;
 };
+
+const char* const settle_hint =
+    "no answer right after the port opened: a board that restarts when its port opens needs time to start "
+    "(try --settle 2000)";
 
 // Options that take a value, as they may be written after the command by mistake.
 const char* const valued_options[] = {"--port", "--speed", "--timeout", "--settle", "--dtr", "--rts"};
@@ -70,7 +76,8 @@ std::string general_help() {
         "the wire's numbers. A value the windows would refuse is refused before the port is opened, in\n"
         "their words. (podctl is not released yet: until it is, its commands may still change.)\n"
         "Each message the unit's answer gives is printed as [info|warning|error] TITLE: TEXT; a\n"
-        "sensor query prints the reading in words (--raw: the reply's bytes); a dump prints the log's name.\n"
+        "query prints the reading or the parameters in words (--raw: the reply's bytes); a dump prints\n"
+        "the log's name.\n"
         "COMMAND --help shows each value's range and meaning. --trace writes every request, reply,\n"
         "time-out and discarded stale byte to standard error, in decimal and hex with the time.\n\n"
         "Line options, for a board that restarts when the port opens and then ignores the line for a\n"
@@ -83,9 +90,11 @@ std::string general_help() {
         "  --rts on|off   RTS while the port is open (default on)\n\n"
         "Exit status:\n"
         "  0  success\n"
-        "  1  the unit refused or did not answer (log-to-csv: a log could not be read)\n"
+        "  1  the unit refused or did not answer, or a dump's log cannot be written in the working\n"
+        "     directory (log-to-csv: a log could not be read)\n"
         "     log-to-csv: also a log in which no line could be read, or a CSV that could not be written\n"
-        "  2  usage error; nothing is opened\n"
+        "  2  usage error; nothing is opened (watch: an interval too short for the units a first\n"
+        "     round found, told before any row is written)\n"
         "  3  the port cannot be opened or failed during the run\n\n"
         "Commands:\n";
     const auto add = [&help](const std::string& usage, const std::string& summary) {
@@ -192,8 +201,7 @@ int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
         write_error = errno;
     }
     if (!io.out) {
-        io.err << "podctl: the CSV could not be written to standard output"
-               << (write_error != 0 ? ": " + std::string(std::strerror(write_error)) : std::string()) << "\n";
+        io.err << csv_not_written_text(write_error) << "\n";
         return unit_failed;
     }
     return all_read ? success : unit_failed;
@@ -204,6 +212,11 @@ void print(std::ostream& out, const std::vector<ardfunc::message>& messages) {
 }
 
 }  // namespace
+
+std::string csv_not_written_text(int error) {
+    return "podctl: the CSV could not be written to standard output" +
+           (error != 0 ? ": " + std::string(std::strerror(error)) : std::string());
+}
 
 std::string device_of_port(const std::string& port, serial::name_system system) {
     if (system == serial::name_system::windows) return serial::device_path(port, system);
@@ -345,8 +358,20 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
         return usage_error;
     }
 
-    serial::open_outcome opened = serial::open_serial_port(device_of_port(parser.value(port_option).toStdString()),
-                                                           speed, std::chrono::milliseconds(timeout_ms), line);
+    // A dump's log goes into the working directory: checked before anything is
+    // fetched, as the windows check their log folder.
+    if (chosen != nullptr && chosen->operation->kind == command_kind::dump) {
+        if (const std::string why = ardfunc::why_not_writable({}); !why.empty()) {
+            std::error_code error;
+            const std::filesystem::path here = std::filesystem::current_path(error);
+            io.out << "[error] Error: " << ardfunc::cannot_write_in_text(error ? "." : ardfunc::path_text(here), why)
+                   << ". Nothing was fetched." << std::endl;
+            return unit_failed;
+        }
+    }
+
+    const std::string device = device_of_port(parser.value(port_option).toStdString());
+    serial::open_outcome opened = serial::open_serial_port(device, speed, std::chrono::milliseconds(timeout_ms), line);
     if (!opened.port) {
         io.out << "[error] Error: Can't open this COM port." << std::endl;
         io.err << "podctl: " << opened.reason << "\n";
@@ -370,16 +395,25 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
         return watch(port, parser.value(port_option).toStdString(), *watching, speed,
                      std::chrono::milliseconds(timeout_ms), io, waiting);
     }
+    // podctl opens the port for each command: a unit silent at once may be a
+    // board that restarts when its port opens.
+    const auto hint_if_silent = [&io, &line](ardfunc::reply_status first_reply) {
+        if (first_reply == ardfunc::reply_status::no_reply && line.settle.count() == 0) {
+            io.err << "podctl: " << settle_hint << "\n";
+        }
+    };
     try {
         switch (chosen->operation->kind) {
             case command_kind::acknowledged: {
                 const ardfunc::command_outcome outcome = ardfunc::acknowledged_command(port, *chosen->operation, values);
                 print(io.out, ardfunc::report(outcome));
+                hint_if_silent(outcome.reply.status);
                 return outcome.acknowledged() ? success : unit_failed;
             }
             case command_kind::query: {
                 const ardfunc::reply_outcome outcome = ardfunc::query(port, *chosen->operation, values);
                 print(io.out, ardfunc::report(outcome));
+                hint_if_silent(outcome.status);
                 if (outcome.bytes.empty()) return unit_failed;
                 if (raw) {
                     std::string line;
@@ -402,13 +436,20 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 const ardfunc::dump_outcome outcome =
                     ardfunc::dump_history_into(port, form, {}, io.err_is_terminal ? progress : ardfunc::dump_progress{});
                 print(io.out, ardfunc::report(outcome));
+                if (outcome.position < 0) hint_if_silent(outcome.last_reply.status);
+                if (ardfunc::wrong_position_of(form, outcome.position) == ardfunc::wrong_position::slave_asked_as_master) {
+                    io.err << "podctl: for a slave, use dump-history --slave\n";
+                }
                 if (!outcome.dumped()) return unit_failed;
                 io.out << ardfunc::path_text(outcome.log.filename()) << std::endl;
                 return success;
             }
         }
     } catch (const ardfunc::serial_error& e) {
-        io.out << "[error] Error: The connection to the COM port was lost. " << e.what() << std::endl;
+        // The windows' box on one line: its text, then its detail.
+        std::string detail = serial::connection_lost_detail(device, e.what());
+        std::replace(detail.begin(), detail.end(), '\n', ' ');
+        io.out << "[error] Error: The connection to the COM port was lost. " << detail << std::endl;
         return port_failed;
     }
     return unit_failed;

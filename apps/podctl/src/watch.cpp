@@ -4,6 +4,7 @@
 #include "podctl/watch.hpp"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <csignal>
 
@@ -211,24 +212,67 @@ void signal_waiting::sleep_until(clock::time_point deadline) {
 #endif
 }
 
+namespace {
+
+// A reading held back until the header may be written.
+struct held_reading {
+    ardfunc::history_entry entry;
+    std::time_t when;
+};
+
+}  // namespace
+
 int watch(ardfunc::ser_com& port, const std::string& device, const watch_request& request, long long speed,
           std::chrono::milliseconds timeout, streams io, watch_waiting& waiting) {
-    ardfunc::history_csv_writer csv(io.out);
-    csv.start_log(device);
+    // Made once the header may be written: the writer begins with it.
+    std::optional<ardfunc::history_csv_writer> csv;
+    int write_error = 0;
     const auto hand_over = [&] {
-        csv.hand_over();
-        io.out.flush();
+        if (!io.out || !csv) return;
+        errno = 0;
+        csv->hand_over();
+        if (io.out) io.out.flush();
+        if (!io.out) write_error = csv->write_error() != 0 ? csv->write_error() : errno;
     };
-    hand_over();
     const bool discover = request.units.empty();
     std::vector<ardfunc::watched_unit> units = discover ? ardfunc::every_watched_unit() : request.units;
-    // Units named on the command line were checked before the port opened; found
-    // ones are checked once the first round has found them.
+    // Units named on the command line were checked before the port opened.
     std::chrono::milliseconds interval =
         discover ? std::chrono::milliseconds(default_watch_interval) : watch_interval(request.interval, units, speed, timeout);
     long long round = 0;
     try {
         watch_waiting::clock::time_point next_round = waiting.now();
+        // Without lists, a first round finds the units; the interval they need
+        // is known only then, and a usage error must write no data: its rows
+        // wait until the interval is settled.
+        std::vector<held_reading> first_round;
+        if (discover) {
+            round = 1;
+            std::vector<ardfunc::watched_unit> answered;
+            for (const ardfunc::watched_unit& u : units) {
+                if (waiting.end_asked()) break;
+                const ardfunc::sensor_reading r = ardfunc::read_sensors(port, u);
+                if (!r.entry) continue;
+                first_round.push_back({*r.entry, waiting.wall_time()});
+                answered.push_back(u);
+            }
+            if (answered.empty() && !waiting.end_asked()) {
+                io.err << "podctl: watch: no slave or pod answered" << std::endl;
+                return unit_failed;
+            }
+            units = answered;
+            try {
+                interval = watch_interval(request.interval, units, speed, timeout);
+            } catch (const watch_usage_error& f) {
+                io.err << "podctl: " << f.message << "\n";
+                return usage_error;
+            }
+            next_round += interval;
+        }
+        csv.emplace(io.out);
+        csv->start_log(device);
+        for (const held_reading& r : first_round) ardfunc::write_reading_row(*csv, r.entry, round, r.when);
+        hand_over();
         while (true) {
             while (!waiting.end_asked() && waiting.now() < next_round) waiting.sleep_until(next_round);
             if (waiting.end_asked() || !io.out) break;
@@ -244,30 +288,16 @@ int watch(ardfunc::ser_com& port, const std::string& device, const watch_request
                        << ardfunc::interval_seconds_text(interval) << " s" << std::endl;
             }
             ++round;
-            std::vector<ardfunc::watched_unit> answered;
             for (const ardfunc::watched_unit& u : units) {
+                // Asked to end mid-round: the units left are not asked.
                 if (waiting.end_asked()) break;
                 const ardfunc::sensor_reading r = ardfunc::read_sensors(port, u);
                 if (r.entry) {
-                    ardfunc::write_reading_row(csv, *r.entry, round, waiting.wall_time());
+                    ardfunc::write_reading_row(*csv, *r.entry, round, waiting.wall_time());
                     hand_over();
-                    answered.push_back(u);
-                } else if (!discover || round > 1) {
+                } else {
                     io.err << "podctl: round " << round << ": no reading from " << ardfunc::watched_unit_name(u) << " ("
                            << ardfunc::missing_reading_text(r) << ")" << std::endl;
-                }
-            }
-            if (discover && round == 1 && !waiting.end_asked()) {
-                if (answered.empty()) {
-                    io.err << "podctl: watch: no slave or pod answered" << std::endl;
-                    return unit_failed;
-                }
-                units = answered;
-                try {
-                    interval = watch_interval(request.interval, units, speed, timeout);
-                } catch (const watch_usage_error& f) {
-                    io.err << "podctl: " << f.message << "\n";
-                    return usage_error;
                 }
             }
             next_round += interval;
@@ -278,7 +308,7 @@ int watch(ardfunc::ser_com& port, const std::string& device, const watch_request
     }
     hand_over();
     if (!io.out) {
-        io.err << "podctl: the CSV could not be written to standard output\n";
+        io.err << csv_not_written_text(write_error) << "\n";
         return unit_failed;
     }
     return success;

@@ -138,10 +138,13 @@ TEST(Podctl, UsageErrorsEndTheRunBeforeThePortIsOpened) {
 }
 
 TEST(Podctl, AWatchIntervalShorterThanTheLineServesIsRefusedWithTheShortest) {
-    const outcome o =
-        podctl_run({"--port", "/nonexistent", "--timeout", "50", "watch", "--interval", "0.1", "--slaves", "1,2", "--pods", "3"});
-    EXPECT_EQ(o.status, 2);
-    EXPECT_EQ(o.err, "podctl: watch: --interval must be at least 0.3 s for 3 unit(s) at 9600 Bd with a 50 ms time-out\n");
+    // However small: a ten-thousandth of a second is told the least interval too.
+    for (const QString interval : {"0.1", "0.0001"}) {
+        const outcome o = podctl_run(
+            {"--port", "/nonexistent", "--timeout", "50", "watch", "--interval", interval, "--slaves", "1,2", "--pods", "3"});
+        EXPECT_EQ(o.status, 2);
+        EXPECT_EQ(o.err, "podctl: watch: --interval must be at least 0.3 s for 3 unit(s) at 9600 Bd with a 50 ms time-out\n");
+    }
 }
 
 class SharedRefusals : public testing::TestWithParam<test_support::refusal_case> {};
@@ -433,17 +436,21 @@ TEST(Podctl, SensorReadingsInTheWindowsWords) {
 // without a settle time the first request goes unheard.
 TEST(Podctl, ASettleTimeRidesOutABoardThatRestartsOnOpening) {
     sim_process board({"--deaf-after-open", "300"});
-    struct row { QStringList line; int status; std::string out; };
+    struct row { QStringList line; int status; std::string out; std::string err; };
     const row rows[] = {
-        {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n"},
+        // Silent at once: the one line that points to the cure.
+        {{}, 1, "[warning] Warring: no response\n[warning] Failed: Slave configuration failed.\n",
+         "podctl: no answer right after the port opened: a board that restarts when its port opens needs time to "
+         "start (try --settle 2000)\n"},
         // Room for a loaded machine: unit-sim sees the opening a little after it happened.
-        {{"--settle", "3000", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n"},
+        {{"--settle", "3000", "--dtr", "off", "--rts", "off"}, 0, "[info] Success: Slave configuration successful\n", ""},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.line.join(' ').toStdString());
         const outcome o = podctl_run(on(board, r.line + QStringList{"config-slave", "1", "2"}));
         EXPECT_EQ(o.status, r.status);
         EXPECT_EQ(o.out, r.out);
+        EXPECT_EQ(o.err, r.err);
     }
 }
 
@@ -525,6 +532,10 @@ TEST(Podctl, FailureStatuses) {
         {{"--fault", "ack-instead:0", "--records", "1"}, {"dump-history", "--slave"}, 1,
          "[warning] Failed: Dump history has failed. Wrong massage.\n"},
         {{"--fault", "hang-up:0", "--records", "1"}, {"dump-history", "--slave"}, 3, "[error] Error: "},
+        // More records than a dump can number: the count and the limit beside the protocol's words.
+        {{"--records", "300"}, {"dump-history", "--slave"}, 1,
+         "[warning] Failed: Dump history has failed. Wrong massage. The unit reports 300 records (history position "
+         "4804); a dump can fetch at most 256.\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.join(' ').toStdString());
@@ -533,12 +544,48 @@ TEST(Podctl, FailureStatuses) {
         const outcome o = podctl_run(on(sim, r.args));
         EXPECT_EQ(o.status, r.status);
         if (r.status == 3) {
-            EXPECT_TRUE(o.out.starts_with(r.out + "The connection to the COM port was lost.")) << o.out;
+            // The windows' words, without the system's where they would mislead.
+            EXPECT_EQ(o.out, r.out + "The connection to the COM port was lost. The unit stopped answering or was unplugged (" +
+                                 sim.path() + ").\n");
         } else {
             EXPECT_EQ(o.out, r.out);
         }
         EXPECT_TRUE(here.folder.names().empty());
     }
+}
+
+// A dump whose log could not be written in the working directory fetches nothing.
+TEST(Podctl, ADumpChecksItsFolderBeforeFetching) {
+    sim_process slave({"--records", "2"});
+    const std::filesystem::path previous = std::filesystem::current_path();
+    std::filesystem::current_path("/proc");  // no one may make a file here, root neither
+    const outcome o = podctl_run(on(slave, {"dump-history", "--slave"}));
+    std::filesystem::current_path(previous);
+    EXPECT_EQ(o.status, 1);
+    EXPECT_TRUE(o.out.starts_with("[error] Error: Can't write in /proc: ")) << o.out;
+    EXPECT_TRUE(o.out.ends_with(". Nothing was fetched.\n")) << o.out;
+    EXPECT_GT(o.out.size(), std::string("[error] Error: Can't write in /proc: . Nothing was fetched.\n").size());
+    const std::string log = slave.stop();
+    EXPECT_EQ(log.find("dump_history"), std::string::npos) << log;
+}
+
+// A slave asked in the master's form: told so, and the bytes of the master's
+// longer request that the slave kept are completed, so the next command is answered.
+TEST(Podctl, ADumpOfASlaveWithoutSlaveHintsAndSpoilsNothing) {
+    sim_process slave({"--records", "10"});
+    in_temp_folder here;
+    const outcome dump = podctl_run(on(slave, {"dump-history"}));
+    EXPECT_EQ(dump.status, 1);
+    EXPECT_EQ(dump.out, "[warning] Failed: Dump history has failed. Wrong massage. The history position 164 is a "
+                        "slave's (4 + 16 × 10 records), not a master's: this is a slave, whose history is dumped with "
+                        "its own 3-byte requests.\n");
+    EXPECT_EQ(dump.err, "podctl: for a slave, use dump-history --slave\n");
+    EXPECT_TRUE(here.folder.names().empty());
+    const outcome next = podctl_run(on(slave, {"config-slave", "1", "2"}));
+    EXPECT_EQ(next.status, 0);
+    EXPECT_EQ(next.out, "[info] Success: Slave configuration successful\n");
+    const outcome dumped = podctl_run(on(slave, {"dump-history", "--slave"}));
+    EXPECT_EQ(dumped.status, 0);
 }
 
 TEST(Podctl, TheProgramItself) {

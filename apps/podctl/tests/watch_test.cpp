@@ -17,8 +17,13 @@
 #include "test_support/scripted_port.hpp"
 
 #ifndef _WIN32
+#include <pthread.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <fstream>
+#include <iterator>
 
 #include "serial/port.hpp"
 #include "test_support/sim_process.hpp"
@@ -47,6 +52,8 @@ public:
         if (sleeps >= sleeps_until_end_) ended_ = true;
     }
     bool end_asked() const override { return ended_; }
+    // As a signal does, whenever it comes.
+    void ask_end() { ended_ = true; }
     // 14 March 2026, 06:05:00 here, and on with the clock.
     std::time_t wall_time() const override {
         std::tm local{};
@@ -73,6 +80,7 @@ public:
     void write(const frame& send_d) override {
         sent_at.push_back(std::chrono::duration_cast<std::chrono::milliseconds>(clock_.since_start()));
         if (const auto slow = slow_requests.find(sent_at.size()); slow != slow_requests.end()) clock_.move_on(slow->second);
+        if (sent_at.size() == end_asked_at_request) clock_.ask_end();
         inner_.write(send_d);
     }
     std::optional<ardfunc::byte> read_byte() override { return inner_.read_byte(); }
@@ -80,6 +88,7 @@ public:
 
     std::vector<std::chrono::milliseconds> sent_at;
     std::map<std::size_t, test_clock::clock::duration> slow_requests;  // the nth request (from 1) takes this long
+    std::size_t end_asked_at_request = 0;  // the end is asked while the nth request (from 1) is on the line
 
 private:
     test_support::scripted_port& inner_;
@@ -285,8 +294,54 @@ INSTANTIATE_TEST_SUITE_P(
                    "podctl: watch: held up for 55 s; 5 rounds skipped, going on every 10 s\n"},
         stall_case{"ASlowRound", {}, {{1, 25s}}, 3, {0s, 25s, 30s, 40s},
                    "podctl: watch: held up for 15 s; 1 round skipped, going on every 10 s\n"},
-        stall_case{"LateByLessThanAnInterval", {{2, 5s}}, {}, 4, {0s, 10s, 25s, 30s}, ""}),
+        stall_case{"LateByLessThanAnInterval", {{2, 5s}}, {}, 4, {0s, 10s, 25s, 30s}, ""},
+        // Late by exactly one interval: that round is skipped, and the next keeps the schedule.
+        stall_case{"LateByExactlyOneInterval", {{2, 10s}}, {}, 4, {0s, 10s, 30s, 40s},
+                   "podctl: watch: held up for 10 s; 1 round skipped, going on every 10 s\n"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Ctrl+C while a unit is asked: its reading is kept, the units after it are
+// not asked, and the watch ends with status 0.
+TEST(Watch, AnEndAskedMidRoundLeavesTheRemainingUnitsUnasked) {
+    struct row {
+        const char* name;
+        std::vector<std::string> words;
+        std::vector<watched_unit> asked;  // a round's, in order
+        std::size_t end_at_request;
+        std::size_t requests, rows;  // rows after the header
+    };
+    const row rows[] = {
+        {"named units", {"--slaves", "1,2", "--pods", "3"}, {slave(1), slave(2), pod(3)}, 5, 5, 5},
+        {"the first round that finds them", {}, ardfunc::every_watched_unit(), 2, 2, 2},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.name);
+        test_support::scripted_port script;
+        test_clock clock(100);
+        timed_port port(script, clock);
+        port.end_asked_at_request = r.end_at_request;
+        for (int round = 1; round <= 3; ++round) {
+            for (const watched_unit& u : r.asked) script.bytes(reading_reply(u, round));
+        }
+        const run_result out = run_watch(port, r.words, 9600, 1000ms, clock);
+        EXPECT_EQ(out.status, 0);
+        EXPECT_EQ(script.writes.size(), r.requests);
+        EXPECT_EQ(csv_rows(out.out).size(), 1 + r.rows);
+    }
+}
+
+// An interval the units found cannot have is a usage error, told before the
+// header: no row is written.
+TEST(Watch, AnIntervalTooShortForTheUnitsFoundWritesNoData) {
+    test_support::scripted_port script;
+    test_clock clock(3);
+    for (const watched_unit& u : ardfunc::every_watched_unit()) script.bytes(reading_reply(u, 5));
+    const run_result r = run_watch(script, {"--interval", "1"}, 9600, 1000ms, clock);
+    EXPECT_EQ(r.status, podctl::usage_error);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "podctl: watch: --interval must be at least 12.3 s for 12 unit(s) at 9600 Bd with a 1000 ms time-out\n");
+    EXPECT_EQ(script.writes.size(), 12u);  // the first round alone
+}
 
 TEST(Watch, EachOptionIsGivenOnce) {
     for (const std::vector<std::string>& words :
@@ -304,16 +359,27 @@ TEST(Watch, EachOptionIsGivenOnce) {
 #ifndef _WIN32
 class SignalWaiting : public testing::TestWithParam<int> {};
 
-// Ctrl+C or SIGTERM during the sleep between rounds ends it at once, not at its deadline.
+// The state letter of a thread of this process: 'S' while it sleeps in a wait.
+char thread_state(pid_t thread) {
+    std::ifstream stat("/proc/self/task/" + std::to_string(thread) + "/stat");
+    const std::string line((std::istreambuf_iterator<char>(stat)), std::istreambuf_iterator<char>());
+    const std::size_t name_end = line.rfind(')');
+    return name_end == std::string::npos || name_end + 2 >= line.size() ? '?' : line[name_end + 2];
+}
+
+// Ctrl+C or SIGTERM during the sleep between rounds ends it at once, not at
+// its deadline, whichever thread takes the signal: here another than the
+// sleeper's, once the sleeper is asleep, so that only the wake-up can end it.
 TEST_P(SignalWaiting, ASignalEndsTheSleepAtOnce) {
     using clock = podctl::watch_waiting::clock;
     const int signal = GetParam();
     {
         podctl::signal_waiting waiting;
         const auto deadline = clock::now() + 60s;
-        std::thread signaller([signal] {
-            std::this_thread::sleep_for(20ms);
-            ::kill(::getpid(), signal);
+        const pid_t sleeper = static_cast<pid_t>(::syscall(SYS_gettid));
+        std::thread signaller([signal, sleeper] {
+            while (thread_state(sleeper) != 'S') std::this_thread::sleep_for(1ms);
+            ::pthread_kill(::pthread_self(), signal);
         });
         waiting.sleep_until(deadline);
         signaller.join();
@@ -390,6 +456,21 @@ started_podctl start_podctl(std::vector<std::string> args) {
     }
     ::close(pipe_ends[1]);
     return {pid, ::fdopen(pipe_ends[0], "r")};
+}
+
+// Standard output on a full disk: the watch ends at once and says why, as log-to-csv does.
+TEST(Watch, AFullDiskIsNamed) {
+    test_support::sim_process sim({"--master"});
+    const std::string command = std::string(PODCTL_PATH) + " --port " + sim.path() +
+                                " --timeout 1000 watch --interval 600 --slaves 1 2>&1 >/dev/full";
+    std::FILE* p = ::popen(command.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string err;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) err.append(buf, n);
+    const int status = ::pclose(p);
+    EXPECT_EQ(err, "podctl: the CSV could not be written to standard output: No space left on device\n");
+    EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
 class EndingSignals : public testing::TestWithParam<int> {};

@@ -583,10 +583,9 @@ TEST_F(WindowTest, ALostConnectionSaysInPlainWordsWhatHappenedAndToWhichDevice) 
     ::close(unit_side);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window_.port().is_open() && !boxes_.seen.empty(); }, 2000));
     EXPECT_EQ(boxes_.seen[0].text, "The connection to the COM port was lost.");
-    const QStringList detail = boxes_.seen[0].informative.split('\n');
-    ASSERT_EQ(detail.size(), 2);
-    EXPECT_EQ(detail[0], "The unit stopped answering or was unplugged (" + QString::fromStdString(path) + ").");
-    EXPECT_FALSE(detail[1].isEmpty());  // the system's own words
+    // The system's own words only where they help: a closed pty leaves misleading ones.
+    EXPECT_EQ(boxes_.seen[0].informative,
+              "The unit stopped answering or was unplugged (" + QString::fromStdString(path) + ").");
 }
 
 TEST_F(WindowTest, ThePortThatOpenedIsSuggestedFirstNextTimeAndTheEntriesStartAsBefore) {

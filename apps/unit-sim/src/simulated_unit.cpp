@@ -43,6 +43,37 @@ const char* type_name(byte type) {
 
 }  // namespace
 
+std::string commands_help() {
+    struct note {
+        const char* name;
+        protocol::unit_form form;
+        const char* does;
+    };
+    // Every command's answer, as answer() gives it.
+    const note notes[] = {
+        {"config_slave", protocol::unit_form::slave, "keeps the ID and pod count; ack"},
+        {"dump_history", protocol::unit_form::slave, "the history position, then each record asked for"},
+        {"dump_history", protocol::unit_form::master, "the history position, then each record asked for"},
+        {"clean_master_his", protocol::unit_form::master, "erases this unit's history; ack"},
+        {"clean_slave_his", protocol::unit_form::master, "ack; the history of this unit stays (a master passes it on)"},
+        {"slave_sensors", protocol::unit_form::master, "that slave's light, air temperature and humidity"},
+        {"pod_sensors", protocol::unit_form::master, "that pod's soil temperature and moisture"},
+        {"read_param", protocol::unit_form::master, "12 1 0 0 1 1 2 2: pump constant 12, water mode 1, pods 1-6 on"},
+    };
+    std::string text;
+    for (const protocol::command& c : protocol::commands()) {
+        std::string line = "    " + std::to_string(c.code) + (c.form == protocol::unit_form::slave ? " (3 bytes) " : " ") + c.name;
+        line.resize(std::max<std::size_t>(line.size() + 1, 32), ' ');
+        const char* does = "ack";
+        for (const note& n : notes) {
+            if (c.name == std::string_view(n.name) && c.form == n.form) does = n.does;
+        }
+        text += line + does + "\n";
+        if (c.name == std::string_view("read_param")) text += std::string(32, ' ') + "slaves 1, 1, 2, 2, 3, 3\n";
+    }
+    return text + "    any other code              1 250\n";
+}
+
 std::string bytes_text(const std::vector<ardfunc::byte>& b) {
     std::string s;
     for (byte v : b) s.append(s.empty() ? "" : " ").append(std::to_string(v));
@@ -104,7 +135,8 @@ bytes simulated_unit::answer(const ardfunc::frame& q, std::string& what, int& re
     }
     switch (code) {
         case 8: records_.clear(); return ack;
-        case 9: if (options_.master) records_.clear(); return ack;
+        // A slave's history is the slave's: the master passes the erase on, and its own history stays.
+        case 9: return ack;
         case 11: {  // slave, light, air temperature, air humidity
             bytes p = {q[1], static_cast<byte>(std::clamp(120 + static_cast<int>(reads_ % 100) + day.light_lux, 0, 255))};
             add_float(p, 21.5f + static_cast<float>(reads_ % 7) * 0.25f + static_cast<float>(day.air_temperature_c));

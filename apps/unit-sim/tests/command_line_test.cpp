@@ -33,6 +33,23 @@ TEST(UnitSimCommandLine, RefusalsSayWhy) {
     }
 }
 
+// The help says what the unit does with every command and every fault.
+TEST(UnitSimCommandLine, HelpNamesEveryCommandAndFault) {
+    std::FILE* p = ::popen("'" UNIT_SIM_PATH "' --help", "r");
+    ASSERT_NE(p, nullptr);
+    std::string help;
+    char buf[4096];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, p)) > 0;) help.append(buf, n);
+    EXPECT_EQ(::pclose(p), 0);
+    for (const auto& c : ardfunc::protocol::commands()) EXPECT_NE(help.find(c.name), std::string::npos) << c.name;
+    EXPECT_NE(help.find("9 clean_slave_his"), std::string::npos) << help;
+    EXPECT_NE(help.find("the history of this unit stays"), std::string::npos);
+    for (const char* fault : {"silent", "slow", "pause", "zero-length", "wrong-end", "short", "long", "truncated",
+                              "trailing-garbage", "ack-instead", "hang-up"}) {
+        EXPECT_NE(help.find(std::string("    ") + fault + " "), std::string::npos) << fault;
+    }
+}
+
 TEST(UnitSimCommandLine, APacedUnitTakesTheLinesTime) {
     // 300 baud: 30 bytes a second. A dump of 2 records is 3 + 4 + 2 * (3 + 18) = 49 bytes.
     test_support::sim_process sim({"--records", "2", "--baud", "300"});

@@ -51,6 +51,22 @@ TEST(SimulatedUnit, SlaveConfigurationAndHistory) {
     EXPECT_EQ(u.handle({13, 0, 0}).first, (bytes{3, 4, 0, 250}));
 }
 
+// Erasing a slave's history (command 9) leaves the master's own alone; erasing
+// the connected unit's (command 8) empties it.
+TEST(SimulatedUnit, OnlyTheConnectedUnitsEraseEmptiesItsHistory) {
+    for (const bool master : {true, false}) {
+        SCOPED_TRACE(master ? "master" : "slave");
+        auto u = unit_with(master, 3);
+        const bytes ack = {2, 55, 250};
+        const response erased_slave = u.handle({9, 2, 0, 0, 0, 0, 0});
+        EXPECT_EQ(erased_slave.first, ack);
+        EXPECT_EQ(erased_slave.log, "clean_slave_his salve=2 -> ack");
+        EXPECT_EQ(u.records().size(), 3u);
+        EXPECT_EQ(u.handle({8, 0, 0, 0, 0, 0, 0}).first, ack);
+        EXPECT_TRUE(u.records().empty());
+    }
+}
+
 TEST(SimulatedUnit, MasterCommands) {
     auto u = unit_with(true, 2);
     EXPECT_EQ(u.request_length(1), 7u);
@@ -64,7 +80,7 @@ TEST(SimulatedUnit, MasterCommands) {
         EXPECT_EQ(reply.back(), 250) << int(code);
     }
     EXPECT_EQ(u.handle({9, 1, 0, 0, 0, 0, 0}).first, (bytes{2, 55, 250}));
-    EXPECT_EQ(u.handle({13, 0, 0, 0, 0, 0, 0}).first, (bytes{3, 44, 0, 250}));
+    EXPECT_EQ(u.handle({13, 0, 0, 0, 0, 0, 0}).first, (bytes{3, 76, 0, 250}));  // a slave's erase: its own stays
 }
 
 TEST(SimulatedUnit, RecordsCoverEveryTypeAndRepeatWithTheSeed) {

@@ -39,7 +39,32 @@ dump_result dump_result_of(fetch_result result) {
     return dump_result::dumped;
 }
 
+// Completes, with zero bytes, a request that a slave holds the rest of, until
+// it answers; the answer is dropped. A unit that never answers costs one read
+// time-out a byte, for at most a master request's length.
+void complete_held_request(ser_com& port) {
+    for (std::size_t sent = 0; sent < master_frame_length; ++sent) {
+        port.write(frame{0});
+        if (read_from_master(port).status != reply_status::no_reply) return;
+    }
+}
+
 }  // namespace
+
+long long records_at_position(unit_form form, int position) {
+    return std::max(0LL, (static_cast<long long>(position) - first_record(form)) / static_cast<long long>(record_size));
+}
+
+bool is_slave_position(int position) {
+    return position >= slave_first_record && (position - slave_first_record) % static_cast<int>(record_size) == 0;
+}
+
+wrong_position wrong_position_of(unit_form form, int position) {
+    if (position < 0) return wrong_position::none;
+    if (form == unit_form::master && is_slave_position(position)) return wrong_position::slave_asked_as_master;
+    if (records_at_position(form, position) > max_records) return wrong_position::too_many_records;
+    return wrong_position::none;
+}
 
 fetch_outcome fetch_history(ser_com& port, unit_form form, const dump_progress& progress) {
     fetch_outcome outcome;
@@ -53,11 +78,16 @@ fetch_outcome fetch_history(ser_com& port, unit_form form, const dump_progress& 
     // A position below the first record is a count below zero: an empty
     // history, as a unit that reports 0 once erased has. The report names the
     // position, so that one from the other form's unit is noticed.
-    const long long his_msg_count =
-        std::max(0LL, (his_point - first_record(form)) / static_cast<long long>(record_size));
-    if (his_msg_count > max_records) {
-        outcome.result = fetch_result::wrong_message;
-        return outcome;
+    const long long his_msg_count = records_at_position(form, outcome.position);
+    switch (wrong_position_of(form, outcome.position)) {
+        case wrong_position::none: break;
+        case wrong_position::slave_asked_as_master:
+            complete_held_request(port);
+            outcome.result = fetch_result::wrong_message;
+            return outcome;
+        case wrong_position::too_many_records:
+            outcome.result = fetch_result::wrong_message;
+            return outcome;
     }
 
     outcome.total = static_cast<int>(his_msg_count);

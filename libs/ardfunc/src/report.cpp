@@ -28,6 +28,24 @@ std::string empty_history(const dump_outcome& outcome) {
     return text + std::string(texts::empty_history_end);
 }
 
+// What a position that ended a dump says, beside "Wrong massage.": the truth
+// where the position tells it; empty where it does not.
+std::string wrong_position_text(const dump_outcome& outcome) {
+    const std::string position = std::to_string(outcome.position);
+    switch (wrong_position_of(outcome.form, outcome.position)) {
+        case wrong_position::none: return "";
+        case wrong_position::too_many_records:
+            return "The unit reports " + std::to_string(records_at_position(outcome.form, outcome.position)) +
+                   " records (history position " + position + "); a dump can fetch at most " +
+                   std::to_string(max_records) + ".";
+        case wrong_position::slave_asked_as_master:
+            return "The history position " + position + " is a slave's (" + std::to_string(slave_first_record) +
+                   " + 16 × " + std::to_string(records_at_position(unit_form::slave, outcome.position)) +
+                   " records), not a master's: this is a slave, whose history is dumped with its own 3-byte requests.";
+    }
+    return "";
+}
+
 }  // namespace
 
 std::string message_line(const message& m) {
@@ -71,6 +89,7 @@ std::vector<message> report(const dump_outcome& outcome) {
             break;
         case dump_result::wrong_message:
             shown.push_back(warning(texts::failed_title, dump_failure(texts::dump_wrong_message)));
+            shown.back().details = wrong_position_text(outcome);
             break;
         case dump_result::log_not_written:
             shown.push_back(warning(texts::failed_title,

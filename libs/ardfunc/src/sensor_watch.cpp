@@ -95,7 +95,7 @@ std::optional<std::chrono::milliseconds> parse_interval_seconds(std::string_view
     const std::string_view whole = text.substr(0, point);
     const std::string_view part = point == std::string_view::npos ? std::string_view{} : text.substr(point + 1);
     if (whole.empty() && part.empty()) return std::nullopt;
-    if (part.size() > 3 || (point != std::string_view::npos && part.empty())) return std::nullopt;
+    if (point != std::string_view::npos && part.empty()) return std::nullopt;
     for (std::string_view digits : {whole, part}) {
         for (char ch : digits) {
             if (ch < '0' || ch > '9') return std::nullopt;
@@ -106,6 +106,9 @@ std::optional<std::chrono::milliseconds> parse_interval_seconds(std::string_view
     long long seconds = 0, thousandths = 0;
     if (!whole.empty()) std::from_chars(whole.data(), whole.data() + whole.size(), seconds);
     for (std::size_t i = 0; i < 3; ++i) thousandths = thousandths * 10 + (i < part.size() ? part[i] - '0' : 0);
+    // Digits past the thousandths ("10.0000") say no more, or a little more:
+    // rounded up, so that rounds never come sooner than asked.
+    if (part.size() > 3 && part.substr(3).find_first_not_of('0') != std::string_view::npos) ++thousandths;
     const std::chrono::milliseconds interval(seconds * 1000 + thousandths);
     if (interval.count() == 0 || interval > std::chrono::hours(24)) return std::nullopt;
     return interval;

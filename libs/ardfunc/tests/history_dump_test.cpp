@@ -21,6 +21,13 @@ const box no_response = warning("Failed", "Dump history has failed. No response.
 const box wrong_message = warning("Failed", "Dump history has failed. Wrong massage.");
 const box dumped = info("Success", "History log dumped.");
 
+// "Wrong massage." with what the position tells beside it.
+box wrong_message_because(const std::string& details) {
+    box b = wrong_message;
+    b.details = details;
+    return b;
+}
+
 // The success of a dump that found no records, its details naming the position.
 box dumped_empty(const std::string& details) {
     box b = dumped;
@@ -58,10 +65,13 @@ std::vector<dump_case> dump_cases() {
          {dumped_empty("The unit's history position is 0, below 44, where its first record begins: it holds no "
                        "records, so the log is empty.")},
          0, 0},
-        {"master, position 36 (a slave's two records)", master, {3, 36, 0, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
-         {dumped_empty("The unit's history position is 36, below 44, where its first record begins: it holds no "
-                       "records, so the log is empty.")},
-         0, 0},
+        // A slave's position (4 + 16 × N) answered to the master's request: no master's, and the slave holds the
+        // rest of that request, completed with zero bytes one at a time (this one never answers).
+        {"master, position 36 (a slave's two records)", master, {3, 36, 0, 250}, 0, {},
+         {{13, 0, 0, 0, 0, 0, 0}, {0}, {0}, {0}, {0}, {0}, {0}, {0}},
+         {wrong_message_because("The history position 36 is a slave's (4 + 16 × 2 records), not a master's: this is a "
+                                "slave, whose history is dumped with its own 3-byte requests.")},
+         1, -1},
         {"slave, position 3", slave, {3, 3, 0, 250}, 0, {}, {{13, 0, 0}},
          {dumped_empty("The unit's history position is 3, below 4, where its first record begins: it holds no "
                        "records, so the log is empty.")},
@@ -78,7 +88,12 @@ std::vector<dump_case> dump_cases() {
          {warning("Warring", "Corrupt massage from master 4."), wrong_message}, 1, -1},
         {"short position reply", slave, {3, 52, 0}, 0, {}, {{13, 0, 0}},
          {warning("Warring", "Corrupt massage from master 3."), wrong_message}, 1, -1},
-        {"count 257 cannot be numbered", slave, {3, 20, 16, 250}, 0, {}, {{13, 0, 0}}, {wrong_message}, 1, -1},
+        {"count 257 cannot be numbered", slave, {3, 20, 16, 250}, 0, {}, {{13, 0, 0}},
+         {wrong_message_because("The unit reports 257 records (history position 4116); a dump can fetch at most 256.")},
+         1, -1},
+        {"master, count 257", master, {3, 60, 16, 250}, 0, {}, {{13, 0, 0, 0, 0, 0, 0}},
+         {wrong_message_because("The unit reports 257 records (history position 4156); a dump can fetch at most 256.")},
+         1, -1},
         {"acknowledgement as a record", slave, {3, 36, 0, 250}, 1, {2, 55, 250},
          {{13, 0, 0}, {13, 1, 0}, {13, 1, 1}}, {wrong_message}, 1, -1},
         {"record without end marker", slave, {3, 36, 0, 250}, 0,
@@ -89,6 +104,26 @@ std::vector<dump_case> dump_cases() {
          {warning("Warring", "no response"), no_response}, 1, -1},
     };
 }
+
+}  // namespace
+
+// A slave asked in the master's form answers its own position: nothing more is
+// asked of it, and the master's request it holds the rest of is completed with
+// zero bytes until it answers, so that the next request finds it as it should.
+TEST(HistoryDump, ASlaveAskedAsTheMasterIsToldAndLeftReadyForTheNextRequest) {
+    temp_folder folder;
+    scripted_port port;
+    port.bytes({3, 164, 0, 250}).silent(2).bytes({1, 250});
+    const dump_outcome got = dump_history_into(port, master, folder.path());
+    EXPECT_EQ(port.writes, (std::vector<frame>{{13, 0, 0, 0, 0, 0, 0}, {0}, {0}, {0}}));
+    EXPECT_EQ(port.unread(), 0u);
+    EXPECT_EQ(report(got), (std::vector<box>{wrong_message_because(
+                               "The history position 164 is a slave's (4 + 16 × 10 records), not a master's: this is "
+                               "a slave, whose history is dumped with its own 3-byte requests.")}));
+    EXPECT_TRUE(folder.names().empty());
+}
+
+namespace {
 
 int count_lines(const std::string& text) {
     int lines = 0;
@@ -109,8 +144,9 @@ TEST(HistoryDump, Cases) {
 
         const dump_outcome got = dump_history_into(port, c.form, folder.path());
         EXPECT_EQ(got.dumped() ? 0 : 1, c.result);
-        std::string discard_then_write;  // before every request, pending input is dropped
-        for (std::size_t i = 0; i < c.writes.size(); ++i) discard_then_write += "dw";
+        // Before every request, pending input is dropped; a lone zero byte completes one a slave holds.
+        std::string discard_then_write;
+        for (const frame& w : c.writes) discard_then_write += w == frame{0} ? "w" : "dw";
         EXPECT_EQ(port.events, discard_then_write);
         EXPECT_EQ(port.writes, c.writes);
         EXPECT_EQ(report(got), c.boxes);

@@ -225,6 +225,7 @@ TEST(HistoryLogStore, AFailedWriteLeavesNoFileBehind) {
         rlim_t size_limit;        // as a full disk would stop the write
         const char* failing_sync;  // as a failing disk would stop the flush
         const char* message;
+        int earlier_logs = 0;      // of the same minute, there before
     };
     const row rows[] = {
         {"file too large", true, true, 40, "", "histoy log 05-03-2021 14-07.txt: File too large"},
@@ -233,10 +234,19 @@ TEST(HistoryLogStore, AFailedWriteLeavesNoFileBehind) {
         // The fallback writes under the log's name itself: a failure must take the name away again.
         {"disk error under the log's name", false, false, RLIM_INFINITY, "histoy log",
          "histoy log 05-03-2021 14-07.txt: Input/output error"},
+        // Four logs of that minute there: the failure names the file it was for, not an earlier log.
+        {"file too large after four of that minute", true, true, 40, "",
+         "histoy log 05-03-2021 14-07 (5).txt: File too large", 4},
+        {"file too large after four, nothing refuses", false, false, 40, "",
+         "histoy log 05-03-2021 14-07 (5).txt: File too large", 4},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.name);
         temp_folder folder;
+        for (int n = 1; n <= r.earlier_logs; ++n) {
+            save_history_log(folder.path(), at(2021, 3, 5, 14, 7), {});
+        }
+        const std::vector<std::string> earlier = folder.names();
         simulated_file_system simulated(r.hard_links, r.refusing_rename);
         faults().failing_sync_prefix = r.failing_sync;
         std::string message;
@@ -249,7 +259,7 @@ TEST(HistoryLogStore, AFailedWriteLeavesNoFileBehind) {
             }
         }
         EXPECT_EQ(message, r.message);
-        EXPECT_TRUE(folder.names().empty());
+        EXPECT_EQ(folder.names(), earlier);
     }
 }
 

@@ -79,16 +79,19 @@ TEST(SensorWatch, ShortestIntervalIsTheWireTimeAndATimeOutPerUnit) {
     for (const row& r : rows) EXPECT_EQ(shortest_watch_interval(r.units, r.speed, r.timeout), r.expected) << r.speed;
 }
 
-TEST(SensorWatch, IntervalsAreReadAsSecondsWithAtMostThreeDecimals) {
+TEST(SensorWatch, IntervalsAreReadAsSecondsInWholeMilliseconds) {
     struct row {
         const char* text;
         std::optional<std::chrono::milliseconds> expected;
     };
     const row rows[] = {
         {"10", 10s}, {"0.5", 500ms}, {".25", 250ms}, {"2.125", 2125ms}, {"86400", 86400s},
-        {"0", std::nullopt}, {"0.000", std::nullopt}, {"", std::nullopt}, {".", std::nullopt}, {"1.", std::nullopt},
-        {"1.0005", std::nullopt}, {"-1", std::nullopt}, {"1e3", std::nullopt}, {" 5", std::nullopt},
-        {"86401", std::nullopt}, {"99999999999999999999", std::nullopt},
+        // Decimals past the thousandths: no more, or a part of a millisecond rounded up.
+        {"10.0000", 10s}, {"0.0001", 1ms}, {"1.0005", 1001ms}, {"2.1250000000000000000000001", 2126ms},
+        {"0", std::nullopt}, {"0.000", std::nullopt}, {"0.00000", std::nullopt}, {"", std::nullopt},
+        {".", std::nullopt}, {"1.", std::nullopt}, {"-1", std::nullopt}, {"1e3", std::nullopt}, {" 5", std::nullopt},
+        {"1.00x", std::nullopt}, {"86401", std::nullopt}, {"86400.0001", std::nullopt},
+        {"99999999999999999999", std::nullopt},
     };
     for (const row& r : rows) EXPECT_EQ(parse_interval_seconds(r.text), r.expected) << r.text;
     EXPECT_EQ(interval_seconds_text(10000ms), "10");

@@ -16,6 +16,7 @@
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
 #include "serial/device_name.hpp"
+#include "serial/open_failure.hpp"
 #include "window_basics/settings.hpp"
 
 namespace desktop {
@@ -188,8 +189,7 @@ bool open_typed_port(port_runner& port, const QString& port_text, const QString&
 std::string typed_device(const QString& port_text) { return serial::device_path("COM" + port_text.toStdString()); }
 
 QString connection_lost_detail(const std::string& device, const std::string& reason) {
-    return unit_gone_text.arg(QString::fromStdString(serial::port_display_name(device))) + "\n" +
-           QString::fromStdString(reason);
+    return QString::fromStdString(serial::connection_lost_detail(device, reason));
 }
 
 void show_connection_lost(QWidget* parent, const std::string& device, const std::string& reason) {

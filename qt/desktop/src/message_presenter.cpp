@@ -39,9 +39,31 @@ std::vector<ardfunc::message> silence_in_one_box(std::vector<ardfunc::message> m
     return messages;
 }
 
+namespace {
+
+bool presenting_right_after_opening = false;
+
+bool unit_was_silent(const std::vector<ardfunc::message>& messages) {
+    namespace texts = ardfunc::protocol::texts;
+    return !messages.empty() && messages.front().title == texts::reader_title &&
+           messages.front().text == texts::no_response;
+}
+
+}  // namespace
+
+right_after_opening::right_after_opening(bool right_after) : previous_(presenting_right_after_opening) {
+    presenting_right_after_opening = right_after;
+}
+
+right_after_opening::~right_after_opening() { presenting_right_after_opening = previous_; }
+
 void present(QWidget* parent, const std::vector<ardfunc::message>& given, silence_told silence) {
-    const std::vector<ardfunc::message> messages =
-        silence == silence_told::in_one_box ? silence_in_one_box(given) : given;
+    std::vector<ardfunc::message> messages = silence == silence_told::in_one_box ? silence_in_one_box(given) : given;
+    if (presenting_right_after_opening && unit_was_silent(given) && !messages.empty()) {
+        std::string& details = messages.front().details;
+        details += (details.empty() ? "" : "\n\n") + wait_after_opening_hint.toStdString();
+        presenting_right_after_opening = false;  // said once
+    }
     for (const ardfunc::message& m : messages) {
         show_box(parent, m.kind, QString::fromStdString(m.title), QString::fromStdString(m.text),
                  QString::fromStdString(m.details));

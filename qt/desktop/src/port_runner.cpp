@@ -68,6 +68,8 @@ std::string port_runner::open(const std::string& device, long long speed, const 
         std::lock_guard lock(port_mutex_);
         port_ = std::move(opened.port);
         open_ = true;
+        first_since_opening_ = true;
+        opened_at_ = std::chrono::steady_clock::now();
     }, true);
     return reason;
 }

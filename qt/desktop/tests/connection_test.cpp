@@ -152,3 +152,28 @@ TEST(ConnectionSettle, TheFirstExchangeWaitsForTheUnitToStartSayingSoAndCanBeCan
     EXPECT_TRUE(unit.unexpected().empty());
     EXPECT_TRUE(port.is_open());
 }
+
+// A unit silent at the first exchange right after its port opened may be a
+// board still starting: the box points to the wait after opening, once; a
+// later silence is told without it.
+TEST(ConnectionSettle, ASilentFirstExchangeRightAfterOpeningPointsToTheWait) {
+    desktop::remember_line_options({});
+    test_support::pty_peer unit;  // answers nothing
+    desktop::port_runner port(150ms);
+    QWidget window;
+    window.show();
+    desktop::action_runner actions(&window, port);
+    qt_test_support::box_closer boxes;
+    ASSERT_TRUE(desktop::open_typed_port(port, QString::fromStdString(unit.path()), "9600", &window));
+    for (int i = 0; i < 2; ++i) {
+        actions.run_and_report<ardfunc::command_outcome>(&window, "Send",
+                                                         [](ardfunc::ser_com& p) { return ardfunc::config_slave(p, 1, 1); });
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !actions.busy(); }, 20000));
+    }
+    ASSERT_EQ(boxes.seen.size(), 4u);
+    EXPECT_EQ(boxes.seen[0].text, "no response");
+    EXPECT_EQ(boxes.seen[0].informative, desktop::wait_after_opening_hint);
+    EXPECT_EQ(boxes.seen[1].text, "Slave configuration failed.");
+    EXPECT_EQ(boxes.seen[2].text, "no response");
+    EXPECT_EQ(boxes.seen[2].informative, "");
+}

@@ -2,8 +2,14 @@
 // The texts that tell why a serial port could not be opened.
 #include "serial/open_failure.hpp"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdint>
+#include <iterator>
 #include <limits>
+#include <system_error>
+
+#include "serial/device_name.hpp"
 
 namespace serial {
 
@@ -65,6 +71,22 @@ std::string open_failure_reason(const open_failure_facts& f) {
             break;
     }
     return head + f.system_text;
+}
+
+std::string connection_lost_detail(const std::string& device, const std::string& reason) {
+    std::string detail = "The unit stopped answering or was unplugged (" + port_display_name(device) + ").";
+    // The system's own words come last, after the step that failed ("Read failed: ...").
+    const std::size_t colon = reason.rfind(": ");
+    const std::string system_words = colon == std::string::npos ? reason : reason.substr(colon + 2);
+    const std::string misleading[] = {
+        std::generic_category().message(ENOTTY), std::generic_category().message(EEXIST),
+        std::generic_category().message(0),      std::system_category().message(0),
+        "Unknown error",                          "No error",
+    };
+    if (system_words.empty() || std::find(std::begin(misleading), std::end(misleading), system_words) != std::end(misleading)) {
+        return detail;
+    }
+    return detail + "\n" + reason;
 }
 
 }  // namespace serial

@@ -3,6 +3,9 @@
 // facts, and a port held by another opener as it really happens.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <system_error>
+
 #include "serial/open_failure.hpp"
 #include "serial/port.hpp"
 
@@ -62,6 +65,26 @@ TEST(OpenFailure, ReasonForEachCase) {
 
 // Wine lets a second opener have a COM port that is open already, so a port
 // in use is tried here with the error code real Windows gives.
+// A port lost mid-run: the plain words, then the system's own only where they help.
+TEST(OpenFailure, ALostConnectionKeepsTheSystemsWordsOnlyWhereTheyHelp) {
+    const std::string gone = "The unit stopped answering or was unplugged (/dev/ttyUSB0).";
+    struct row {
+        std::string reason;
+        std::string detail;
+    };
+    const row rows[] = {
+        {"Read failed: Input/output error", gone + "\nRead failed: Input/output error"},
+        {"Write failed: No such device", gone + "\nWrite failed: No such device"},
+        // What a pulled adapter leaves, and stale codes: no help.
+        {"Read failed: " + std::generic_category().message(ENOTTY), gone},
+        {std::generic_category().message(ENOTTY), gone},
+        {"Write failed: " + std::generic_category().message(EEXIST), gone},
+        {"Read failed: " + std::generic_category().message(0), gone},
+        {"", gone},
+    };
+    for (const row& r : rows) EXPECT_EQ(serial::connection_lost_detail("/dev/ttyUSB0", r.reason), r.detail) << r.reason;
+}
+
 TEST(OpenFailure, WindowsErrorCodesOfAnOpen) {
     struct row { unsigned long code; open_refusal refusal; };
     const row rows[] = {

@@ -7,9 +7,9 @@
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QStandardPaths>
-#include <QTemporaryFile>
 #include <system_error>
 
+#include "ardfunc/history_log_store.hpp"
 #include "file_names/file_names.hpp"
 #include "window_basics/settings.hpp"
 
@@ -53,17 +53,8 @@ bool is_program_folder(const std::filesystem::path& folder, const std::filesyste
 
 QString why_not_writable(const std::filesystem::path& folder) {
     if (folder.empty()) return "no folder";
-    std::error_code error;
-    const std::filesystem::file_status status = std::filesystem::status(folder, error);
-    if (!std::filesystem::is_directory(status)) {
-        const auto why = std::filesystem::exists(status) ? std::errc::not_a_directory : std::errc::no_such_file_or_directory;
-        return QString::fromStdString(std::make_error_code(why).message());
-    }
-    // A file made and removed at once: the only sure test, as rights, a
-    // read-only medium or a full disk each refuse in their own way.
-    QTemporaryFile probe(QDir(file_names::to_qstring(folder)).filePath(".write-test-XXXXXX"));
-    if (!probe.open()) return probe.errorString();
-    return {};
+    // The library's check, the one podctl makes before a dump too.
+    return QString::fromStdString(ardfunc::why_not_writable(folder));
 }
 
 std::filesystem::path default_log_folder(const log_folder_rule& rule) {
@@ -74,7 +65,8 @@ std::filesystem::path default_log_folder(const log_folder_rule& rule) {
 }
 
 QString cannot_write_text(const std::filesystem::path& folder, const QString& reason) {
-    return QString("Can't write in %1: %2").arg(QDir::toNativeSeparators(file_names::to_qstring(folder)), reason);
+    return QString::fromStdString(ardfunc::cannot_write_in_text(
+        QDir::toNativeSeparators(file_names::to_qstring(folder)).toStdString(), reason.toStdString()));
 }
 
 void ask_for_folders_with(folder_asker ask) { asker() = std::move(ask); }

@@ -25,6 +25,10 @@ struct streams {
 // does: 5 and COM5 are \\.\COM5.
 std::string device_of_port(const std::string& port, serial::name_system system = serial::this_system);
 
+// "podctl: the CSV could not be written to standard output: No space left on
+// device": a CSV cut short by `error` (errno; 0 when the system gave none).
+std::string csv_not_written_text(int error);
+
 // `arguments` includes the program name. Each is taken as UTF-8 for the
 // options and commands, while log names are passed on as the bytes they are
 // (POSIX file names need not be UTF-8), so give argv as it is there.

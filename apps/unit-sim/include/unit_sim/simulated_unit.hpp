@@ -33,6 +33,10 @@ struct response {
     std::string log;       // the exchange in readable form
 };
 
+// What the simulated unit does with each request, one line per command of
+// the protocol table and one for any other code, for --help.
+std::string commands_help();
+
 // The bytes in decimal, separated by blanks, as the log shows them.
 std::string bytes_text(const std::vector<ardfunc::byte>& b);
 

@@ -43,8 +43,13 @@ struct fetch_outcome {
 // request ends the fetch. A position at or below the first record's (below 4
 // on a slave, below 44 on the master, 0 included) is a count of zero or less:
 // nothing to fetch, an empty history. A count above max_records cannot be
-// asked for (the record number is one byte) and is a wrong message. Throws
-// what the port throws.
+// asked for (the record number is one byte) and is a wrong message.
+// A slave asked in the master's form answers its own position (4 + 16 × N,
+// never a master's 44 + 16 × N): a wrong message, and the rest of the 7-byte
+// request, which the slave keeps as the start of its next request, is
+// completed with zero bytes (no command has code 0) one at a time until it
+// answers, and that answer is dropped, so that the next request finds the
+// slave as it should. Throws what the port throws.
 fetch_outcome fetch_history(ser_com& port, protocol::unit_form form, const dump_progress& progress = {});
 
 struct saved_log {
@@ -86,6 +91,16 @@ struct dump_outcome {
 // is written.
 dump_outcome dump_history_into(ser_com& port, protocol::unit_form form, const std::filesystem::path& folder,
                                const dump_progress& progress = {});
+
+// The records a history position announces in `form` (below zero: none).
+long long records_at_position(protocol::unit_form form, int position);
+// A position that only a slave answers (4 + 16 × N), whatever form asked.
+bool is_slave_position(int position);
+// Why a dump ended with "Wrong massage.", where the position says it: a unit
+// that reports more records than a dump can fetch, or a slave asked in the
+// master's form. `position` and `total` as the outcomes hold them.
+enum class wrong_position { none, too_many_records, slave_asked_as_master };
+wrong_position wrong_position_of(protocol::unit_form form, int position);
 
 // The same into the working directory, in the slave form for `slave`, the
 // master form otherwise.

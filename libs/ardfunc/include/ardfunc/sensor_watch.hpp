@@ -65,8 +65,10 @@ std::string missing_reading_text(const sensor_reading& reading);
 std::chrono::milliseconds shortest_watch_interval(std::span<const watched_unit> units, long long speed,
                                                   std::chrono::milliseconds read_timeout);
 
-// Seconds as typed: "10", "0.5", "2.25" (at most three decimals, no sign) in
-// milliseconds; nothing for any other text or for 0.
+// Seconds as typed: "10", "0.5", "2.25", "10.0000" (no sign) in whole
+// milliseconds, a part of one rounded up ("0.0001" is 1 ms, which the line's
+// shortest interval then refuses with its own figure); nothing for any other
+// text, for 0 or for more than a day.
 std::optional<std::chrono::milliseconds> parse_interval_seconds(std::string_view text);
 // The seconds of `interval` rounded up to a tenth: 1234 ms is "1.3", 10000 ms "10".
 std::string interval_seconds_text(std::chrono::milliseconds interval);

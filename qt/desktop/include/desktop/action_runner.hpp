@@ -128,6 +128,7 @@ private:
         return [this, finished = std::move(finished)](const ended<Outcome>& end) {
             if (!end_exchange()) return;
             if (const Outcome* outcome = std::get_if<Outcome>(&end)) {
+                const right_after_opening first(port_.last_right_after_opening());
                 finished(*outcome);
                 end_action();
             } else {

@@ -26,14 +26,12 @@ inline const QString initial_speed_text = "9600";
 inline const QString open_failed_title = "Error";
 inline const QString open_failed_text = "Can't open this COM port.";
 inline const QString connection_lost_text = "The connection to the COM port was lost.";
-// After it, in words a person understands ("Inappropriate ioctl for device"
-// is what the system says when a USB adapter is pulled out); %1 is the device.
-inline const QString unit_gone_text = "The unit stopped answering or was unplugged (%1).";
 
 // The device the port entry's text opens: "COM" + the text, mapped.
 std::string typed_device(const QString& port_text);
 
-// The detail of the box: the plain explanation, then the system's own words.
+// The detail of the box: the plain explanation in words a person understands,
+// then the system's own words where they help (serial::connection_lost_detail).
 QString connection_lost_detail(const std::string& device, const std::string& reason);
 
 // The one "Error" box for a port that went away, with the detail beneath;

@@ -30,6 +30,25 @@ inline const QString silent_unit_text =
     "The unit did not answer. Check that it is plugged in and switched on, then try again.";
 inline const QString silent_unit_title = "No reply";
 
+// Where a unit did not answer the first exchange right after its port opened,
+// the one line that points to the cure, below the first box's text.
+inline const QString wait_after_opening_hint =
+    "It did not answer right after the port opened: a unit that restarts when its port opens needs time to start "
+    "(Connection → Wait after opening).";
+// While one lives (an action's outcome being presented), present() adds that
+// line to the boxes of a unit that did not answer, when `right_after` says the
+// exchange was the first right after the port opened. The GUI thread's only.
+class right_after_opening {
+public:
+    explicit right_after_opening(bool right_after);
+    ~right_after_opening();
+    right_after_opening(const right_after_opening&) = delete;
+    right_after_opening& operator=(const right_after_opening&) = delete;
+
+private:
+    bool previous_;
+};
+
 // Each message as its box: information, warning or error; its details as the
 // box's informative text.
 void present(QWidget* parent, const std::vector<ardfunc::message>& messages,

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "ardfunc/history_dump.hpp"
@@ -85,6 +86,11 @@ public:
             std::move(done));
     }
     bool busy() const { return busy_; }
+    // Whether the exchange that ended last was the first since the port
+    // opened, begun within opening_allowance of it: a unit that did not answer
+    // it may be a board still starting after its port opened. For its `done`.
+    bool last_right_after_opening() const { return last_right_after_opening_; }
+    static constexpr std::chrono::seconds opening_allowance{5};
     // From any thread: the running exchange ends at its next byte boundary.
     void cancel();
 
@@ -115,6 +121,8 @@ private:
     template <typename Outcome>
     ended<Outcome> attempt(const exchange<Outcome>& work) {
         exchanging_ = true;
+        last_right_after_opening_ =
+            std::exchange(first_since_opening_, false) && std::chrono::steady_clock::now() - opened_at_ < opening_allowance;
         try {
             ended<Outcome> end(std::in_place_index<0>, work(port_for_exchange()));
             exchanging_ = false;
@@ -137,6 +145,9 @@ private:
     std::atomic<bool> open_{false};
     std::atomic<bool> busy_{false};
     bool exchanging_ = false;  // worker thread only
+    bool first_since_opening_ = false;                   // worker thread only
+    std::chrono::steady_clock::time_point opened_at_{};  // worker thread only
+    std::atomic<bool> last_right_after_opening_{false};
     std::atomic<int> progress_done_{0}, progress_total_{0};
     std::atomic<bool> progress_pending_{false};
     std::function<void(int, int)> progress_handler_;

@@ -34,6 +34,13 @@ open_refusal windows_open_refusal(unsigned long error_code);
 // 32 bits a line's rate is given in); empty when it can be tried.
 std::string speed_refusal(long long speed);
 
+// After a port failed while in use: "The unit stopped answering or was
+// unplugged (DEVICE)." and, on a line of its own, the serial layer's `reason`
+// where the system's words in it tell more; not the words a pulled adapter
+// leaves ("Inappropriate ioctl for device") or a stale error code's ("File
+// exists", "Success"), which would mislead.
+std::string connection_lost_detail(const std::string& device, const std::string& reason);
+
 // Joining a group is suggested only when that group grants access and is
 // not root; an owner's rights are the administrator's business.
 std::string open_failure_reason(const open_failure_facts& facts);
