@@ -156,10 +156,12 @@ int main(int argc, char** argv) {
             records = repeated = 0;
             for (const auto& log : entries) {
                 repeats.start_log();
-                for (const ardfunc::history_entry& e : log) {
-                    ++records;
-                    if (repeats.earlier_log(e)) ++repeated;
+                for (const ardfunc::history_entry& e : log) repeats.add(e);
+                const ardfunc::log_repeats verdict = repeats.end_log();
+                for (std::size_t e = 0; e < log.size(); ++e) {
+                    if (verdict.counts_once(e, log[e])) ++repeated;
                 }
+                records += log.size();
             }
             rule_ms.push_back(ms_since(start));
             table_mb = static_cast<double>(repeats.table_bytes()) / (1024.0 * 1024.0);

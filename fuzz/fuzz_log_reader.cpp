@@ -10,6 +10,7 @@
 #include "ardfunc/history_csv.hpp"
 #include "ardfunc/history_log_reader.hpp"
 #include "fuzz_check.hpp"
+#include "kept_writers.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -46,32 +47,31 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(handed == got.entries);
     FUZZ_CHECK(unread == got.unreadable_lines);
 
-    // One CSV row per entry after the header; no field of ours holds a line end.
+    // One CSV row per entry; no field of ours holds a line end.
     std::vector<ardfunc::loaded_log> logs(1);
     logs[0].path = "log.txt";
     logs[0].contents = got;
-    std::ostringstream csv;
-    ardfunc::write_history_csv(csv, logs);
+    fuzz::kept_writer& whole = fuzz::writer_of_entries();
+    whole.write_log(logs[0]);
+    const std::string& csv = whole.csv();
     std::size_t rows = 0;
-    for (std::size_t at = csv.str().find("\r\n"); at != std::string::npos; at = csv.str().find("\r\n", at + 2)) ++rows;
-    FUZZ_CHECK(rows == got.entries.size() + 1);
+    for (std::size_t at = csv.find("\r\n"); at != std::string::npos; at = csv.find("\r\n", at + 2)) ++rows;
+    FUZZ_CHECK(rows == got.entries.size());
 
     // Its CSV written as it is read, lines as the writer gives them straight
     // from their text, is the CSV of its entries: built on this thread, and by
-    // one or two workers in pieces whose size the text's first byte sets.
-    const std::size_t piece = size == 0 ? 1 : 1 + data[0] % 61;
+    // one or two workers (as the text's first byte picks) in pieces whose size
+    // that byte picks too.
+    constexpr std::size_t pieces[] = {1, 2, 7, 16, 61, 256, 1024, 4096};
+    const std::uint8_t pick = size == 0 ? 0 : data[0];
+    const std::size_t piece = fuzz::piece_for(pieces, pick, size);
+    const unsigned workers = 1 + pick / 128;
     for (const ardfunc::csv_row_building building :
-         {ardfunc::csv_row_building{ardfunc::log_piece_size, 0}, ardfunc::csv_row_building{piece, 1},
-          ardfunc::csv_row_building{piece, 2}}) {
+         {ardfunc::csv_row_building{ardfunc::log_piece_size, 0}, ardfunc::csv_row_building{piece, workers}}) {
         at = 0;
-        std::ostringstream streamed;
-        ardfunc::log_rows_written written;
-        {
-            ardfunc::history_csv_writer writer(streamed, building);
-            writer.start_log(logs[0].path);
-            written = writer.write_log_text(read);
-        }
-        FUZZ_CHECK(streamed.str() == csv.str());
+        fuzz::kept_writer& writer = fuzz::writer_for(building);
+        const ardfunc::log_rows_written written = writer.write_log_text(logs[0].path, read);
+        FUZZ_CHECK(writer.csv() == csv);
         FUZZ_CHECK(written.unreadable_lines == got.unreadable_lines);
         FUZZ_CHECK(written.rows == got.entries.size());
     }

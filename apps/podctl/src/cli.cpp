@@ -147,21 +147,60 @@ std::optional<std::string> options_moved_forward(const QStringList& before, cons
     return line.join(' ').toStdString();
 }
 
-// The rows of the log at `path` whose records no earlier log held: each entry
-// read is judged, so that lines are not written straight from their text.
+// The rows of the log at `path` whose records are not an earlier log's (the
+// rule of repeated records): each entry read is judged, so that lines are not
+// written straight from their text. The entries that may still be an earlier
+// log's wait until the rule has settled, at most as many as that log holds.
 ardfunc::log_rows_written new_records_to_csv(ardfunc::history_csv_writer& csv, ardfunc::repeated_records& repeats,
-                                             const std::filesystem::path& path, const std::ostream& out) {
+                                             const std::filesystem::path& path, const std::ostream& out,
+                                             ardfunc::log_repeats& verdict) {
     ardfunc::log_rows_written written;
     csv.start_log(path);
     repeats.start_log();
+    std::vector<ardfunc::history_entry> waiting;
+    bool waited = false;
+    const auto write_waiting = [&](const ardfunc::log_repeats& v) {
+        for (std::size_t i = 0; i < waiting.size(); ++i) {
+            if (!v.counts_once(i, waiting[i])) csv.write_row(waiting[i]);
+        }
+        waiting = {};
+        waited = true;
+    };
     ardfunc::log_file_reading reading = ardfunc::for_each_history_entry_in_file(path, [&](const ardfunc::history_entry& e) {
         ++written.rows;
-        if (!repeats.earlier_log(e)) csv.write_row(e);
+        repeats.add(e);
+        if (!waited && !repeats.settled()) {
+            waiting.push_back(e);
+        } else {
+            if (!waited) write_waiting(repeats.verdict());
+            csv.write_row(e);
+        }
         return static_cast<bool>(out);
     });
+    verdict = repeats.end_log();
+    if (!waited) write_waiting(verdict);
     written.read_error = std::move(reading.read_error);
     written.unreadable_lines = reading.unreadable_lines;
     return written;
+}
+
+// What --once left out of a log, and where it kept records alike in doubt,
+// one line each on the error stream.
+void tell_repeats(std::ostream& err, const std::vector<std::string>& names, std::size_t log, const ardfunc::log_repeats& v) {
+    const std::string& name = names[log];
+    if (v.repeated != 0) {
+        err << "podctl: " + name + " repeats " + ardfunc::grouped_by_thousands(v.repeated) + " record" + (v.repeated == 1 ? "" : "s") +
+                   " of " + names[*v.earlier_log] + "\n";
+    }
+    if (v.kept_alike != 0) {
+        err << "podctl: " + name + ": " + ardfunc::grouped_by_thousands(v.kept_alike) + " record" +
+                   (v.kept_alike == 1 ? " alike one" : "s alike those") + " of " + names[*v.earlier_log] +
+                   " kept all the same: their time stamps are no real moment\n";
+    }
+    if (v.begins_alike) {
+        err << "podctl: " + name + " begins as " + names[*v.begins_alike] +
+                   " does but does not hold it whole: the records of both kept\n";
+    }
 }
 
 // Every readable entry of the logs as one CSV, for spreadsheets and scripts.
@@ -169,17 +208,20 @@ ardfunc::log_rows_written new_records_to_csv(ardfunc::history_csv_writer& csv, a
 // named on the error stream. The run fails when a log cannot be read, when one
 // gave no entry and had unreadable lines, or when the CSV could not be written whole.
 // Each log is written as it is read, in pieces, so memory does not grow with the logs.
-// With `once`, a record that an earlier log of the list held at the same
-// place (a later dump of the same unit) gets no row of its own again.
+// With `once`, a log's records that an earlier log of the list holds (a later
+// dump of the same unit) get no row of their own again, and each such pair is named.
 int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
     ardfunc::history_csv_writer csv(io.out);
     ardfunc::repeated_records repeats;
     bool all_read = true;
     int write_error = 0;
-    for (const std::string& name : names) {
+    for (std::size_t log = 0; log < names.size(); ++log) {
+        const std::string& name = names[log];
         // The name's bytes as given; only Windows converts them, from UTF-8.
         const std::filesystem::path path = ardfunc::path_of_text(name);
-        const ardfunc::log_rows_written file = once ? new_records_to_csv(csv, repeats, path, io.out) : csv.write_log_file(path);
+        ardfunc::log_repeats verdict;
+        const ardfunc::log_rows_written file =
+            once ? new_records_to_csv(csv, repeats, path, io.out, verdict) : csv.write_log_file(path);
         if (!io.out) write_error = csv.write_error();
         // One write for each line: the error stream is unbuffered.
         if (!file.unreadable_lines.empty()) {
@@ -193,6 +235,7 @@ int logs_to_csv(const std::vector<std::string>& names, bool once, streams io) {
             all_read = false;
         }
         if (!io.out) break;
+        tell_repeats(io.err, names, log, verdict);
     }
     if (io.out) {
         errno = 0;
@@ -280,11 +323,15 @@ int run(const std::vector<std::string>& argument_bytes, streams io) {
                 io.out << "Usage: podctl log-to-csv [--once] LOG...\n"
                           "Writes every record of the history logs as CSV to standard output, one row per record,\n"
                           "logs in the order given. No port is opened.\n"
-                          "  --once  each record once: two dumps of one unit taken without an erase in between share\n"
-                          "          records, the later log repeating the earlier one's at the same places (the same\n"
-                          "          entry numbers, the same contents). A record a log named earlier held at the same\n"
-                          "          place gets no second row; records that only look alike inside one log all do.\n"
-                          "          Name the logs oldest first. Without --once every record of every log is written.\n"
+                          "  --once  each record once: a unit's history only grows between erases, so a later dump of\n"
+                          "          a unit holds its earlier dump whole, at the same places (entries 1 to n alike,\n"
+                          "          in order). Such a log's records that an earlier log named holds get no second\n"
+                          "          row, and standard error says \"LOG repeats N records of EARLIER\". Logs that\n"
+                          "          share a record or a few by chance, or begin alike and part, are written whole\n"
+                          "          (and said so), and so are records whose time stamp is no real moment (an unset\n"
+                          "          clock's 0-0-0 0:00). Two units whose whole histories are alike cannot be told\n"
+                          "          apart. Name the logs oldest first. Without --once every record of every log\n"
+                          "          is written.\n"
                           "Slave and pod numbers are written as the log holds them (from 0), and in the \"shown\"\n"
                           "columns beside them as the windows show them (from 1).\n"
                           "A file name that begins with =, +, -, @, a tab or a carriage return gets a leading ' in\n"

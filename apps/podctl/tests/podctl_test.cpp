@@ -289,36 +289,59 @@ TEST(Podctl, LogToCsvWritesEveryReadableRecordWithoutAPort) {
     EXPECT_NE(podctl_run({"log-to-csv", "--help"}).out.find("leading '"), std::string::npos);
 }
 
-TEST(Podctl, LogToCsvOnceWritesARecordThatLaterDumpsRepeatOnce) {
-    temp_folder folder;
+TEST(Podctl, LogToCsvOnceWritesTheRecordsOfALaterDumpThatHoldsAnEarlierOneWholeOnce) {
+    in_temp_folder here;
     const std::string one = "1 14-3-26 6:00  WATERED POD 2 WITH 150 mL OF WATER.\r\n";
     const std::string two = "2 14-3-26 6:05  LOCKOUT ISSUED: 1.\r\n";
     const std::string three = "3 15-3-26 6:00  LOCKOUT ISSUED: 2.\r\n";
-    const auto write = [&folder](const char* name, const std::string& text) {
-        return QString::fromStdString(write_log(folder, name, text));
+    const auto write = [&here](const char* name, const std::string& text) {
+        write_log(here.folder, name, text);
+        return QString(name);
     };
-    // b.txt: a later dump of a.txt's unit; c.txt after an erase; d.txt: two alike records.
+    // b.txt: a later dump of a.txt's unit; c.txt after an erase; d.txt: two
+    // alike records; e.txt: another unit's, whose first record is a.txt's by
+    // chance; u1 and u2: a unit whose clock was never set, erased between dumps;
+    // f.txt: a later dump of a.txt with a line it could not read.
     const QString a = write("a.txt", one + two);
     const QString b = write("b.txt", one + two + three);
     const QString c = write("c.txt", "1 16-3-26 7:00  WATERED POD 2 WITH 150 mL OF WATER.\r\n");
     const QString d = write("d.txt", one + one);
+    const QString e = write("e.txt", one + "2 14-3-26 6:09  WATERING OF POD 1 HAS FAILED.\r\n");
+    const QString u1 = write("u1.txt", "1 0-0-0 0:00  WATERED POD 0 WITH 150 mL OF WATER.\r\n");
+    const QString u2 = write("u2.txt", "1 0-0-0 0:00  WATERED POD 0 WITH 150 mL OF WATER.\r\n2 0-0-0 0:00  LOCKOUT ISSUED: 1.\r\n");
+    const QString f = write("f.txt", one + two + "3 15-3-26 6:00  LOCKOUT\r\n" + three);
     const QString once = write("--once", one);
     struct row {
         QStringList args;
         std::vector<std::string> rows;  // file and number of each
+        std::string err;
     };
     const row rows[] = {
-        {{"log-to-csv", a, b}, {"a.txt,1", "a.txt,2", "b.txt,1", "b.txt,2", "b.txt,3"}},
-        {{"log-to-csv", "--once", a, b, c}, {"a.txt,1", "a.txt,2", "b.txt,3", "c.txt,1"}},
-        {{"log-to-csv", "--once", b, a}, {"b.txt,1", "b.txt,2", "b.txt,3"}},
-        {{"log-to-csv", "--once", d, a}, {"d.txt,1", "d.txt,1", "a.txt,2"}},
-        {{"log-to-csv", "--once", "--", once, a}, {"--once,1", "a.txt,2"}},
+        {{"log-to-csv", a, b}, {"a.txt,1", "a.txt,2", "b.txt,1", "b.txt,2", "b.txt,3"}, ""},
+        {{"log-to-csv", "--once", a, b, c}, {"a.txt,1", "a.txt,2", "b.txt,3", "c.txt,1"}, "podctl: b.txt repeats 2 records of a.txt\n"},
+        {{"log-to-csv", "--once", a, c, b}, {"a.txt,1", "a.txt,2", "c.txt,1", "b.txt,3"}, "podctl: b.txt repeats 2 records of a.txt\n"},
+        {{"log-to-csv", "--once", b, a},
+         {"b.txt,1", "b.txt,2", "b.txt,3", "a.txt,1", "a.txt,2"},
+         "podctl: a.txt begins as b.txt does but does not hold it whole: the records of both kept\n"},
+        {{"log-to-csv", "--once", d, a},
+         {"d.txt,1", "d.txt,1", "a.txt,1", "a.txt,2"},
+         "podctl: a.txt begins as d.txt does but does not hold it whole: the records of both kept\n"},
+        {{"log-to-csv", "--once", a, e},
+         {"a.txt,1", "a.txt,2", "e.txt,1", "e.txt,2"},
+         "podctl: e.txt begins as a.txt does but does not hold it whole: the records of both kept\n"},
+        {{"log-to-csv", "--once", u1, u2},
+         {"u1.txt,1", "u2.txt,1", "u2.txt,2"},
+         "podctl: u2.txt: 1 record alike one of u1.txt kept all the same: their time stamps are no real moment\n"},
+        {{"log-to-csv", "--once", a, f},
+         {"a.txt,1", "a.txt,2", "f.txt,3"},
+         "podctl: f.txt: line not read: 3\npodctl: f.txt repeats 2 records of a.txt\n"},
+        {{"log-to-csv", "--once", "--", once, a}, {"'--once,1", "a.txt,2"}, "podctl: a.txt repeats 1 record of --once\n"},
     };
     for (const row& r : rows) {
         SCOPED_TRACE(r.args.join(' ').toStdString());
         const outcome o = podctl_run(r.args);
         EXPECT_EQ(o.status, 0);
-        EXPECT_EQ(o.err, "");
+        EXPECT_EQ(o.err, r.err);
         std::vector<std::string> got;
         for (std::size_t at = o.out.find("\r\n") + 2; at < o.out.size(); at = o.out.find("\r\n", at) + 2) {
             const std::string line = o.out.substr(at, o.out.find("\r\n", at) - at);
@@ -336,22 +359,39 @@ TEST(Podctl, LogToCsvNamesALogWhoseReadFailedAndReadsTheOthers) {
     temp_folder folder;
     std::string text;
     for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
-    const QString pulled = QString::fromStdString(write_log(folder, "pulled.txt", text + "garbage\r\n"));
     const QString good = QString::fromStdString(write_log(folder, "good.txt", "1 1-2-3 4:5  WATERED POD 2 WITH 150 mL OF WATER.\r\n"));
-    // The stick is pulled after the first megabyte.
-    test_support::simulated_file_system disk(true, true);
-    test_support::faults().failing_read_prefix = "pulled";
-    test_support::faults().failing_read_from = 1 << 20;
-    const outcome o = podctl_run({"log-to-csv", pulled, good});
-    EXPECT_EQ(o.status, 1);
-    // The line the failure cut may be named as not read before it.
-    EXPECT_TRUE(o.err.ends_with("podctl: " + pulled.toStdString() + ": Input/output error\n")) << o.err;
-    // The rows read before the failure, in order, then the next log's.
-    const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
-    ASSERT_NE(first_good, std::string::npos);
-    const std::string pulled_rows = o.out.substr(0, first_good);
-    EXPECT_NE(pulled_rows.find("pulled.txt,25000,"), std::string::npos);
-    EXPECT_EQ(pulled_rows.find("pulled.txt,80000,"), std::string::npos);
+    struct row {
+        const char* name;
+        const char* reason;
+        bool partly_read;
+    };
+    const row rows[] = {
+        {"pulled.txt", "Input/output error", true},      // the stick is pulled after the first megabyte
+        {"cut.txt", "cut short while it was read", true},  // another program cuts it to its first megabyte
+        {"swapped.txt", "not a regular file", false},      // swapped for a FIFO between the look and the open
+    };
+    for (const bool once : {false, true}) {
+        for (const row& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (once ? " --once" : ""));
+            const QString failing = QString::fromStdString(write_log(folder, r.name, text + "garbage\r\n"));
+            test_support::simulated_file_system disk(true, true);
+            test_support::faults().failing_read_prefix = r.name == std::string("pulled.txt") ? "pulled" : "";
+            test_support::faults().cut_short_prefix = r.name == std::string("cut.txt") ? "cut" : "";
+            test_support::faults().fifo_after_look_prefix = r.name == std::string("swapped.txt") ? "swapped" : "";
+            test_support::faults().failing_read_from = 1 << 20;
+            const outcome o = podctl_run(once ? QStringList{"log-to-csv", "--once", failing, good} : QStringList{"log-to-csv", failing, good});
+            std::filesystem::remove(failing.toStdString());
+            EXPECT_EQ(o.status, 1);
+            // The line the failure cut may be named as not read before it.
+            EXPECT_TRUE(o.err.ends_with("podctl: " + failing.toStdString() + ": " + r.reason + "\n")) << o.err;
+            // The rows read before the failure, in order, then the next log's.
+            const std::size_t first_good = o.out.find("good.txt,1,1,2,3,4,5");
+            ASSERT_NE(first_good, std::string::npos);
+            const std::string failing_rows = o.out.substr(0, first_good);
+            EXPECT_EQ(failing_rows.find(std::string(r.name) + ",25000,") != std::string::npos, r.partly_read);
+            EXPECT_EQ(failing_rows.find(std::string(r.name) + ",80000,"), std::string::npos);
+        }
+    }
 }
 #endif
 

@@ -484,7 +484,8 @@ void history_csv_writer::row_workers::write_log(Read& read, log_rows_written& wr
 }
 
 history_csv_writer::history_csv_writer(std::ostream& out, csv_row_building building)
-    : out_(out), building_(building), buffer_(piece + longest_row_cells) {
+    : out_(out), building_(building), read_buffer_(std::make_unique<log_lines::piece_buffer>()),
+      buffer_(piece + longest_row_cells) {
     used_ = static_cast<std::size_t>(text(buffer_.data(), header) - buffer_.data());
 }
 
@@ -566,7 +567,7 @@ log_rows_written history_csv_writer::write_log_text(const log_text_source& read)
         return written;
     }
     log_rows rows(*this);
-    log_lines::read_entries_in_pieces(read, rows, rows, written.unreadable_lines, building_.piece);
+    log_lines::read_entries_in_pieces(read, rows, rows, written.unreadable_lines, building_.piece, read_buffer_.get());
     written.rows = rows.count;
     return written;
 }

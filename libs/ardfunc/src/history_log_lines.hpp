@@ -414,9 +414,26 @@ struct no_plain_lines {
 // A line that can still be read, and its CR: the most of an unfinished line kept.
 inline constexpr std::size_t kept_room = longest_line + 1;
 
-// read_entries on text that comes in pieces, kept in one buffer: the lines
-// each piece completes are read where they lie, and the unfinished one is
-// moved to the front, before the next piece. A line that outgrows the longest
+// The buffer read_entries_in_pieces reads into, kept by a reader of many
+// logs so that it is made once.
+class piece_buffer {
+public:
+    char* at_least(std::size_t size) {
+        if (size_ < size) {
+            bytes_ = std::make_unique_for_overwrite<char[]>(size);
+            size_ = size;
+        }
+        return bytes_.get();
+    }
+
+private:
+    std::unique_ptr<char[]> bytes_;
+    std::size_t size_ = 0;
+};
+
+// read_entries on text that comes in pieces, kept in one buffer (`kept`, or
+// one of its own): the lines each piece completes are read where they lie,
+// and the unfinished one is moved to the front, before the next piece. A line that outgrows the longest
 // a log holds is not kept: its bytes are only looked at for a line end and
 // for whether they are all blank, which is all that decides its fate.
 // Where at least Plain::room bytes are left, each line is offered first to
@@ -424,18 +441,19 @@ inline constexpr std::size_t kept_room = longest_line + 1;
 // it takes are not read here, and once it says stopped() reading stops.
 template <typename Read, typename Visit, typename Plain>
 void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines& unread,
-                            std::size_t piece = log_piece_size) {
+                            std::size_t piece = log_piece_size, piece_buffer* kept_buffer = nullptr) {
     // A kept line and its CR, and a piece after it.
     const std::size_t room = kept_room + piece;
-    const auto buffer = std::make_unique_for_overwrite<char[]>(room);
+    piece_buffer own;
+    char* const buffer = (kept_buffer != nullptr ? kept_buffer : &own)->at_least(room);
     std::size_t kept = 0;
     std::size_t line_number = 0;
     bool overlong = false;  // in a line too long to keep, whose start is gone
     bool overlong_blank = true;
     for (;;) {
-        const std::size_t got = read(buffer.get() + kept, room - kept);
+        const std::size_t got = read(buffer + kept, room - kept);
         if (got == 0) break;
-        std::string_view text(buffer.get(), kept + got);
+        std::string_view text(buffer, kept + got);
         if (overlong) {
             const std::size_t end = text.find('\n');
             overlong_blank = overlong_blank && blank(text.substr(0, end));
@@ -469,14 +487,14 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines
             overlong_blank = blank(text);
             kept = 0;
         } else {
-            std::memmove(buffer.get(), text.data(), text.size());
+            std::memmove(buffer, text.data(), text.size());
             kept = text.size();
         }
     }
     if (overlong) {
         if (!overlong_blank) unread.add(line_number + 1);
     } else if (kept != 0) {
-        std::string_view line(buffer.get(), kept);
+        std::string_view line(buffer, kept);
         if (line.ends_with('\r')) line.remove_suffix(1);
         take_line(line, line_number + 1, visit, unread);
     }
@@ -485,20 +503,32 @@ void read_entries_in_pieces(Read& read, Visit& visit, Plain& plain, unread_lines
 // "PATH: REASON" for a file that is no regular file (a folder, a FIFO, a
 // device), looked at without opening it; empty for any other.
 std::string refusal(const std::filesystem::path& path);
+// "PATH: REASON" for what the name led to once opened.
+std::string refusal(const std::filesystem::path& path, platform::file_reader::refusal what);
 // "PATH: REASON" for the errno `error`.
 std::string file_error(const std::filesystem::path& path, int error);
+// "PATH: REASON" for a file that ended short of the size it had when opened.
+std::string cut_short_error(const std::filesystem::path& path);
 
 // The file at `path` refused as refusal() says, or opened and its text handed
 // piece by piece to `take(read, unreadable_lines)`, read being a
-// log_text_source. A read that fails ends the text there and names the file
-// with the system's reason; so does memory running out (std::bad_alloc), in
-// reading or in what `take` keeps. What was handed on before stays.
+// log_text_source. What the name leads to is looked at before it is opened
+// (opening a device can do anything) and again once open, on what was opened:
+// a FIFO put in its place meanwhile is refused, not waited on. A read that
+// fails ends the text there and names the file with the system's reason; so
+// does memory running out (std::bad_alloc), in reading or in what `take`
+// keeps, and a file that ends short of the size it had when opened (cut short
+// while read). What was handed on before stays.
 template <typename Take>
 log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
     log_file_reading reading;
     reading.read_error = refusal(path);
     if (!reading.read_error.empty()) return reading;
     platform::file_reader file(path);
+    if (file.refused() != platform::file_reader::refusal::none) {
+        reading.read_error = refusal(path, file.refused());
+        return reading;
+    }
     int error = file.error();
     if (error == 0) {
         const auto read = [&file](char* into, std::size_t room) { return file.read(into, room); };
@@ -509,7 +539,11 @@ log_file_reading read_log_file(const std::filesystem::path& path, Take take) {
             error = ENOMEM;
         }
     }
-    if (error != 0) reading.read_error = file_error(path, error);
+    if (error != 0) {
+        reading.read_error = file_error(path, error);
+    } else if (file.cut_short()) {
+        reading.read_error = cut_short_error(path);
+    }
     return reading;
 }
 

@@ -39,14 +39,13 @@ void read_entries(std::string_view text, Visit& visit, unread_lines& unread) {
     });
 }
 
-// "4,999,997".
+}  // namespace
+
 std::string grouped_by_thousands(std::size_t n) {
     std::string digits = std::to_string(n);
     for (std::size_t at = digits.size(); at > 3; at -= 3) digits.insert(at - 3, 1, ',');
     return digits;
 }
-
-}  // namespace
 
 void unread_lines::add(const unread_lines& later, std::size_t offset) {
     for (const std::size_t line : later.named()) {
@@ -105,15 +104,27 @@ unread_lines for_each_history_entry_in_pieces(const log_text_source& read,
 }
 
 std::string log_lines::refusal(const std::filesystem::path& path) {
-    // Looked at before it is opened: opening a FIFO waits for a writer, and
-    // opening a device can do anything.
+    // Looked at before it is opened: opening a device can do anything.
     std::error_code ignored;
     const std::filesystem::file_status status = std::filesystem::status(path, ignored);
-    if (std::filesystem::is_directory(status)) return path_text(path) + ": is a folder";
+    if (std::filesystem::is_directory(status)) return refusal(path, platform::file_reader::refusal::folder);
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
-        return path_text(path) + ": not a regular file";
+        return refusal(path, platform::file_reader::refusal::not_regular);
     }
     return {};
+}
+
+std::string log_lines::refusal(const std::filesystem::path& path, platform::file_reader::refusal what) {
+    switch (what) {
+        case platform::file_reader::refusal::none: break;
+        case platform::file_reader::refusal::folder: return path_text(path) + ": is a folder";
+        case platform::file_reader::refusal::not_regular: return path_text(path) + ": not a regular file";
+    }
+    return {};
+}
+
+std::string log_lines::cut_short_error(const std::filesystem::path& path) {
+    return path_text(path) + ": cut short while it was read";
 }
 
 std::string log_lines::file_error(const std::filesystem::path& path, int error) {
@@ -124,6 +135,30 @@ log_file_reading for_each_history_entry_in_file(const std::filesystem::path& pat
                                                 const std::function<bool(const history_entry&)>& visit) {
     log_lines::no_plain_lines none;
     return log_lines::read_log_file_in_pieces(path, visit, none);
+}
+
+bool begins_as_history_log(const std::filesystem::path& path) {
+    // A line of a log is far shorter than this; a file that is no log (a
+    // picture, a CSV) shows it on its first line.
+    constexpr std::size_t enough = 4096;
+    std::string text(enough, '\0');
+    std::size_t got = 0;
+    const log_file_reading reading = log_lines::read_log_file(path, [&](const auto& read, unread_lines&) {
+        for (std::size_t n; got < enough && (n = read(text.data() + got, enough - got)) != 0;) got += n;
+    });
+    if (!reading.read_error.empty()) return false;
+    text.resize(got);
+    const std::size_t start = text.find_first_not_of(" \t\r\n");
+    if (start == std::string::npos) return false;
+    const std::size_t end = text.find('\n', start);
+    if (end == std::string::npos && got == enough) return false;  // a line longer than any log's
+    const std::string_view line = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
+    bool read_one = false;
+    const unread_lines unread = for_each_history_entry(line, [&](const history_entry&) {
+        read_one = true;
+        return true;
+    });
+    return read_one && unread.empty();
 }
 
 loaded_log load_history_log(const std::filesystem::path& path) {

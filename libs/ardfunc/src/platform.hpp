@@ -48,21 +48,35 @@ inline std::string temporary_name(const std::string& first_name) {
 
 // A file read from its start in pieces. Failures are errno values, on every
 // system, and never thrown: a log on a stick pulled mid-read is a value.
+// Only a regular file is read: it is opened without waiting (a FIFO put in
+// the file's place would wait for a writer) and what was opened is looked at
+// before anything is read; anything else is closed at once.
 class file_reader {
 public:
-    explicit file_reader(const std::filesystem::path& path);  // error() says whether it opened
+    explicit file_reader(const std::filesystem::path& path);  // error() and refused() say whether it opened
     ~file_reader();
     file_reader(const file_reader&) = delete;
     file_reader& operator=(const file_reader&) = delete;
+
+    // What the name led to, when it was no regular file.
+    enum class refusal { none, folder, not_regular };
+    refusal refused() const { return refused_; }
 
     // Up to `room` bytes into `into`: how many; 0 at the end, and after a
     // failure, which error() then names.
     std::size_t read(char* into, std::size_t room);
     int error() const { return error_; }
+    // Whether the file ended short of the size it had when it was opened:
+    // cut short while it was read.
+    bool cut_short() const { return cut_short_; }
 
 private:
     std::intptr_t handle_ = -1;
     int error_ = 0;
+    refusal refused_ = refusal::none;
+    std::uint64_t size_at_open_ = 0;
+    std::uint64_t read_so_far_ = 0;
+    bool cut_short_ = false;
 };
 
 // Makes the folder's entries (a name just given) survive a power cut.

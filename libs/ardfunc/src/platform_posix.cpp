@@ -161,12 +161,30 @@ void staged_file::replace_name(const std::string& name) {
 }
 
 file_reader::file_reader(const std::filesystem::path& path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Without waiting: a FIFO swapped in after the file was looked at would
+    // otherwise wait for a writer forever. No terminal becomes ours either.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         error_ = errno;
-    } else {
-        handle_ = fd;
+        return;
     }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        error_ = errno;
+    } else if (S_ISDIR(info.st_mode)) {
+        refused_ = refusal::folder;
+    } else if (!S_ISREG(info.st_mode)) {
+        refused_ = refusal::not_regular;
+    } else {
+        const int flags = ::fcntl(fd, F_GETFL);
+        if (flags < 0 || ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) error_ = errno;
+    }
+    if (error_ != 0 || refused_ != refusal::none) {
+        ::close(fd);
+        return;
+    }
+    handle_ = fd;
+    size_at_open_ = static_cast<std::uint64_t>(info.st_size);
 }
 
 file_reader::~file_reader() {
@@ -177,7 +195,14 @@ std::size_t file_reader::read(char* into, std::size_t room) {
     if (handle_ < 0 || error_ != 0) return 0;
     for (;;) {
         const ssize_t got = ::read(static_cast<int>(handle_), into, room);
-        if (got >= 0) return static_cast<std::size_t>(got);
+        if (got > 0) {
+            read_so_far_ += static_cast<std::uint64_t>(got);
+            return static_cast<std::size_t>(got);
+        }
+        if (got == 0) {
+            if (room != 0 && read_so_far_ < size_at_open_) cut_short_ = true;
+            return 0;
+        }
         if (errno != EINTR) {
             error_ = errno;
             return 0;

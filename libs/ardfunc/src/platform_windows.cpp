@@ -122,9 +122,26 @@ file_reader::file_reader(const std::filesystem::path& path) {
                                       nullptr, OPEN_EXISTING, FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
     if (file == INVALID_HANDLE_VALUE) {
         error_ = errno_of(::GetLastError());
-    } else {
-        handle_ = reinterpret_cast<std::intptr_t>(file);
+        return;
     }
+    // A pipe or a device put in the file's place is not read: a read of
+    // either can wait forever.
+    LARGE_INTEGER size{};
+    ::SetLastError(NO_ERROR);
+    const DWORD type = ::GetFileType(file);
+    if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != NO_ERROR) {
+        error_ = errno_of(::GetLastError());
+    } else if (type != FILE_TYPE_DISK) {
+        refused_ = refusal::not_regular;
+    } else if (!::GetFileSizeEx(file, &size)) {
+        error_ = errno_of(::GetLastError());
+    }
+    if (error_ != 0 || refused_ != refusal::none) {
+        ::CloseHandle(file);
+        return;
+    }
+    handle_ = reinterpret_cast<std::intptr_t>(file);
+    size_at_open_ = static_cast<std::uint64_t>(size.QuadPart);
 }
 
 file_reader::~file_reader() {
@@ -139,6 +156,8 @@ std::size_t file_reader::read(char* into, std::size_t room) {
         error_ = errno_of(::GetLastError());
         return 0;
     }
+    read_so_far_ += got;
+    if (got == 0 && chunk != 0 && read_so_far_ < size_at_open_) cut_short_ = true;
     return got;
 }
 

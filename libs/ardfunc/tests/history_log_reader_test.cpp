@@ -166,6 +166,21 @@ TEST(HistoryLogReader, UnreadLinesNameTheFirstFewAndCountTheRest) {
         EXPECT_EQ(unread.text(), r.text);
         EXPECT_EQ(unread.count(), r.lines.size());
     }
+    // Counts of every length of digits, grouped by thousands, no group empty.
+    for (const std::size_t more : {std::size_t{999}, std::size_t{1000}, std::size_t{999'999}}) {
+        unread_lines unread;
+        for (std::size_t line = 1; line <= 3 + more; ++line) unread.add(line);
+        EXPECT_EQ(unread.text(), "lines not read: 1, 2, 3 and " + grouped_by_thousands(more) + " more");
+    }
+    struct grouped {
+        std::size_t n;
+        const char* text;
+    };
+    for (const grouped& g : {grouped{0, "0"}, grouped{7, "7"}, grouped{999, "999"}, grouped{1000, "1,000"},
+                             grouped{65'536, "65,536"}, grouped{999'999, "999,999"}, grouped{1'000'000, "1,000,000"},
+                             grouped{4'999'997, "4,999,997"}}) {
+        EXPECT_EQ(grouped_by_thousands(g.n), g.text);
+    }
     // Five million lines cost what three do.
     unread_lines many;
     many.add(3);
@@ -358,6 +373,8 @@ TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
     std::filesystem::create_symlink(log, link);
     const auto fifo_link = folder.path() / "fifo link.txt";
     std::filesystem::create_symlink(fifo, fifo_link);
+    // A log that another program swaps for a FIFO between the loader's look and its open.
+    const auto swapped = folder.path() / "swapped.txt";
     struct row {
         std::filesystem::path path;
         std::string read_error;
@@ -367,20 +384,51 @@ TEST(HistoryLogReader, RefusesWhatIsNotARegularFileWithoutOpeningIt) {
         {fifo, fifo.string() + ": not a regular file", 0},
         {fifo_link, fifo_link.string() + ": not a regular file", 0},
         {"/dev/null", "/dev/null: not a regular file", 0},
+        {swapped, swapped.string() + ": not a regular file", 0},
         {link, "", 4},
     };
+    test_support::simulated_file_system disk(true, true);
     for (const row& r : rows) {
         SCOPED_TRACE(r.path.string());
-        // Opening a FIFO waits for a writer: if the loader opens it, a writer
-        // is sent after a while so that the test ends, failed.
+        std::filesystem::remove(swapped);
+        std::ofstream(swapped, std::ios::binary) << example_log;
+        test_support::faults().fifo_after_look_prefix = "swapped";
+        // Opening a FIFO waits for a writer: if the loader opens it so, a
+        // writer is sent long after it should have ended, so that the test
+        // ends, failed.
         auto loading = std::async(std::launch::async, [&r] { return load_history_log(r.path); });
-        if (loading.wait_for(std::chrono::seconds(5)) == std::future_status::timeout) {
+        if (loading.wait_for(std::chrono::seconds(30)) == std::future_status::timeout) {
             ADD_FAILURE() << "the loader opened it and waits";
-            ::close(::open(fifo.c_str(), O_WRONLY | O_NONBLOCK));
+            ::close(::open(r.path.c_str(), O_WRONLY));
         }
         const loaded_log got = loading.get();
         EXPECT_EQ(got.read_error, r.read_error);
         EXPECT_EQ(got.contents.entries.size(), r.entries);
+    }
+}
+
+TEST(HistoryLogReader, AFileCutShortWhileItIsReadIsNamedAndWhatWasReadKept) {
+    test_support::temp_folder folder;
+    std::string text;
+    for (int n = 1; text.size() < (3u << 20); ++n) text += std::to_string(n) + " 1-2-3 4:5  LOCKOUT ISSUED: 1.\r\n";
+    const auto path = folder.path() / "cut.txt";
+    const history_log_contents whole = read_history_log(text);
+
+    test_support::simulated_file_system disk(true, true);
+    for (const bool cut : {true, false}) {
+        SCOPED_TRACE(cut ? "cut at 1 MB while read" : "read whole");
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
+        test_support::faults().cut_short_prefix = cut ? "cut" : "";
+        test_support::faults().failing_read_from = 1 << 20;
+        const loaded_log loaded = load_history_log(path);
+        EXPECT_EQ(loaded.read_error, cut ? path.string() + ": cut short while it was read" : "");
+        if (cut) {
+            ASSERT_GE(loaded.contents.entries.size(), (1u << 20) / 40);
+            ASSERT_LT(loaded.contents.entries.size(), whole.entries.size() / 2);
+            EXPECT_TRUE(std::equal(loaded.contents.entries.begin(), loaded.contents.entries.end(), whole.entries.begin()));
+        } else {
+            EXPECT_EQ(loaded.contents.entries, whole.entries);
+        }
     }
 }
 #endif

@@ -88,11 +88,28 @@ extern "C" int fsync(int fd) {
 }
 
 extern "C" ssize_t read(int fd, void* into, std::size_t size) {
-    const test_support::file_system_faults& f = test_support::faults();
+    test_support::file_system_faults& f = test_support::faults();
     if (!f.failing_read_prefix.empty() && named_with(fd, f.failing_read_prefix) &&
         ::lseek(fd, 0, SEEK_CUR) >= f.failing_read_from) {
         return refuse(EIO);
     }
+    if (!f.cut_short_prefix.empty() && named_with(fd, f.cut_short_prefix) &&
+        ::lseek(fd, 0, SEEK_CUR) >= f.failing_read_from) {
+        ::truncate(std::filesystem::read_symlink("/proc/self/fd/" + std::to_string(fd)).c_str(), f.failing_read_from);
+    }
     static const auto c_read = real<ssize_t (*)(int, void*, std::size_t)>("read");
     return c_read(fd, into, size);
+}
+
+extern "C" int stat(const char* path, struct stat* info) noexcept {
+    static const auto c_stat = real<int (*)(const char*, struct stat*)>("stat");
+    const int result = c_stat(path, info);
+    std::string& prefix = test_support::faults().fifo_after_look_prefix;
+    if (result == 0 && !prefix.empty() && S_ISREG(info->st_mode) &&
+        std::filesystem::path(path).filename().string().starts_with(prefix)) {
+        prefix.clear();
+        ::unlink(path);
+        ::mkfifo(path, 0600);
+    }
+    return result;
 }

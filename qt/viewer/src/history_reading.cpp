@@ -5,7 +5,6 @@
 #include "ardfunc/path_text.hpp"
 
 #include <algorithm>
-#include <fstream>
 #include <set>
 #include <new>
 #include <system_error>
@@ -29,27 +28,7 @@ bool named_as_dump(const std::filesystem::path& file) {
     return name.rfind("histoy log ", 0) == 0 && ends_with_txt(name);
 }
 
-bool reads_as_log(const std::filesystem::path& file) {
-    // A line of a log is far shorter than this; a file that is no log (a
-    // picture, a CSV) shows it on its first line.
-    constexpr std::size_t enough = 4096;
-    std::ifstream in(file, std::ios::binary);
-    if (!in) return false;
-    std::string text(enough, '\0');
-    in.read(text.data(), static_cast<std::streamsize>(text.size()));
-    text.resize(static_cast<std::size_t>(in.gcount()));
-    const std::size_t start = text.find_first_not_of(" \t\r\n");
-    if (start == std::string::npos) return false;
-    const std::size_t end = text.find('\n', start);
-    if (end == std::string::npos && text.size() == enough) return false;  // a line longer than any log's
-    const std::string_view line = std::string_view(text).substr(start, end == std::string::npos ? std::string::npos : end - start);
-    bool read_one = false;
-    const auto unread = ardfunc::for_each_history_entry(line, [&](const ardfunc::history_entry&) {
-        read_one = true;
-        return true;
-    });
-    return read_one && unread.empty();
-}
+bool reads_as_log(const std::filesystem::path& file) { return ardfunc::begins_as_history_log(file); }
 
 folder_logs logs_in_folder(const std::filesystem::path& folder) {
     folder_logs found;
@@ -57,11 +36,15 @@ folder_logs logs_in_folder(const std::filesystem::path& folder) {
     std::filesystem::directory_iterator it(folder, error), end;
     for (; !error && it != end; it.increment(error)) {
         const std::filesystem::path& path = it->path();
-        std::error_code ignored;
-        if (!it->is_regular_file(ignored)) continue;
+        // A file named as a dump is read whatever it is, so that one that is
+        // no log (a FIFO, a folder, a link that loops) is named as it is
+        // when named alone; the reading never opens such a thing.
         if (named_as_dump(path)) {
             found.dumps.push_back(path);
-        } else if (path.filename().string().rfind('.', 0) != 0 && reads_as_log(path)) {
+            continue;
+        }
+        std::error_code ignored;
+        if (it->is_regular_file(ignored) && path.filename().string().rfind('.', 0) != 0 && reads_as_log(path)) {
             found.others.push_back(path);
         }
     }
@@ -165,7 +148,7 @@ std::size_t reading_threads(std::size_t count) {
 }
 
 std::optional<history_reading> read_sources(const std::vector<std::filesystem::path>& sources, const log_reader& read,
-                                            reading_control& control) {
+                                            reading_control& control, repeats_shown repeated) {
     history_reading result;
     // Every file to read, each once however it was named.
     std::vector<log_to_read> files;
@@ -254,16 +237,16 @@ std::optional<history_reading> read_sources(const std::vector<std::filesystem::p
     for (std::size_t s = 0; s < sources.size(); ++s) {
         if (source_read[s]) result.opened.push_back(sources[s]);
     }
-    result.shown = history_of(std::move(logs), shown, std::move(built));
+    result.shown = history_of(std::move(logs), shown, std::move(built), repeated);
     return result;
 }
 
 }  // namespace
 
 std::optional<history_reading> read_history(const std::vector<std::filesystem::path>& sources, const log_reader& read,
-                                            reading_control& control) {
+                                            reading_control& control, repeats_shown repeated) {
     try {
-        return read_sources(sources, read, control);
+        return read_sources(sources, read, control, repeated);
     } catch (const std::bad_alloc&) {
         history_reading failed;
         failed.failures.push_back(sources.size() == 1 ? too_large_text(sources.front())

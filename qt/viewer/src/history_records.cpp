@@ -4,9 +4,7 @@
 
 #include <QDateTime>
 #include <algorithm>
-#include <atomic>
 #include <cmath>
-#include <thread>
 
 #include "ardfunc/calendar.hpp"
 #include "ardfunc/repeated_records.hpp"
@@ -90,7 +88,7 @@ void record_builder::keep_first(std::size_t count) {
 }
 
 log_order log_order_of(const std::filesystem::path& path) {
-    log_order order{-1, path.filename().string(), path};
+    log_order order{-1, 1, path.filename().string(), path};
     // "histoy log DD-MM-YYYY HH-MM..." gives YYYYMMDDHHMM, comparable as a number.
     static constexpr std::string_view prefix = "histoy log ";
     static constexpr std::string_view form = "DD-MM-YYYY HH-MM";
@@ -107,13 +105,26 @@ log_order log_order_of(const std::filesystem::path& path) {
         return v;
     };
     order.dump_time = (((number(6, 4) * 100 + number(3, 2)) * 100 + number(0, 2)) * 100 + number(11, 2)) * 100 + number(14, 2);
+    // A later dump of the same minute: "... HH-MM (2).txt", "(3)" ... as the
+    // dumps name them when the name is taken.
+    std::string_view rest = std::string_view(name).substr(prefix.size() + form.size());
+    if (rest.starts_with(" (") && rest.ends_with(").txt")) {
+        rest = rest.substr(2, rest.size() - 2 - 5);
+        long long copy = 0;
+        const bool digits = !rest.empty() && rest.size() <= 9 && rest.front() != '0' &&
+                            std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; });
+        for (char c : rest) copy = copy * 10 + (c - '0');
+        if (digits) order.copy = copy;
+    }
     return order;
 }
 
 bool operator<(const log_order& a, const log_order& b) {
-    // Dumps first, by time; then the others.
+    // Dumps first, by time, those of one minute in the order they were
+    // written; then the others.
     if ((a.dump_time < 0) != (b.dump_time < 0)) return a.dump_time >= 0;
     if (a.dump_time != b.dump_time) return a.dump_time < b.dump_time;
+    if (a.copy != b.copy) return a.copy < b.copy;
     if (a.name != b.name) return a.name < b.name;
     return a.path < b.path;
 }
@@ -134,23 +145,48 @@ void place_undated(history_on_show& shown) {
 
 namespace {
 
-// Each repeats' rule's share of the records: those of some stamps and
-// numbers. A record and its repeat have the same, and so the same share.
-std::size_t share_of(const viewer_record& r, std::size_t shares) {
-    const std::array<int, 5> stamp = r.stamp();
-    std::uint64_t key = static_cast<std::uint64_t>(r.number());
-    for (int t : stamp) key = key * 1'000'003 + static_cast<std::uint64_t>(t);
-    key ^= key >> 29;
-    key *= 0xbf58476d1ce4e5b9ULL;
-    key ^= key >> 32;
-    return static_cast<std::size_t>(key % shares);
+// What the rule of repeated records found of the logs on show.
+struct rule_outcome {
+    std::vector<log_repeat> repeats;
+    std::vector<merged_repeats> merged;
+    std::vector<kept_in_doubt> doubts;
+};
+
+// The rule over `lengths.size()` logs in their order, `record_at(log, place)`
+// giving each log's records from its first; `leave_out(log, place)` is told
+// each record shown in an earlier log.
+template <typename RecordAt, typename LeaveOut>
+rule_outcome judge_logs(const std::vector<std::size_t>& lengths, RecordAt record_at, LeaveOut leave_out) {
+    rule_outcome found;
+    found.repeats.resize(lengths.size());
+    ardfunc::repeated_records rule;
+    for (std::size_t log = 0; log < lengths.size(); ++log) {
+        rule.start_log();
+        for (std::size_t place = 0; place < lengths[log]; ++place) rule.add(record_at(log, place).entry());
+        const ardfunc::log_repeats v = rule.end_log();
+        const int shown_log = static_cast<int>(log);
+        if (v.earlier_log) {
+            const int earlier = static_cast<int>(*v.earlier_log);
+            found.repeats[log] = {earlier, v.held};
+            for (std::size_t place = 0; place < v.held; ++place) {
+                if (v.counts_once(place, record_at(log, place).stamp())) leave_out(log, place);
+            }
+            if (v.repeated != 0) found.merged.push_back({shown_log, earlier, static_cast<long long>(v.repeated)});
+            if (v.kept_alike != 0) {
+                found.doubts.push_back({kept_in_doubt::no_real_moment, shown_log, earlier, static_cast<long long>(v.kept_alike)});
+            }
+        }
+        if (v.begins_alike) found.doubts.push_back({kept_in_doubt::begins_alike, shown_log, static_cast<int>(*v.begins_alike), 0});
+    }
+    return found;
 }
 
 }  // namespace
 
 history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vector<bool>& kept,
-                           std::vector<record_builder> built) {
+                           std::vector<record_builder> built, repeats_shown repeated) {
     history_on_show shown;
+    shown.repeated = repeated;
     // Logs that are not shown drop out: the others' indices close up.
     std::vector<int> shown_index(logs.size(), -1);
     for (std::size_t l = 0; l < logs.size(); ++l) {
@@ -166,64 +202,32 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vec
     }
     shown.dated = shown.dated && count > 0;
 
-    // The repeats: each share's rule sees every log start, and its own
-    // records in the logs' order. A byte a record says whether it goes.
-    std::vector<std::vector<unsigned char>> repeated(built.size());
-    std::vector<std::size_t> first_of(built.size() + 1, 0);  // of each builder's records, counted across them
-    for (std::size_t b = 0; b < built.size(); ++b) {
-        repeated[b].assign(built[b].records.size(), 0);
-        first_of[b + 1] = first_of[b] + built[b].records.size();
-    }
-    const std::size_t shares =
-        std::clamp<std::size_t>(count / 50'000, 1, std::min<std::size_t>(8, std::max(1u, std::thread::hardware_concurrency())));
-    // Each share's records, counted across builders, in order.
-    std::vector<std::vector<std::uint32_t>> of_share(shares);
-    if (shares > 1) {
-        for (std::size_t b = 0; b < built.size(); ++b) {
-            for (std::size_t i = 0; i < built[b].records.size(); ++i) {
-                of_share[share_of(built[b].records[i], shares)].push_back(static_cast<std::uint32_t>(first_of[b] + i));
-            }
-        }
-    }
-    std::vector<std::map<std::pair<int, int>, long long>> merged(shares);
-    const auto find_repeats = [&](std::size_t share) {
-        ardfunc::repeated_records repeats;
-        repeats.reserve(shares > 1 ? of_share[share].size() : count);
-        std::size_t started = 0;  // logs
-        std::size_t b = 0;
-        const auto look_at = [&](std::size_t i) {
-            const viewer_record& r = built[b].records[i];
-            const auto log = static_cast<std::size_t>(r.log());
-            for (; started <= log; ++started) {
-                if (kept[started]) repeats.start_log();
-            }
-            if (const auto earlier = repeats.earlier_log(r.entry())) {
-                repeated[b][i] = 1;
-                ++merged[share][{shown_index[log], static_cast<int>(*earlier)}];
-            }
-        };
-        if (shares == 1) {
-            for (b = 0; b < built.size(); ++b) {
-                for (std::size_t i = 0; i < built[b].records.size(); ++i) look_at(i);
-            }
-            return;
-        }
-        for (const std::uint32_t at : of_share[share]) {
-            while (at >= first_of[b + 1]) ++b;
-            look_at(at - first_of[b]);
-        }
+    // Where each log's records are: a builder holds whole logs, in order. A
+    // byte a record says whether it goes, as an earlier log's.
+    struct records_of_log {
+        std::size_t builder = 0, first = 0;
     };
-    {
-        std::vector<std::jthread> threads;
-        for (std::size_t share = 1; share < shares; ++share) threads.emplace_back(find_repeats, share);
-        find_repeats(0);
+    std::vector<records_of_log> where(shown.logs.size());
+    std::vector<std::size_t> lengths(shown.logs.size(), 0);
+    std::vector<std::vector<unsigned char>> repeated_here(built.size());
+    for (std::size_t b = 0; b < built.size(); ++b) {
+        repeated_here[b].assign(built[b].records.size(), 0);
+        for (std::size_t i = 0; i < built[b].records.size(); ++i) {
+            const auto log = static_cast<std::size_t>(shown_index[static_cast<std::size_t>(built[b].records[i].log())]);
+            if (lengths[log]++ == 0) where[log] = {b, i};
+        }
     }
-    of_share = {};
-    std::map<std::pair<int, int>, long long> all_merged;
-    for (const auto& m : merged) {
-        for (const auto& [logs_of, records] : m) all_merged[logs_of] += records;
+    if (repeated == repeats_shown::once) {
+        rule_outcome found = judge_logs(
+            lengths,
+            [&](std::size_t log, std::size_t place) -> const viewer_record& {
+                return built[where[log].builder].records[where[log].first + place];
+            },
+            [&](std::size_t log, std::size_t place) { repeated_here[where[log].builder][where[log].first + place] = 1; });
+        shown.repeats = std::move(found.repeats);
+        shown.merged = std::move(found.merged);
+        shown.doubts = std::move(found.doubts);
     }
-    for (const auto& [logs_of, records] : all_merged) shown.merged.push_back({logs_of.first, logs_of.second, records});
 
     // The records kept, taken over builder by builder.
     records_of_units units;
@@ -237,7 +241,7 @@ history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vec
     for (std::size_t b = 0; b < built.size(); ++b) {
         const std::vector<viewer_record>& records = in_place ? shown.records : built[b].records;
         for (std::size_t i = 0; i < records.size(); ++i) {
-            if (repeated[b][i]) continue;
+            if (repeated_here[b][i]) continue;
             viewer_record r = records[i];
             r.set_log(shown_index[static_cast<std::size_t>(r.log())]);
             if (const auto unit = r.unit()) units.add(*unit, static_cast<int>(kept_records));
@@ -264,23 +268,67 @@ int largest_log(const history_on_show& shown) {
 }
 
 void drop_log(history_on_show& shown, int log) {
-    std::erase_if(shown.records, [log](const viewer_record& r) { return r.log() == log; });
-    for (viewer_record& r : shown.records) {
-        if (r.log() > log) r.set_log(r.log() - 1);
+    const std::size_t logs = shown.logs.size();
+    // Each log's records as it holds them, as indices into the records: its
+    // own, and where it left out an earlier log's records, those.
+    std::vector<std::vector<std::uint32_t>> own(logs), whole(logs);
+    for (std::size_t i = 0; i < shown.records.size(); ++i) own[static_cast<std::size_t>(shown.records[i].log())].push_back(static_cast<std::uint32_t>(i));
+    for (std::size_t l = 0; l < logs; ++l) {
+        const log_repeat repeat = shown.repeats.empty() ? log_repeat{} : shown.repeats[l];
+        if (repeat.earlier_log < 0) {
+            whole[l] = std::move(own[l]);
+            continue;
+        }
+        const std::vector<std::uint32_t>& earlier = whole[static_cast<std::size_t>(repeat.earlier_log)];
+        std::size_t next_own = 0;
+        whole[l].reserve(repeat.held + own[l].size());
+        for (std::size_t place = 0; place < repeat.held; ++place) {
+            const bool shown_there = ardfunc::stamp_is_real_moment(shown.records[earlier[place]].stamp());
+            whole[l].push_back(shown_there ? earlier[place] : own[l][next_own++]);
+        }
+        whole[l].insert(whole[l].end(), own[l].begin() + static_cast<long>(next_own), own[l].end());
+        std::vector<std::uint32_t>().swap(own[l]);
     }
+    whole.erase(whole.begin() + log);
     shown.logs.erase(shown.logs.begin() + log);
-    std::erase_if(shown.merged, [log](const merged_repeats& m) { return m.log == log || m.earlier_log == log; });
-    for (merged_repeats& m : shown.merged) {
-        if (m.log > log) --m.log;
-        if (m.earlier_log > log) --m.earlier_log;
+
+    // The rule again over the logs that stay, and their records that it keeps.
+    std::vector<std::vector<unsigned char>> repeated_here(whole.size());
+    std::vector<std::size_t> lengths(whole.size());
+    for (std::size_t l = 0; l < whole.size(); ++l) {
+        lengths[l] = whole[l].size();
+        repeated_here[l].assign(whole[l].size(), 0);
     }
+    shown.merged.clear();
+    shown.doubts.clear();
+    if (shown.repeated == repeats_shown::once) {
+        rule_outcome found = judge_logs(
+            lengths, [&](std::size_t l, std::size_t place) -> const viewer_record& { return shown.records[whole[l][place]]; },
+            [&](std::size_t l, std::size_t place) { repeated_here[l][place] = 1; });
+        shown.repeats = std::move(found.repeats);
+        shown.merged = std::move(found.merged);
+        shown.doubts = std::move(found.doubts);
+    }
+    std::size_t kept = 0;
+    for (const auto& flags : repeated_here) kept += static_cast<std::size_t>(std::count(flags.begin(), flags.end(), 0));
+    std::vector<viewer_record> records;
+    records.reserve(kept);
+    for (std::size_t l = 0; l < whole.size(); ++l) {
+        for (std::size_t place = 0; place < whole[l].size(); ++place) {
+            if (repeated_here[l][place]) continue;
+            viewer_record r = shown.records[whole[l][place]];
+            r.set_log(static_cast<int>(l));
+            records.push_back(r);
+        }
+    }
+    shown.records = std::move(records);
     // Its records had places and gaps among the others'.
     if (!shown.dated) place_undated(shown);
     shown.missing.clear();
     find_gaps(shown);
 }
 
-history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs) {
+history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs, repeats_shown repeated) {
     std::stable_sort(logs.begin(), logs.end(), [](const auto& a, const auto& b) { return log_order_before(a.path, b.path); });
     std::vector<record_builder> built(1);
     std::vector<bool> kept(logs.size());
@@ -289,7 +337,7 @@ history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs) {
         for (const history_entry& e : logs[l].contents.entries) built[0].add(static_cast<int>(l), e);
         std::vector<history_entry>().swap(logs[l].contents.entries);
     }
-    return history_of(std::move(logs), kept, std::move(built));
+    return history_of(std::move(logs), kept, std::move(built), repeated);
 }
 
 }  // namespace viewer

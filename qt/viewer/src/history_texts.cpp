@@ -137,6 +137,28 @@ QString merged_text(const history_on_show& shown) {
     return text;
 }
 
+// Records alike another log's that the rule kept, the first few named.
+QString doubts_text(const history_on_show& shown) {
+    constexpr std::size_t named = 3;
+    QStringList logs;
+    for (std::size_t i = 0; i < std::min(shown.doubts.size(), named); ++i) {
+        const kept_in_doubt& d = shown.doubts[i];
+        const QString log = log_name(shown.logs[static_cast<std::size_t>(d.log)]);
+        const QString earlier = log_name(shown.logs[static_cast<std::size_t>(d.earlier_log)]);
+        if (d.kind == kept_in_doubt::begins_alike) {
+            logs << QString("%1 begins as %2 does but does not hold it whole").arg(log, earlier);
+        } else {
+            logs << QString("%1 holds %2 with %3 alike at their places, whose stamps are no real moment")
+                        .arg(log, earlier, count_text(d.records, "record", "records"));
+        }
+    }
+    QString text = "Kept in each log, as they may be two units' records: " + logs.join("; ");
+    if (shown.doubts.size() > named) {
+        text += "; and " + count_text(static_cast<long long>(shown.doubts.size() - named), "more log", "more logs");
+    }
+    return text;
+}
+
 }  // namespace
 
 QString summary_text(const history_on_show& shown) {
@@ -184,6 +206,10 @@ QString summary_text(const history_on_show& shown) {
     parts << (unread.isEmpty() ? QString("every line read") : unread.join("; "));
     QString text = parts.join(" · ");
     if (!shown.merged.empty()) text += '\n' + merged_text(shown);
+    if (!shown.doubts.empty()) text += '\n' + doubts_text(shown);
+    if (shown.repeated == repeats_shown::in_every_log && shown.logs.size() > 1) {
+        text += "\nEvery log's records counted as they stand in it, those two dumps share in both";
+    }
     if (!shown.gaps.empty()) text += '\n' + gaps_text(shown);
     return text;
 }

@@ -26,44 +26,60 @@ namespace {
 
 const QString recent_logs_key = "viewer/recent_logs";
 
+// Each path as the system gave it (window_basics::path_setting): a name that
+// is no UTF-8 is opened again as it was.
 void remember_recent(QSettings& settings, const std::vector<std::filesystem::path>& sources) {
-    const QStringList before = recent_logs();
-    QStringList recent = before;
+    const std::vector<std::filesystem::path> before = recent_logs();
+    std::vector<std::filesystem::path> recent = before;
     for (const auto& source : sources) {
-        // As the system writes paths: C:\Users\... on Windows.
-        const QString absolute = QDir::toNativeSeparators(QFileInfo(file_names::to_qstring(source)).absoluteFilePath());
-        recent.removeAll(absolute);
-        recent.prepend(absolute);
+        std::error_code ignored;
+        const std::filesystem::path absolute = std::filesystem::absolute(source, ignored).make_preferred();
+        std::erase(recent, absolute);
+        recent.insert(recent.begin(), absolute);
     }
-    recent = recent.mid(0, recent_log_count);
-    if (recent != before) settings.setValue(recent_logs_key, recent);
+    if (recent.size() > std::size_t{recent_log_count}) recent.resize(std::size_t{recent_log_count});
+    if (recent == before) return;
+    QVariantList stored;
+    for (const auto& path : recent) stored << window_basics::path_setting(path);
+    settings.setValue(recent_logs_key, stored);
 }
 
 }  // namespace
 
-QStringList recent_logs() {
+std::vector<std::filesystem::path> recent_logs() {
     const QVariant stored = QSettings().value(recent_logs_key);
     // A list, or a single name; anything else is no list of ours.
-    const QStringList all = stored.typeId() == QMetaType::QString ? QStringList{stored.toString()} : stored.toStringList();
-    QStringList recent;
-    for (const QString& path : all) {
-        if (recent.size() == recent_log_count) break;
-        if (path.isEmpty() || path.size() > longest_recent_path || recent.contains(path)) continue;
-        recent << path;
+    QVariantList all;
+    if (stored.typeId() == QMetaType::QString || stored.typeId() == QMetaType::QByteArray) {
+        all << stored;
+    } else if (stored.canConvert<QVariantList>()) {
+        all = stored.toList();
+    }
+    std::vector<std::filesystem::path> recent;
+    for (const QVariant& entry : all) {
+        if (recent.size() == std::size_t{recent_log_count}) break;
+        const std::optional<std::filesystem::path> path = window_basics::path_of_setting(entry, longest_recent_path);
+        if (!path || path->empty() || std::find(recent.begin(), recent.end(), *path) != recent.end()) continue;
+        recent.push_back(*path);
     }
     // What is out of bounds goes, so that it costs the next start nothing.
-    if (all.size() != recent.size()) QSettings().setValue(recent_logs_key, recent);
+    if (static_cast<std::size_t>(all.size()) != recent.size()) {
+        QVariantList kept;
+        for (const auto& path : recent) kept << window_basics::path_setting(path);
+        QSettings().setValue(recent_logs_key, kept);
+    }
     return recent;
 }
 
 void viewer_window::fill_recent_menu() {
     recent_menu_->clear();
-    const QStringList recent = recent_logs();
-    for (const QString& path : recent) {
-        recent_menu_->addAction(path, this, [this, path] { open_logs(QStringList{path}); });
+    const std::vector<std::filesystem::path> recent = recent_logs();
+    for (const std::filesystem::path& path : recent) {
+        recent_menu_->addAction(QDir::toNativeSeparators(file_names::to_qstring(path)), this,
+                                [this, path] { open_logs(std::vector<std::filesystem::path>{path}); });
     }
     // A disabled submenu never opens, so it is filled whenever the list may change.
-    recent_menu_->setEnabled(!recent.isEmpty());
+    recent_menu_->setEnabled(!recent.empty());
 }
 
 // Shared by the window and the thread that reads; the thread may outlive the
@@ -119,13 +135,13 @@ std::optional<history_reading> viewer_window::read_in_background(const std::vect
             progress_.changed();
         });
     };
-    std::thread([reading, sources, read = read_log_]() noexcept {
+    std::thread([reading, sources, read = read_log_, repeated = repeats()]() noexcept {
         // Nothing thrown here may end the program: read_history throws
         // nothing, and anything else (memory running out) ends this reading only.
         std::optional<history_reading> result;
         bool failed = false;
         try {
-            result = read_history(sources, read, reading->control);
+            result = read_history(sources, read, reading->control, repeated);
         } catch (...) {
             failed = true;
         }

@@ -29,6 +29,13 @@
 
 namespace viewer {
 
+namespace {
+
+// Whether View > Count Every Record in Every Log is on.
+const QString every_record_key = "viewer/every_record";
+
+}  // namespace
+
 using ardfunc::history_event;
 
 viewer_window::viewer_window(QWidget* parent)
@@ -213,10 +220,26 @@ void viewer_window::build_menus() {
     // Back from anywhere in the window, as a browser goes back.
     auto* back = new QShortcut(QKeySequence::Back, this);
     QObject::connect(back, &QShortcut::activated, zoom.back, &QAction::trigger);
+    view->addSeparator();
+    every_record_ = view->addAction("Count &Every Record in Every Log");
+    every_record_->setObjectName("every_record");
+    every_record_->setCheckable(true);
+    every_record_->setChecked(settings_->value(every_record_key, false).toBool());
+    every_record_->setStatusTip("Each log's records as they stand in it; off, the records a later dump shares "
+                                "with an earlier dump it holds whole are counted once");
+    QObject::connect(every_record_, &QAction::toggled, this, [this](bool on) {
+        settings_->setValue(every_record_key, on);
+        // The logs on show are read again, their records counted so.
+        if (!sources_.empty()) open_logs(std::vector<std::filesystem::path>(sources_));
+    });
     menuBar()->addMenu("&Help")->addAction(window_basics::about_action(
         this, {"History viewer",
                "Logs are written by slave-config and master-panel, into the folder each was started from.",
                "History viewer"}));
+}
+
+repeats_shown viewer_window::repeats() const {
+    return every_record_ != nullptr && every_record_->isChecked() ? repeats_shown::in_every_log : repeats_shown::once;
 }
 
 void viewer_window::set_title() {

@@ -4,6 +4,10 @@
 // (memory too), and a cancel that stops the log being read.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
+
 #include <atomic>
 #include <chrono>
 #include <fstream>
@@ -98,6 +102,42 @@ TEST(HistoryReading, AFolderWithoutLogsIsNamed) {
     EXPECT_TRUE(got->opened.empty());
 }
 
+#ifndef _WIN32  // FIFOs and links are made with POSIX calls
+TEST(HistoryReading, AFolderNamesWhatItSkipsAmongTheFilesNamedAsDumps) {
+    test_support::temp_folder folder;
+    const fs::path good = write_dump(folder.path(), 1);
+    const fs::path fifo = folder.path() / "histoy log 02-06-2026 00-00.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const fs::path subfolder = folder.path() / "histoy log 03-06-2026 00-00.txt";
+    fs::create_directory(subfolder);
+    const fs::path looping = folder.path() / "histoy log 04-06-2026 00-00.txt";
+    fs::create_symlink(looping.filename(), looping);
+    // Not named as a dump: passed over in silence, as ever.
+    ASSERT_EQ(::mkfifo((folder.path() / "pipe").c_str(), 0600), 0);
+
+    struct skipped {
+        fs::path path;
+        const char* reason;
+    };
+    const skipped expected[] = {{fifo, "not a regular file"},
+                                {subfolder, "is a folder"},
+                                {looping, "Too many levels of symbolic links"}};
+    std::vector<std::string> failures;
+    for (const skipped& e : expected) failures.push_back(ardfunc::path_text(e.path) + ": " + e.reason);
+
+    const auto got = read({folder.path()});
+    ASSERT_TRUE(got);
+    EXPECT_EQ(names_of(got->shown), std::vector<std::string>{good.filename().string()});
+    EXPECT_EQ(got->failures, failures);
+    // As each that is no folder (which opens as one) is named when opened alone.
+    for (const std::size_t i : {0u, 2u}) {
+        const auto one = read({expected[i].path});
+        ASSERT_TRUE(one);
+        EXPECT_EQ(one->failures, std::vector<std::string>{failures[i]});
+    }
+}
+#endif
+
 TEST(HistoryReading, ALogNamedTwiceOrWithItsFolderIsReadOnce) {
     test_support::temp_folder folder;
     const fs::path log = write_dump(folder.path(), 1);
@@ -126,6 +166,13 @@ TEST(HistoryReading, WhatFirstLinesReadAsALog) {
         EXPECT_EQ(viewer::reads_as_log(path), c.log) << c.text;
     }
     EXPECT_FALSE(viewer::reads_as_log(folder.path() / "missing.txt"));
+    // A long first line: no log's.
+    EXPECT_FALSE(viewer::reads_as_log(write(folder.path() / "f.txt", "1 1-2-3 4:5 " + std::string(5000, 'x') + "\n")));
+#ifndef _WIN32
+    // A FIFO is not opened to wait for a writer.
+    ASSERT_EQ(::mkfifo((folder.path() / "fifo.txt").c_str(), 0600), 0);
+    EXPECT_FALSE(viewer::reads_as_log(folder.path() / "fifo.txt"));
+#endif
     EXPECT_TRUE(viewer::named_as_dump("x/histoy log 17-12-2026 11-20.txt"));
     EXPECT_TRUE(viewer::named_as_dump("histoy log copy.TXT"));
     EXPECT_FALSE(viewer::named_as_dump("history log 17-12-2026 11-20.txt"));

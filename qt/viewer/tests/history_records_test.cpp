@@ -194,11 +194,15 @@ TEST(HistoryRecords, CountsAreGroupedByThousandsAndNamedInTheirNumber) {
 TEST(HistoryRecords, DumpsFollowOneAnotherByTheTimeInTheirNamesThenOtherLogsByName) {
     std::vector<std::filesystem::path> names = {
         "z.txt", "histoy log 02-01-2026 00-00.txt", "a/histoy log 01-01-2026 00-00 (2).txt", "histoy log x.txt",
-        "b/histoy log 31-12-2025 23-59.txt", "a.txt", "histoy log 01-01-2026 00-00.txt", "histoy log 01-02-2025 00-00.txt"};
+        "b/histoy log 31-12-2025 23-59.txt", "a.txt", "histoy log 01-01-2026 00-00.txt", "histoy log 01-02-2025 00-00.txt",
+        "histoy log 01-01-2026 00-00 (10).txt", "histoy log 01-01-2026 00-00 (3).txt", "histoy log 01-01-2026 00-00 (x).txt"};
     std::sort(names.begin(), names.end(), viewer::log_order_before);
     EXPECT_EQ(names, (std::vector<std::filesystem::path>{
                          "histoy log 01-02-2025 00-00.txt", "b/histoy log 31-12-2025 23-59.txt",
-                         "a/histoy log 01-01-2026 00-00 (2).txt", "histoy log 01-01-2026 00-00.txt",  // then by name
+                         // Dumps of one minute as they were written, whatever their folders.
+                         "histoy log 01-01-2026 00-00 (x).txt", "histoy log 01-01-2026 00-00.txt",
+                         "a/histoy log 01-01-2026 00-00 (2).txt", "histoy log 01-01-2026 00-00 (3).txt",
+                         "histoy log 01-01-2026 00-00 (10).txt",
                          "histoy log 02-01-2026 00-00.txt", "a.txt",
                          "histoy log x.txt", "z.txt"}));
 }
@@ -241,9 +245,41 @@ TEST(HistoryRecords, ARecordTwoDumpsHoldAtTheSamePlaceIsShownOnce) {
         << summary.toStdString();
 }
 
-// Enough records for the repeats to be found on several threads: each must
-// see a record and its repeat.
-TEST(HistoryRecords, RepeatsAmongManyRecordsAreFoundWhateverThreadLooks) {
+TEST(HistoryRecords, RecordsAlikeByChanceOrWithoutARealMomentAreKeptAndSaidSo) {
+    // Two units whose first records are alike by chance; a unit whose clock
+    // was never set, erased between its dumps.
+    const auto unset = [](const char* name, const std::vector<int>& values) {
+        ardfunc::loaded_log log = lockouts(name, values);
+        for (history_entry& e : log.contents.entries) e.stamp = {0, 0, 0, 0, 0};
+        return log;
+    };
+    const ardfunc::loaded_log a = lockouts("histoy log 09-06-2026 06-10.txt", {1, 2, 3});
+    ardfunc::loaded_log b = lockouts("histoy log 09-06-2026 06-20.txt", {1, 7, 8});
+    const ardfunc::loaded_log u1 = unset("histoy log 10-06-2026 06-00.txt", {4});
+    const ardfunc::loaded_log u2 = unset("histoy log 11-06-2026 06-00.txt", {4, 5});
+    const viewer::history_on_show shown = viewer::arrange_logs({a, b, u1, u2});
+    EXPECT_EQ(shown.records.size(), 9u);
+    EXPECT_TRUE(shown.merged.empty());
+    EXPECT_EQ(shown.doubts, (std::vector<viewer::kept_in_doubt>{{viewer::kept_in_doubt::begins_alike, 1, 0, 0},
+                                                                {viewer::kept_in_doubt::no_real_moment, 3, 2, 1}}));
+    const QString summary = viewer::summary_text(shown);
+    EXPECT_TRUE(summary.contains("\nKept in each log, as they may be two units' records: histoy log 09-06-2026 06-20.txt "
+                                 "begins as histoy log 09-06-2026 06-10.txt does but does not hold it whole; "
+                                 "histoy log 11-06-2026 06-00.txt holds histoy log 10-06-2026 06-00.txt with 1 record "
+                                 "alike at their places, whose stamps are no real moment"))
+        << summary.toStdString();
+
+    // Every log's records as they stand, a later dump's too.
+    const ardfunc::loaded_log later = lockouts("histoy log 09-06-2026 07-00.txt", {1, 2, 3, 4});
+    const viewer::history_on_show once = viewer::arrange_logs({a, later});
+    const viewer::history_on_show every = viewer::arrange_logs({a, later}, viewer::repeats_shown::in_every_log);
+    EXPECT_EQ(once.records.size(), 4u);
+    EXPECT_EQ(every.records.size(), 7u);
+    EXPECT_TRUE(every.merged.empty());
+    EXPECT_TRUE(viewer::summary_text(every).endsWith("\nEvery log's records counted as they stand in it, those two dumps share in both"));
+}
+
+TEST(HistoryRecords, ALargeLaterDumpRepeatsTheRecordsOfTheEarlierOneItHoldsWhole) {
     const auto record = [](long long number, int value) {
         history_entry e = entry_of(history_event::lockout);
         const auto n = static_cast<int>(number);
@@ -256,14 +292,67 @@ TEST(HistoryRecords, RepeatsAmongManyRecordsAreFoundWhateverThreadLooks) {
     a.path = "histoy log 01-01-2026 00-00.txt";
     b.path = "histoy log 02-01-2026 00-00.txt";
     c.path = "histoy log 03-01-2026 00-00.txt";
-    for (long long n = 1; n <= 120'000; ++n) a.contents.entries.push_back(record(n, 1));
-    // b repeats a's last 20,000 records and goes on.
-    for (long long n = 100'001; n <= 200'000; ++n) b.contents.entries.push_back(record(n, 1));
-    // Another unit's: its numbers are a's, its contents another's.
+    for (long long n = 1; n <= 20'000; ++n) a.contents.entries.push_back(record(n, 1));
+    // b holds a whole and goes on; c is another unit's, its numbers a's, its contents another's.
+    b.contents.entries = a.contents.entries;
+    for (long long n = 20'001; n <= 30'000; ++n) b.contents.entries.push_back(record(n, 1));
     for (long long n = 1; n <= 20'000; ++n) c.contents.entries.push_back(record(n, 2));
     const viewer::history_on_show shown = viewer::arrange_logs({c, b, a});
-    EXPECT_EQ(shown.records.size(), 220'000u);
+    EXPECT_EQ(shown.records.size(), 50'000u);
     EXPECT_EQ(shown.merged, (std::vector<viewer::merged_repeats>{{1, 0, 20'000}}));
+}
+
+// ---- A log dropped for want of memory ----
+
+// The lockouts of each log on show, in order: log, lockout.
+std::vector<std::pair<int, int>> lockouts_on_show(const viewer::history_on_show& shown) {
+    std::vector<std::pair<int, int>> records;
+    for (const auto& r : shown.records) records.emplace_back(r.log(), r.entry().lockout);
+    return records;
+}
+
+TEST(HistoryRecords, ALogDroppedLeavesEveryOtherLogsRecordsWhole) {
+    // A unit's three dumps, each holding the one before whole, its first
+    // record's clock not yet set; and another unit's log.
+    const auto dump = [](const char* name, const std::vector<int>& values) {
+        ardfunc::loaded_log log = lockouts(name, values);
+        log.contents.entries[0].stamp = {0, 0, 0, 0, 0};
+        return log;
+    };
+    const ardfunc::loaded_log first = dump("histoy log 09-06-2026 06-00.txt", {1, 2, 3});
+    const ardfunc::loaded_log second = dump("histoy log 09-06-2026 07-00.txt", {1, 2, 3, 4, 5});
+    const ardfunc::loaded_log third = dump("histoy log 09-06-2026 08-00.txt", {1, 2, 3, 4, 5, 6});
+    const ardfunc::loaded_log other = lockouts("histoy log 09-06-2026 09-00.txt", {9}, 40);
+    const viewer::history_on_show all = viewer::arrange_logs({first, second, third, other});
+    ASSERT_EQ(lockouts_on_show(all), (std::vector<std::pair<int, int>>{{0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 4}, {1, 5}, {2, 1}, {2, 6}, {3, 9}}));
+    ASSERT_EQ(all.merged, (std::vector<viewer::merged_repeats>{{1, 0, 2}, {2, 1, 4}}));
+
+    struct row {
+        const char* what;
+        int dropped;
+        std::vector<std::pair<int, int>> records;
+        std::vector<viewer::merged_repeats> merged;
+    };
+    const row rows[] = {
+        {"the first: the second holds its records again",
+         0,
+         {{0, 1}, {0, 2}, {0, 3}, {0, 4}, {0, 5}, {1, 1}, {1, 6}, {2, 9}},
+         {{1, 0, 4}}},
+        {"the second: the third holds the first whole and its own records again",
+         1,
+         {{0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 4}, {1, 5}, {1, 6}, {2, 9}},
+         {{1, 0, 2}}},
+        {"the last of the unit's", 2, {{0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 4}, {1, 5}, {2, 9}}, {{1, 0, 2}}},
+        {"another unit's", 3, {{0, 1}, {0, 2}, {0, 3}, {1, 1}, {1, 4}, {1, 5}, {2, 1}, {2, 6}}, {{1, 0, 2}, {2, 1, 4}}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        viewer::history_on_show shown = viewer::arrange_logs({first, second, third, other});
+        viewer::drop_log(shown, r.dropped);
+        EXPECT_EQ(shown.logs.size(), 3u);
+        EXPECT_EQ(lockouts_on_show(shown), r.records);
+        EXPECT_EQ(shown.merged, r.merged);
+    }
 }
 
 // ---- Gaps ----
@@ -314,9 +403,15 @@ const gap_case gap_cases[] = {
      {}},
     {"NineTimesTheSpacingIsNoGap", {{slave_2, joined(every(5, 0, 100), every(5, 140, 300))}}, {}},
     {"ElevenTimesTheSpacingIsOne", {{slave_2, joined(every(5, 0, 100), every(5, 150, 300))}}, {{slave_2, 95, 150}}},
+    {"TenTimesTheSpacingIsNoGap", {{slave_2, joined(every(5, 0, 100), every(5, 145, 300))}}, {}},
     {"TooFewReadingsToJudge", {{slave_2, {0, 5, 10, 15, 20, 25, 30, 500}}}, {}},
+    {"EightSpacingsAreEnoughToJudge", {{slave_2, {0, 5, 10, 15, 20, 25, 30, 35, 500}}}, {{slave_2, 35, 500}}},
     // Several readings in one minute leave the usual spacing as it is.
     {"ReadingsOfTheSameMinute", {{slave_2, joined(joined(every(5, 0, 100), every(5, 0, 100)), every(5, 200, 300))}},
+     {{slave_2, 95, 200}}},
+    // Even where most spacings would be none.
+    {"ThreeReadingsEachMinute",
+     {{slave_2, joined(joined(joined(every(5, 0, 100), every(5, 0, 100)), every(5, 0, 100)), every(5, 200, 300))}},
      {{slave_2, 95, 200}}},
     {"EachUnitByItsOwnSpacing", {{slave_2, every(5, 0, 1440)}, {pod_0, joined(every(30, 0, 600), every(30, 1200, 2000))}},
      {{pod_0, 570, 1200}}},

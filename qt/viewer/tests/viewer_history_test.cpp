@@ -76,7 +76,7 @@ TEST(HistoryViewerFolders, AFolderShowsItsDumpsAndOffersItsOtherLogs) {
     EXPECT_EQ(offer_bar(w)->findChild<QLabel*>()->text().toStdString(),
               "garden notes.txt, in the same folder, reads as a history log too.");
     // The folder is what Open Recent offers again, not its 2 logs.
-    EXPECT_EQ(viewer::recent_logs(), QStringList{QDir::toNativeSeparators(text_of(folder.path()))});
+    EXPECT_EQ(viewer::recent_logs(), std::vector<fs::path>{folder.path()});
 
     offer_bar(w)->findChild<QPushButton*>("add offered")->click();
     EXPECT_EQ(w.windowTitle().toStdString(), "3 logs — History viewer");
@@ -144,6 +144,36 @@ TEST(HistoryViewerFolders, ASliceOfAYearOfLogsIsOneHistory) {
     EXPECT_EQ(broken, 3);
 }
 
+TEST(HistoryViewerFolders, RecordsTwoDumpsShareAreCountedOnceUnlessEveryLogIsToCountThemAsTheyStand) {
+    test_support::temp_folder folder;
+    write(folder.path() / "histoy log 09-06-2026 07-00.txt", one_lockout);
+    write(folder.path() / "histoy log 10-06-2026 07-00.txt", std::string(one_lockout) + "2 10-6-26 6:15  LOCKOUT ISSUED: 4.\r\n");
+    viewer_window w;
+    w.open_logs(std::vector<fs::path>{folder.path()});
+    auto* every = w.findChild<QAction*>("every_record");
+    ASSERT_NE(every, nullptr);
+    EXPECT_TRUE(every->isCheckable());
+    EXPECT_FALSE(every->isChecked());
+    EXPECT_EQ(w.on_show().records.size(), 2u);
+    EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().contains("\n1 repeated record shown once: "));
+
+    // The logs on show are read again, every record of each counted.
+    every->trigger();
+    EXPECT_EQ(w.on_show().records.size(), 3u);
+    EXPECT_TRUE(w.on_show().merged.empty());
+    EXPECT_TRUE(w.findChild<QLabel*>("summary")->text().contains("\nEvery log's records counted as they stand in it"));
+
+    // Remembered for the next window, and turned off there.
+    viewer_window next;
+    auto* next_every = next.findChild<QAction*>("every_record");
+    EXPECT_TRUE(next_every->isChecked());
+    next.open_logs(std::vector<fs::path>{folder.path()});
+    EXPECT_EQ(next.on_show().records.size(), 3u);
+    next_every->trigger();
+    EXPECT_EQ(next.on_show().records.size(), 2u);
+    EXPECT_FALSE(viewer_window().findChild<QAction*>("every_record")->isChecked());
+}
+
 TEST(HistoryViewerFolders, OpenRecentIsOfferedInAFreshWindowOnceALogOpened) {
     test_support::temp_folder folder;
     viewer_window w;
@@ -165,16 +195,18 @@ TEST(HistoryViewerFolders, ADamagedRecentListGivesAtMostTenSaneEntries) {
     QSettings().setValue("viewer/recent_logs", stored);
     QStringList expected = {"/logs/a.txt"};
     for (int i = 0; expected.size() < viewer::recent_log_count; ++i) expected << QString("/logs/%1.txt").arg(i);
+    std::vector<fs::path> expected_paths;
+    for (const QString& path : expected) expected_paths.push_back(path.toStdString());
 
     viewer_window w;
     auto* recent = w.findChild<QMenu*>("open_recent");
     EXPECT_EQ(recent->actions().size(), viewer::recent_log_count);
-    EXPECT_EQ(viewer::recent_logs(), expected);
+    EXPECT_EQ(viewer::recent_logs(), expected_paths);
     // What was out of bounds is gone from the settings too.
     EXPECT_EQ(QSettings().value("viewer/recent_logs").toStringList(), expected);
     // A value that is no list at all gives nothing.
     QSettings().setValue("viewer/recent_logs", QString(viewer::longest_recent_path + 1, 'y'));
-    EXPECT_EQ(viewer::recent_logs(), QStringList{});
+    EXPECT_EQ(viewer::recent_logs(), std::vector<fs::path>{});
 }
 
 TEST(HistoryViewerFolders, ExportsAreNamedAfterTheLogsAndSayWhereTheyWent) {
@@ -213,6 +245,28 @@ TEST(HistoryViewerFolders, ExportsAreNamedAfterTheLogsAndSayWhereTheyWent) {
 }
 
 #ifndef _WIN32  // Windows names files in UTF-16: every name is text there
+TEST(HistoryViewerFolders, AFolderWhoseNameIsNotUtf8IsOfferedAgainUnderOpenRecent) {
+    test_support::temp_folder root;
+    // Latin-1 "Grün", as another system's code page wrote it.
+    const fs::path folder = root.path() / "Gr\xfcn logs";
+    fs::create_directory(folder);
+    write(folder / "histoy log 09-06-2026 07-00.txt", one_lockout);
+    {
+        viewer_window w;
+        w.open_logs(std::vector<fs::path>{folder});
+        ASSERT_EQ(w.on_show().records.size(), 1u);
+    }
+    EXPECT_EQ(viewer::recent_logs(), std::vector<fs::path>{folder});
+    viewer_window next;
+    qt_test_support::box_closer boxes;
+    auto* recent = next.findChild<QMenu*>("open_recent");
+    emit recent->aboutToShow();
+    ASSERT_EQ(recent->actions().size(), 1);
+    recent->actions()[0]->trigger();
+    EXPECT_TRUE(boxes.seen.empty());
+    EXPECT_EQ(next.on_show().records.size(), 1u);
+}
+
 TEST(HistoryViewerFolders, ALogWhoseNameIsNotUtf8OpensFromTheCommandLine) {
     test_support::temp_folder folder;
     const fs::path log = write(folder.path() / fs::path(std::string("histoy log \xff\xfe.txt")), one_lockout);

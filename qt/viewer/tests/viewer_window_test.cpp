@@ -236,7 +236,9 @@ TEST(HistoryViewer, LogsThatOpenedAreOfferedNewestFirstUnderOpenRecent) {
     for (int i = viewer::recent_log_count + 1; expected.size() < viewer::recent_log_count; --i) {
         if (i != 3) expected << logs[i];
     }
-    EXPECT_EQ(viewer::recent_logs(), expected);
+    std::vector<std::filesystem::path> expected_paths;
+    for (const QString& log : expected) expected_paths.push_back(file_names::to_path(log));
+    EXPECT_EQ(viewer::recent_logs(), expected_paths);
 
     viewer_window next;
     auto* recent = next.findChild<QMenu*>("open_recent");
@@ -246,7 +248,7 @@ TEST(HistoryViewer, LogsThatOpenedAreOfferedNewestFirstUnderOpenRecent) {
     EXPECT_EQ(recent->actions()[1]->text(), expected[1]);
     recent->actions()[1]->trigger();
     ASSERT_EQ(next.on_show().logs.size(), 1u);
-    EXPECT_EQ(QString::fromStdString(next.on_show().logs[0].path.string()), expected[1]);
+    EXPECT_EQ(next.on_show().logs[0].path, expected_paths[1]);
     EXPECT_EQ(boxes.titles_and_texts().size(), 1u);  // the missing log's
 }
 
@@ -338,15 +340,20 @@ struct summary_case {
     friend void PrintTo(const summary_case& c, std::ostream* out) { *out << c.name; }
     std::string log;  // of "a.txt"
     std::string summary;
+    std::optional<std::string> second_log = std::nullopt;  // of "b.txt"
 };
 
 class Summary : public testing::TestWithParam<summary_case> {};
 
 TEST_P(Summary, CountsTheRecordsTheWaterAndTheUnreadLines) {
     const summary_case& c = GetParam();
-    std::vector<ardfunc::loaded_log> logs(1);
+    std::vector<ardfunc::loaded_log> logs(c.second_log ? 2 : 1);
     logs[0].path = "a.txt";
     logs[0].contents = ardfunc::read_history_log(c.log);
+    if (c.second_log) {
+        logs[1].path = "b.txt";
+        logs[1].contents = ardfunc::read_history_log(*c.second_log);
+    }
     EXPECT_EQ(viewer::summary_text(viewer::arrange_logs(std::move(logs))).toStdString(), c.summary);
 }
 
@@ -368,7 +375,10 @@ INSTANTIATE_TEST_SUITE_P(
         summary_case{"ThreeUnreadLinesAreNamed", garbage_lines(3),
                      "0 records in 1 log · a.txt: lines not read: 1, 2 and 3"},
         summary_case{"UnreadLinesPastTheThirdAreCounted", garbage_lines(1003),
-                     "0 records in 1 log · a.txt: lines not read: 1, 2, 3 and 1,000 more"}),
+                     "0 records in 1 log · a.txt: lines not read: 1, 2, 3 and 1,000 more"},
+        summary_case{"EachLogsUnreadLinesApart", garbage_lines(2),
+                     "0 records in 2 logs · a.txt: lines not read: 1 and 2; b.txt: lines not read: 1, 2, 3 and 999 more",
+                     garbage_lines(1002)}),
     [](const testing::TestParamInfo<summary_case>& info) { return info.param.name; });
 
 TEST(HistoryViewer, ASeriesTickedAgainStaysDrawnAfterTheFilterChanges) {

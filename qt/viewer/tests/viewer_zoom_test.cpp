@@ -71,7 +71,8 @@ TEST_F(ViewerZoom, TheViewMenuZoomsAndBackWorksFromAnywhere) {
     for (const QAction* action : menu->actions()) {
         if (!action->isSeparator()) texts << action->text();
     }
-    EXPECT_EQ(texts, (QStringList{"Zoom &In", "Zoom &Out", "Show &All", "&Back", "&Fit Values to What Is Shown", "Bo&x Zoom"}));
+    EXPECT_EQ(texts, (QStringList{"Zoom &In", "Zoom &Out", "Show &All", "&Back", "&Fit Values to What Is Shown", "Bo&x Zoom",
+                              "Count &Every Record in Every Log"}));
     const charts::chart_span whole = span();
     menu->actions()[0]->trigger();
     const charts::chart_span zoomed = span();

@@ -75,8 +75,8 @@ std::filesystem::path ask_for_folder(QWidget* parent, const std::filesystem::pat
 
 log_folder::log_folder(const log_folder_rule& rule)
     : documents_logs_(rule.documents / file_names::to_path(documents_logs_name)) {
-    const QString chosen = remembered_log_folder();
-    path_ = chosen.isEmpty() ? default_log_folder(rule) : file_names::to_path(chosen);
+    const std::filesystem::path chosen = remembered_log_folder();
+    path_ = chosen.empty() ? default_log_folder(rule) : chosen;
 }
 
 QString log_folder::shown() const { return QDir::toNativeSeparators(file_names::to_qstring(path_)); }
@@ -92,7 +92,7 @@ QString log_folder::prepare() const {
 
 void log_folder::choose(const std::filesystem::path& folder) {
     path_ = folder;
-    remember_log_folder(file_names::to_qstring(folder));
+    remember_log_folder(folder);
     for (const auto& listener : listeners_) listener();
 }
 

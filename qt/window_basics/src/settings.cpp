@@ -11,6 +11,7 @@
 #include <QSettings>
 #include <utility>
 
+#include "file_names/file_names.hpp"
 #include "input/whole_number.hpp"
 #include "program_info/version.hpp"
 
@@ -128,8 +129,39 @@ QString ask_save_path(QWidget* parent, const QString& title, const QString& name
     return path;
 }
 
-QString remembered_log_folder() { return absolute_folder(log_folder_key).value_or(QString{}); }
+QVariant path_setting(const std::filesystem::path& path) {
+    const QString text = file_names::to_qstring(path);
+#ifndef _WIN32
+    if (file_names::to_path(text) != path) return QByteArray::fromStdString(path.native());
+#endif
+    return text;
+}
 
-void remember_log_folder(const QString& folder) { QSettings().setValue(log_folder_key, folder); }
+std::optional<std::filesystem::path> path_of_setting(const QVariant& value, qsizetype longest) {
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString();
+        if (text.size() <= longest) return file_names::to_path(text);
+    }
+#ifndef _WIN32
+    if (value.typeId() == QMetaType::QByteArray) {
+        const QByteArray bytes = value.toByteArray();
+        if (bytes.size() <= 4 * longest) return std::filesystem::path(bytes.toStdString());
+    }
+#endif
+    return std::nullopt;
+}
+
+std::filesystem::path remembered_log_folder() {
+    QSettings settings;
+    if (!settings.contains(log_folder_key)) return {};
+    const std::optional<std::filesystem::path> folder = path_of_setting(settings.value(log_folder_key));
+    if (!folder || !folder->is_absolute()) {
+        settings.remove(log_folder_key);
+        return {};
+    }
+    return *folder;
+}
+
+void remember_log_folder(const std::filesystem::path& folder) { QSettings().setValue(log_folder_key, path_setting(folder)); }
 
 }  // namespace window_basics

@@ -51,12 +51,17 @@ TEST_F(LogFolder, TheRuleTakesTheStartFolderOnlyWhenTheUserMayWriteThereAndItIsN
     const fs::path program = made(root_.path() / "program");
     const fs::path installed = made(root_.path() / "Plant watering tools");
     made(installed / "bin");
+    // A program kept in a folder of its own inside one the user writes in.
+    const fs::path projects = made(root_.path() / "projects");
+    const fs::path tools = made(projects / "tools");
     const fs::path green = made(root_.path() / file_names::to_path("Gr\u00fcn Ordner"));
     struct row { const char* what; fs::path start; fs::path program; fs::path expected; };
     const row rows[] = {
         {"a folder the user may write in", green, program, green},
         {"the program's own folder", program, program, documents_logs_},
         {"the install folder above the program's bin", installed, installed / "bin", documents_logs_},
+        {"the folder above a program's folder that is no bin", projects, tools, projects},
+        {"the folder two above the program's bin", root_.path(), installed / "bin", root_.path()},
         {"a folder no one may write in", unwritable_folder(), program, documents_logs_},
         {"a folder that is gone", root_.path() / "gone", program, documents_logs_},
         {"no start folder at all", {}, program, documents_logs_},
@@ -97,14 +102,24 @@ TEST_F(LogFolder, DocumentsLogsAreMadeOnFirstWrite) {
 
 TEST_F(LogFolder, TheFolderChosenIsRememberedAndComesFirstNextTime) {
     const fs::path start = made(root_.path() / "start");
-    const fs::path chosen = made(root_.path() / file_names::to_path("\u6e29\u5ba4 logs"));
-    log_folder logs({start, {}, documents_});
-    int told = 0;
-    logs.on_change([&] { ++told; });
-    logs.choose(chosen);
-    EXPECT_EQ(told, 1);
-    EXPECT_EQ(logs.path(), chosen);
-    EXPECT_EQ(log_folder({start, {}, documents_}).path(), chosen);
+    std::vector<fs::path> folders = {made(root_.path() / file_names::to_path("\u6e29\u5ba4 logs"))};
+#ifndef _WIN32
+    // A name as another system's code page wrote it (Latin-1 "Grün"): no UTF-8.
+    folders.push_back(made(root_.path() / "Gr\xfcn logs"));
+#endif
+    for (const fs::path& chosen : folders) {
+        SCOPED_TRACE(chosen.string());
+        log_folder logs({start, {}, documents_});
+        int told = 0;
+        logs.on_change([&] { ++told; });
+        logs.choose(chosen);
+        EXPECT_EQ(told, 1);
+        EXPECT_EQ(logs.path(), chosen);
+        const log_folder next_run({start, {}, documents_});
+        EXPECT_EQ(next_run.path(), chosen);
+        EXPECT_EQ(next_run.prepare(), "") << "the folder is there and can be written";
+        EXPECT_TRUE(fs::is_empty(chosen));
+    }
 }
 
 TEST_F(LogFolder, TheLogFolderEntryKeepsOnlyAFolderThatCanBeWritten) {

@@ -34,8 +34,11 @@ TEST(Settings, ARememberedPortIsOfferedOnlyWithASpeedAndBothWithinBounds) {
         {"a port without its speed", "5", std::nullopt, false},
         {"a speed without its port", std::nullopt, "9600", false},
         {"an empty port", " ", "9600", false},
+        {"a port of the longest remembered text", QString(window_basics::longest_remembered_text, 'A'), "9600", true},
         {"a port longer than any device's name", long_port, "9600", false},
         {"a speed of 0", "5", "0", false},
+        {"a speed of 1", "5", "1", true},
+        {"a speed of 2^31-1", "5", "2147483647", true},
         {"a speed past 2^31-1", "5", "2147483648", false},
         {"a speed that is no number", "5", "96OO", false},
     };
@@ -116,5 +119,40 @@ TEST(Settings, TheFileDialogsLastFolderIsAbsolute) {
     EXPECT_EQ(window_basics::last_folder(), "");
     EXPECT_EQ(window_basics::in_last_folder("history.csv"), "history.csv");
     QSettings().setValue("logs/folder", "logs");
-    EXPECT_EQ(window_basics::remembered_log_folder(), "");
+    EXPECT_EQ(window_basics::remembered_log_folder(), std::filesystem::path());
+    EXPECT_FALSE(QSettings().contains("logs/folder"));
+}
+
+TEST(Settings, APathComesBackAsTheSystemGaveItWhateverItsName) {
+    test_support::temp_folder root;
+    struct row {
+        const char* what;
+        std::filesystem::path path;
+        QMetaType::Type kept_as;
+    };
+    std::vector<row> rows = {
+        {"plain", root.path() / "logs", QMetaType::QString},
+        {"UTF-8", root.path() / file_names::to_path("Gr\u00fcn \u6e29\u5ba4"), QMetaType::QString},
+#ifndef _WIN32
+        // A name from another system's code page: Latin-1 "Grün", and a byte no text has.
+        {"no UTF-8", root.path() / "Gr\xfcn \xff logs", QMetaType::QByteArray},
+#endif
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.what);
+        const QVariant kept = window_basics::path_setting(r.path);
+        EXPECT_EQ(kept.typeId(), r.kept_as);
+        // Through the settings file and back.
+        QSettings().setValue("test/path", kept);
+        QSettings().sync();
+        EXPECT_EQ(window_basics::path_of_setting(QSettings().value("test/path")), r.path);
+        window_basics::remember_log_folder(r.path);
+        EXPECT_EQ(window_basics::remembered_log_folder(), r.path);
+    }
+    // As older versions kept it, and out of bounds.
+    const QString older = file_names::to_qstring(root.path() / "older");
+    EXPECT_EQ(window_basics::path_of_setting(older), root.path() / "older");
+    EXPECT_FALSE(window_basics::path_of_setting(QString(window_basics::longest_remembered_text + 1, 'a')));
+    EXPECT_FALSE(window_basics::path_of_setting(QByteArray(4 * window_basics::longest_remembered_text + 1, 'a')));
+    EXPECT_FALSE(window_basics::path_of_setting(QVariant(42)));
 }

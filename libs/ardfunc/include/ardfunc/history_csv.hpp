@@ -13,6 +13,10 @@
 
 namespace ardfunc {
 
+namespace log_lines {
+class piece_buffer;
+}
+
 // One CSV row per entry, after a header row, RFC 4180 (CR LF, fields quoted
 // when they hold a comma, quote or line end). Columns: file, number, the five
 // stamp numbers, the ISO date-time where the stamp reads as a date, event,
@@ -99,6 +103,7 @@ private:
     std::ostream& out_;
     csv_row_building building_;
     std::unique_ptr<row_workers> workers_;  // made for the first log read in pieces with workers
+    std::unique_ptr<log_lines::piece_buffer> read_buffer_;  // for logs read in pieces on this thread, made once
     std::vector<char> file_cell_;  // the cell of the rows' file, and room after it
     std::size_t file_cell_size_ = 0;
     std::vector<char> buffer_;

@@ -15,6 +15,10 @@
 
 namespace ardfunc {
 
+// "4,999,997": a count as the library's texts write it, grouped by thousands
+// whatever the system's language.
+std::string grouped_by_thousands(std::size_t n);
+
 // The lines of a log that could not be read: the first few named, the rest
 // only counted, so that a file of nothing but damaged lines costs no more
 // memory than a good one.
@@ -111,5 +115,11 @@ struct log_file_reading {
 };
 log_file_reading for_each_history_entry_in_file(const std::filesystem::path& path,
                                                 const std::function<bool(const history_entry&)>& visit);
+
+// Whether the file at `path` begins as a history log: the first line of its
+// first 4 KiB that is not blank reads as entries, whole. Opened as
+// load_history_log opens files (a FIFO or a device is never waited on); false
+// for what cannot be read.
+bool begins_as_history_log(const std::filesystem::path& path);
 
 }  // namespace ardfunc

@@ -171,7 +171,13 @@ inline constexpr std::string_view line_end = "\r\n";
 // is under 200 bytes; older writers ran every unknown record into the next
 // record's line, so a dump of max_records such records made one line of about
 // 6 KB. Ten times that; a longer line is no log's and is not read.
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
 inline constexpr std::size_t longest_line = 64 * 1024;
+#else
+// The fuzz targets' build: lines too long to keep are reached with inputs a
+// sixteenth the size, so that each input is read a thousand times a second.
+inline constexpr std::size_t longest_line = 4 * 1024;
+#endif
 }  // namespace log_sentences
 }  // namespace texts
 

@@ -8,8 +8,8 @@
 
 namespace test_support {
 
-// The executable defines linkat, link, renameat2, rename, fsync and read
-// itself; they pass to the C library's unless a fault is set. POSIX only.
+// The executable defines linkat, link, renameat2, rename, fsync, read and
+// stat itself; they pass to the C library's unless a fault is set. POSIX only.
 struct file_system_faults {
     bool no_hard_links = false;     // link and linkat fail with EPERM, as on FAT and exFAT
     bool no_refusing_rename = false;  // renameat2 with RENAME_NOREPLACE fails with EINVAL, as on some FUSE mounts
@@ -20,6 +20,13 @@ struct file_system_faults {
     // offset reaches failing_read_from, as a USB stick pulled mid-read.
     std::string failing_read_prefix;
     long long failing_read_from = 0;
+    // A file whose name starts so is cut to failing_read_from bytes once a read
+    // reaches that offset, as another program truncating it mid-read.
+    std::string cut_short_prefix;
+    // A regular file whose name starts so is swapped for a FIFO of its name
+    // as soon as it has been looked at (stat), once: the race between a
+    // look and an open.
+    std::string fifo_after_look_prefix;
 
     // "link", "rename" (successful namings, rename and renameat2 alike) and
     // "sync folder", in order.
@@ -48,6 +55,8 @@ public:
         faults().failing_rename = 0;
         faults().failing_sync_prefix.clear();
         faults().failing_read_prefix.clear();
+        faults().cut_short_prefix.clear();
+        faults().fifo_after_look_prefix.clear();
     }
     simulated_file_system(const simulated_file_system&) = delete;
     simulated_file_system& operator=(const simulated_file_system&) = delete;

@@ -35,6 +35,29 @@ struct merged_repeats {
     friend bool operator==(const merged_repeats&, const merged_repeats&) = default;
 };
 
+// What the rule of repeated records found of one log on show: the earlier log
+// it holds whole (its first `held` entries are that log's), if any.
+struct log_repeat {
+    int earlier_log = -1;  // index into the logs on show; -1: none
+    std::size_t held = 0;
+    friend bool operator==(const log_repeat&, const log_repeat&) = default;
+};
+
+// Records alike another log's that the rule kept all the same, for want of
+// evidence that they are one unit's: a log that begins as an earlier one
+// does but does not hold it whole (all its records kept), or records alike
+// an earlier log's at their places whose stamps are no real moment.
+struct kept_in_doubt {
+    enum kind_type { begins_alike, no_real_moment } kind = begins_alike;
+    int log = 0, earlier_log = 0;  // indices into the logs on show
+    long long records = 0;  // no_real_moment: how many
+    friend bool operator==(const kept_in_doubt&, const kept_in_doubt&) = default;
+};
+
+// Whether a record two dumps share is shown once (the rule of repeated
+// records) or in every log that holds it, as it stands there.
+enum class repeats_shown { once, in_every_log };
+
 struct record_filter {
     std::optional<ardfunc::history_event> event;
     std::optional<unit_ref> unit;
@@ -50,6 +73,10 @@ struct history_on_show {
     std::vector<missing_reading> missing;
     std::vector<reading_gap> gaps;  // in the order of their units, then of time
     std::vector<merged_repeats> merged;  // in the order of the later logs
+    std::vector<kept_in_doubt> doubts;   // in the order of the later logs
+    repeats_shown repeated = repeats_shown::once;
+    // For each log, what the rule found; empty when it was not applied.
+    std::vector<log_repeat> repeats;
     // The entries of records that do not pack.
     std::vector<std::unique_ptr<const ardfunc::history_entry>> unpacked;
 };

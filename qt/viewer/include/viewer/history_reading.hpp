@@ -22,11 +22,13 @@ using log_reader = std::function<ardfunc::log_file_reading(const std::filesystem
 // Whether a file is named as a dump names its log: "histoy log *.txt".
 bool named_as_dump(const std::filesystem::path& file);
 
-// Whether the first line of the file that is not blank reads as an entry of a log.
+// Whether the first line of the file that is not blank reads as an entry of
+// a log (ardfunc::begins_as_history_log: a FIFO is never waited on).
 bool reads_as_log(const std::filesystem::path& file);
 
-// The logs in a folder (not in its subfolders): those named as dumps, and the
-// other files that read as logs.
+// The logs in a folder (not in its subfolders): those named as dumps
+// (whatever they are: the reading names one that is no regular file), and
+// the other regular files that read as logs.
 struct folder_logs {
     std::vector<std::filesystem::path> dumps;
     std::vector<std::filesystem::path> others;
@@ -57,8 +59,9 @@ std::string too_large_text(const std::filesystem::path& path);
 // dumps; its other files that read as logs are offered instead, or read when
 // it holds no dump. A log named twice is read once. Nothing when cancelled,
 // which ends the reading within the log being read. Throws nothing: a log
-// that cannot be read, or does not fit into memory, is named among the failures.
+// that cannot be read, or does not fit into memory, is named among the
+// failures. Records two dumps share are shown as `repeated` says (history_of).
 std::optional<history_reading> read_history(const std::vector<std::filesystem::path>& sources, const log_reader& read,
-                                            reading_control& control);
+                                            reading_control& control, repeats_shown repeated = repeats_shown::once);
 
 }  // namespace viewer

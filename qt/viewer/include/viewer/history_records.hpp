@@ -20,7 +20,7 @@ namespace viewer {
 // Orders the logs as shown (see log_order_before), packs their entries into
 // records (the logs keep none) and finds the gaps; a log that could not be
 // read and has no entry is left out.
-history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs);
+history_on_show arrange_logs(std::vector<ardfunc::loaded_log> logs, repeats_shown repeated = repeats_shown::once);
 
 // Packs entries into records one after another, as logs are read, on any
 // thread; the x of a record is its stamp's time while every stamp so far is a date.
@@ -45,28 +45,33 @@ private:
 };
 
 // The history on show of logs read by builders, each holding the records of
-// a run of the logs, in order (their log() indices into `logs`). A record
-// that an earlier log held at its place is left out, by the library's rule
-// (ardfunc::repeated_records, worked out on a few threads, each for the
-// records of some stamps and numbers), and counted in `merged`; logs not kept
-// (they have no records) are left out; records of a non-date stamp x their
-// place unless every stamp is a date; gaps are found. The builders' records
-// are let go of one builder at a time, as they are taken over.
+// a run of the logs, in order (their log() indices into `logs`). Unless every
+// log's records are to be shown as they stand, a record of a log that holds
+// an earlier log whole is left out where it is that log's, by the library's
+// rule (ardfunc::repeated_records), and counted in `merged`; what the rule
+// kept in doubt is in `doubts`. Logs not kept (they have no records) are left
+// out; records of a non-date stamp x their place unless every stamp is a
+// date; gaps are found. The builders' records are let go of one builder at a
+// time, as they are taken over.
 history_on_show history_of(std::vector<ardfunc::loaded_log> logs, const std::vector<bool>& kept,
-                           std::vector<record_builder> built);
+                           std::vector<record_builder> built, repeats_shown repeated = repeats_shown::once);
 
 // The log of the most records, and the history without it (a log too large
-// to show goes, so that the others can be).
+// to show goes, so that the others can be). Every other log's records stay
+// whole: those it had left out as the dropped log's come back, and the rule
+// is applied again over the logs that stay.
 int largest_log(const history_on_show& shown);
 void drop_log(history_on_show& shown, int log);
 
 // The order logs follow one another: those named as a dump names them
-// ("histoy log DD-MM-YYYY HH-MM.txt") by the time in their names, then the
-// others by file name.
+// ("histoy log DD-MM-YYYY HH-MM.txt") by the time in their names, dumps of
+// one minute as they were written (the first, then "... (2).txt", "(3)" ...
+// "(10)"), then the others by file name.
 bool log_order_before(const std::filesystem::path& a, const std::filesystem::path& b);
 // The same order, worked out once a log for sorting many.
 struct log_order {
     long long dump_time;  // YYYYMMDDHHMM; -1 for a name of another form
+    long long copy;       // N of "... (N).txt", else 1
     std::string name;
     std::filesystem::path path;
 };

@@ -55,6 +55,9 @@ public:
     QString picture_title() const;
 
     const history_on_show& on_show() const { return shown_; }
+    // How records two dumps share are shown: once, unless View > Count Every
+    // Record in Every Log is on (remembered).
+    repeats_shown repeats() const;
     const history_charts& charts() const { return *charts_; }
 
     // How one log is read; tests put a slow or failing reader here.
@@ -103,6 +106,7 @@ private:
     QLabel* summary_;
     QWidget* chart_pane_;
     QMenu* recent_menu_ = nullptr;
+    QAction* every_record_ = nullptr;  // View > Count Every Record in Every Log
     std::unique_ptr<history_charts> charts_;
     bool filling_ = false;
     QString readout_;  // the last readout shown in the status bar
@@ -128,8 +132,8 @@ inline constexpr QSize default_picture_size{1600, 1000};
 
 // The logs and folders opened last, newest first, as File > Open Recent
 // offers them: at most recent_log_count, each a path of sane length (a
-// damaged settings file costs nothing).
-QStringList recent_logs();
+// damaged settings file costs nothing), as the system gave it.
+std::vector<std::filesystem::path> recent_logs();
 inline constexpr int recent_log_count = 10;
 inline constexpr int longest_recent_path = 4096;
 

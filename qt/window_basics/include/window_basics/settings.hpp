@@ -7,7 +7,9 @@
 
 #include <QSize>
 #include <QString>
+#include <QVariant>
 #include <QWidget>
+#include <filesystem>
 #include <optional>
 
 namespace window_basics {
@@ -57,8 +59,17 @@ QString in_last_folder(const QString& name);
 // folder of the file chosen; empty when the user cancels.
 QString ask_save_path(QWidget* parent, const QString& title, const QString& name, const QString& filter);
 
-// The log folder the user chose last: an absolute path, or nothing.
-QString remembered_log_folder();
-void remember_log_folder(const QString& folder);
+// A path as the settings keep it, so that it comes back as the system gave
+// it: its text where that names the same file (always on Windows, whose names
+// are UTF-16 text), otherwise its bytes (a name that is no UTF-8).
+QVariant path_setting(const std::filesystem::path& path);
+// The path a setting holds, as path_setting keeps it or as a text (older
+// versions kept every path so), when it has at most `longest` characters (a
+// name kept as bytes: at most 4 bytes a character); nothing otherwise.
+std::optional<std::filesystem::path> path_of_setting(const QVariant& value, qsizetype longest = longest_remembered_text);
+
+// The log folder the user chose last: an absolute path, or empty.
+std::filesystem::path remembered_log_folder();
+void remember_log_folder(const std::filesystem::path& folder);
 
 }  // namespace window_basics
