@@ -11,16 +11,24 @@
 //     median of 1,000 rounds each; the rest is the charts' and the paint's.
 //   watch-rss-growth-mb: resident memory after a simulated day of rounds
 //     (8,640, painted every 60th) once the 6 h are kept, less before it.
+//   panel-clock-tick-us: one tick of the clock fields alone ("Use this
+//     computer's time" ticked, the window's clock a second on), its fields
+//     painted: CPU time, median of 300 ticks in a row (warm caches).
 //   panel-idle-cpu-ms-per-s, panel-idle-wakeups-per-s: the window connected,
 //     not watching, for 10 s after 3 s to settle: its CPU time and sleeps
-//     woken per second (the clock fields tick each second).
-// usage: watch-round-bench   (run with QT_QPA_PLATFORM=offscreen)
+//     woken per second (the clock fields tick each second); -unticked- the
+//     next 10 s with "Use this computer's time" unticked (nothing ticks), and
+//     panel-idle-clock-ms-per-s the one less the other.
+// usage: watch-round-bench [--at-rest]   (run with QT_QPA_PLATFORM=offscreen);
+// --at-rest prints the panel's figures at rest only.
 #include <QApplication>
+#include <QCheckBox>
 #include <QEventLoop>
 #include <QTimer>
 #include <QTemporaryDir>
 #include <chrono>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "ardfunc/sensor_watch.hpp"
@@ -116,14 +124,8 @@ double store_us(int hours) {
     return median(us);
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    // Nothing the user's programs remember, read or written.
-    const QTemporaryDir settings;
-    window_basics::keep_settings_in(settings.path());
-
+// The rounds' figures and the memory a day of them holds on to.
+void print_round_figures() {
     const double one_hour = median(round_cpu_ms(1));
     const double six_hours = median(round_cpu_ms(6));
     std::printf("watch-round-cpu-ms-1h: %.2f\n", one_hour);
@@ -133,15 +135,48 @@ int main(int argc, char** argv) {
     std::printf("watch-round-store-us-6h: %.1f\n", store_us(6));
     std::fflush(stdout);
 
+    watch_window w;
+    for (int r = 0; r < 6 * rounds_per_hour; ++r) w.take_next_round(r % 60 == 0);
+    QApplication::processEvents();
+    const double before = bench::resident_mb();
+    for (int r = 0; r < 24 * rounds_per_hour; ++r) w.take_next_round(r % 60 == 0);
+    QApplication::processEvents();
+    std::printf("watch-rss-growth-mb: %.2f\n", bench::resident_mb() - before);
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    // Nothing the user's programs remember, read or written.
+    const QTemporaryDir settings;
+    window_basics::keep_settings_in(settings.path());
+
+    if (argc < 2 || std::string(argv[1]) != "--at-rest") print_round_figures();
+
     {
-        watch_window w;
-        for (int r = 0; r < 6 * rounds_per_hour; ++r) w.take_next_round(r % 60 == 0);
-        QApplication::processEvents();
-        const double before = bench::resident_mb();
-        for (int r = 0; r < 24 * rounds_per_hour; ++r) w.take_next_round(r % 60 == 0);
-        QApplication::processEvents();
-        std::printf("watch-rss-growth-mb: %.2f\n", bench::resident_mb() - before);
+        // The tick alone, a second of the window's clock each, painted as the event loop paints it.
+        std::string device;
+        const int peer = test_support::open_raw_pty(device);
+        int seconds = 0;
+        master_panel::master_panel_window window(std::chrono::milliseconds(1000),
+                                                 [&] { return first_round.addSecs(seconds); });
+        window.show();
+        window.open_com(QString::fromStdString(device), "9600");
+        if (!window.connected()) return 1;
+        for (int i = 0; i < 10; ++i) QApplication::processEvents();
+        std::vector<double> tick_us;
+        for (int i = 0; i < 300; ++i) {
+            ++seconds;
+            const double before = process_cpu_ms();
+            window.panel()->use_computer_time();
+            QApplication::processEvents();
+            tick_us.push_back((process_cpu_ms() - before) * 1000.0);
+        }
+        std::printf("panel-clock-tick-us: %.1f\n", median(tick_us));
         std::fflush(stdout);
+        ::close(peer);
     }
 
     {
@@ -157,15 +192,28 @@ int main(int argc, char** argv) {
         QEventLoop settle;
         QTimer::singleShot(3000, &settle, &QEventLoop::quit);
         settle.exec();
-        const double before = process_cpu_ms();
-        const long long woken = bench::wakeups();
-        const auto start = std::chrono::steady_clock::now();
-        QEventLoop idle;
-        QTimer::singleShot(10000, &idle, &QEventLoop::quit);
-        idle.exec();
-        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        std::printf("panel-idle-cpu-ms-per-s: %.2f\n", (process_cpu_ms() - before) / seconds);
-        std::printf("panel-idle-wakeups-per-s: %.1f\n", static_cast<double>(bench::wakeups() - woken) / seconds);
+        // The same 10 s with "Use this computer's time" ticked, then unticked: the
+        // difference is the clock's, the rest the machine's share of a sleeping
+        // process (on some virtual machines that is most of it).
+        const auto at_rest = [] {
+            const double before = process_cpu_ms();
+            const long long woken = bench::wakeups();
+            const auto start = std::chrono::steady_clock::now();
+            QEventLoop idle;
+            QTimer::singleShot(10000, &idle, &QEventLoop::quit);
+            idle.exec();
+            const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+            return std::pair{(process_cpu_ms() - before) / seconds,
+                             static_cast<double>(bench::wakeups() - woken) / seconds};
+        };
+        const auto [ticked_ms, ticked_wakeups] = at_rest();
+        window.findChild<QCheckBox*>("use_computer_time")->setChecked(false);
+        const auto [unticked_ms, unticked_wakeups] = at_rest();
+        std::printf("panel-idle-cpu-ms-per-s: %.2f\n", ticked_ms);
+        std::printf("panel-idle-wakeups-per-s: %.1f\n", ticked_wakeups);
+        std::printf("panel-idle-unticked-cpu-ms-per-s: %.2f\n", unticked_ms);
+        std::printf("panel-idle-unticked-wakeups-per-s: %.1f\n", unticked_wakeups);
+        std::printf("panel-idle-clock-ms-per-s: %.2f\n", ticked_ms - unticked_ms);
         ::close(peer);
     }
     return 0;

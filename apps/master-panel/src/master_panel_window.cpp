@@ -18,6 +18,7 @@
 #include "desktop/connection_menu.hpp"
 #include "desktop/message_presenter.hpp"
 #include "input/whole_number.hpp"
+#include "master_panel/path_label.hpp"
 #include "serial/device_name.hpp"
 #include "viewer/viewer_window.hpp"
 #include "window_basics/about.hpp"
@@ -37,7 +38,16 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
     statusBar()->addPermanentWidget(connection_);
     addDockWidget(Qt::BottomDockWidgetArea, traffic_);
     traffic_->hide();
-    menuBar()->addMenu("&File")->addAction(log_folder_.choose_action(this));
+    QMenu* file = menuBar()->addMenu("&File");
+    file->addAction(log_folder_.choose_action(this));
+    file->addSeparator();
+    QAction* disconnect = file->addAction("&Disconnect", this, [this] { end_connection(); });
+    disconnect->setObjectName("disconnect");
+    disconnect->setToolTip("Closes the port and shows the connect screen again");
+    connect(file, &QMenu::aboutToShow, this, [this, disconnect] { disconnect->setEnabled(connected() && !busy()); });
+    QAction* quit = file->addAction("&Quit", this, [this] { close(); });
+    quit->setObjectName("quit");
+    quit->setShortcut(QKeySequence::Quit);
     QMenu* view = menuBar()->addMenu("&View");
     QAction* show_traffic = traffic_->toggleViewAction();
     show_traffic->setText("&Traffic");
@@ -67,10 +77,11 @@ master_panel_window::master_panel_window(std::chrono::milliseconds read_timeout,
                                           "Master panel"};
     }));
     // Where the next dump goes, always in sight.
-    auto* logs_label = new QLabel(this);
+    // A long path gives way in its middle; the folder's own name stays.
+    auto* logs_label = new path_label(this);
     logs_label->setObjectName("log_folder_label");
     const auto name_log_folder = [this, logs_label] {
-        logs_label->setText("Logs: " + log_folder_.shown());
+        logs_label->set_path("Logs: ", log_folder_.shown());
         logs_label->setToolTip("Dumped history logs are written into " + log_folder_.shown() +
                                ". File → Log folder… changes it.");
     };
@@ -167,11 +178,24 @@ void master_panel_window::show_dock(QDockWidget* dock) {
     resizeDocks({dock}, {height() * 2 / 5}, Qt::Vertical);
 }
 
-void master_panel_window::connection_lost(const std::string& reason) {
-    // An unplug ends the watch; its charts stay for the next connection.
+void master_panel_window::end_watch() {
+    // Its charts stay for the next connection.
     watch_->stop();
     watch_->hide();
     watch_->toggleViewAction()->setEnabled(false);
+}
+
+void master_panel_window::end_connection() {
+    if (!connected() || busy()) return;
+    end_watch();
+    // A round on the line ends at its next byte; the port closes after it.
+    port_.cancel();
+    port_.close();
+    show_connect_screen();
+}
+
+void master_panel_window::connection_lost(const std::string& reason) {
+    end_watch();
     port_.close();
     traffic_->add_port_lost(reason);
     show_connect_screen();

@@ -8,6 +8,7 @@
 #include "input/command_values.hpp"
 #include "master_panel/panel_screen.hpp"
 #include "panel_widgets.hpp"
+#include "ticking_text.hpp"
 
 namespace master_panel {
 
@@ -50,15 +51,18 @@ QWidget* panel_screen::clock_group() {
     clock_tick_ = new QTimer(this);
     clock_tick_->setObjectName("clock_tick");
     clock_tick_->setSingleShot(true);
+    // Never before the second it waits for: an early tick would show the same
+    // second and wake again at once.
+    clock_tick_->setTimerType(Qt::PreciseTimer);
     connect(clock_tick_, &QTimer::timeout, this, [this] { use_computer_time(); });
     connect(follow_clock_, &QCheckBox::toggled, this, [this](bool on) {
         if (on) use_computer_time();
         else clock_tick_->stop();
     });
+    std::size_t tick = 0;
     for (number_field* f : {clock_.sec, clock_.mins, clock_.hour, clock_.day, clock_.month, clock_.year}) {
-        // The fields change each second on their own: each paints its whole
-        // rectangle, so that its tick repaints it alone, not the group behind it.
-        f->edit()->setAttribute(Qt::WA_OpaquePaintEvent);
+        // The fields change each second on their own: a change repaints the text alone.
+        clock_ticks_[tick++] = new ticking_text(f->edit());
         connect(f->edit(), &QLineEdit::textChanged, this, [this] {
             if (!filling_clock_) follow_clock_->setChecked(false);
         });
@@ -69,6 +73,7 @@ QWidget* panel_screen::clock_group() {
 }
 
 void panel_screen::show_clock(const QDateTime& t) {
+    // In clock_ticks_'s order.
     const std::pair<number_field*, QString> texts[] = {
         {clock_.sec, QString::number(t.time().second())},
         {clock_.mins, QString::number(t.time().minute())},
@@ -78,9 +83,10 @@ void panel_screen::show_clock(const QDateTime& t) {
         {clock_.year, QString("%1").arg(t.date().year() % 100, 2, 10, QChar('0'))},
     };
     filling_clock_ = true;
-    for (const auto& [f, text] : texts) {
+    for (std::size_t i = 0; i < std::size(texts); ++i) {
+        const auto& [f, text] = texts[i];
         // Most seconds change one field: the others are not redrawn.
-        if (f->edit()->text() != text) f->edit()->setText(text);
+        clock_ticks_[i]->show(text);
         if (!f->refusal().isEmpty()) f->value();  // the refusal spoke of the old text
     }
     filling_clock_ = false;
@@ -90,7 +96,30 @@ void panel_screen::use_computer_time() {
     const QDateTime t = now_();
     show_clock(t);
     // The next tick at the computer's next whole second.
-    if (follow_clock_->isChecked()) clock_tick_->start(1000 - t.time().msec());
+    if (follow_clock_->isChecked() && seen()) clock_tick_->start(1000 - t.time().msec());
+}
+
+bool panel_screen::seen() const { return isVisible() && !window()->isMinimized(); }
+
+void panel_screen::showEvent(QShowEvent* event) {
+    QWidget::showEvent(event);
+    // Minimizing is told to the window, not to the panel.
+    window()->removeEventFilter(this);
+    window()->installEventFilter(this);
+    if (follow_clock_->isChecked()) use_computer_time();
+}
+
+void panel_screen::hideEvent(QHideEvent* event) {
+    QWidget::hideEvent(event);
+    clock_tick_->stop();
+}
+
+bool panel_screen::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window() && event->type() == QEvent::WindowStateChange && follow_clock_->isChecked()) {
+        if (seen()) use_computer_time();
+        else clock_tick_->stop();
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void panel_screen::set_time() {

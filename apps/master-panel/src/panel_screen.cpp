@@ -104,24 +104,30 @@ desktop::action_runner::exchange_with_progress<Outcome> panel_screen::traced(
 
 void panel_screen::starting_exchange() { tell_status_bar(this, {}); }
 
-void panel_screen::command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation) {
+void panel_screen::command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation,
+                           std::function<void()> acknowledged) {
     starting_exchange();
-    actions_.run_and_report<ardfunc::command_outcome>(this, title,
-                                                      traced<ardfunc::command_outcome>(std::move(operation)),
-                                                      desktop::silence_told::in_one_box);
+    actions_.run<ardfunc::command_outcome>(
+        this, title, traced<ardfunc::command_outcome>(std::move(operation)),
+        [this, acknowledged = std::move(acknowledged)](const ardfunc::command_outcome& outcome) {
+            if (acknowledged && outcome.acknowledged()) acknowledged();
+            desktop::present(window(), ardfunc::report(outcome), desktop::silence_told::in_one_box);
+        });
 }
 
 void panel_screen::query(QLineEdit* shown, const QString& title,
                          std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask,
-                         std::function<QString(const QTime&, const ardfunc::reply&)> describe) {
+                         std::function<QString(const QTime&, const ardfunc::reply&)> describe, reply_handler fill) {
     starting_exchange();
     actions_.run<ardfunc::reply_outcome>(
         this, title,
         traced<ardfunc::reply_outcome>(std::move(ask)),
-        [this, shown, describe = std::move(describe)](const ardfunc::reply_outcome& outcome) {
-            shown->setText(describe(now_().time(), outcome.buf()));
+        [this, shown, describe = std::move(describe), fill = std::move(fill)](const ardfunc::reply_outcome& outcome) {
+            const QTime at = now_().time();
+            shown->setText(describe(at, outcome.buf()));
             shown->setToolTip(received_text(outcome.buf()));
             shown->setCursorPosition(0);  // the time of reading first
+            if (fill) fill(at, outcome.buf());
             desktop::present(window(), ardfunc::report(outcome), desktop::silence_told::in_one_box);
         });
 }

@@ -93,8 +93,9 @@ void panel_screen::read_pod_sensors() {
 }
 
 void panel_screen::read_parameters() {
-    query(parameters_reply_, "Read parameters", [](ardfunc::ser_com& port) { return ardfunc::read_param(port); },
-          parameters_text);
+    query(
+        parameters_reply_, "Read parameters", [](ardfunc::ser_com& port) { return ardfunc::read_param(port); },
+        parameters_text, [this](const QTime& at, const ardfunc::reply& reply) { fill_parameters(at, reply); });
 }
 
 }  // namespace master_panel

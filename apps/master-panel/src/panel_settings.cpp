@@ -7,6 +7,7 @@
 #include "ardfunc/commands.hpp"
 #include "ardfunc/protocol.hpp"
 #include "ardfunc/wire_values.hpp"
+#include "held_values.hpp"
 #include "master_panel/panel_screen.hpp"
 #include "panel_widgets.hpp"
 
@@ -51,6 +52,9 @@ QWidget* panel_screen::watering_group() {
     grid->addLayout(buttons, 2, 0, 1, 3);
     grid->addWidget(watering_refusals_, 3, 0, 1, 4);
     grid->setColumnStretch(3, 1);
+    watering_held_ = new held_values(group, "read");
+    watering_held_->watch(water_mode_, "Water mode");
+    watering_held_->watch(pump_constant_->edit(), "Pump constant");
     connect(set_mode, &QPushButton::clicked, this, [this] { set_water_mode(); });
     connect(set_pconst, &QPushButton::clicked, this, [this] { set_pump_constant(); });
     connect(recalibrate, &QPushButton::clicked, this, [this] { recalibrate_tank_sensor(); });
@@ -74,6 +78,7 @@ QWidget* panel_screen::pods_group() {
         grid->addWidget(new QLabel(QString("<b>%1</b>").arg(h.text), group), 0, h.column, 1, h.span);
     }
     const int columns = 9;
+    pods_held_ = new held_values(group, "slaves read");
     for (int pod = 0; pod < pod_count; ++pod) {
         const int row = pod + 1;
         const QString name = QString("pod%1_").arg(pod + 1);
@@ -94,6 +99,7 @@ QWidget* panel_screen::pods_group() {
         p.slave->setCurrentIndex(-1);
         p.slave->setToolTip(QString("The slave that serves pod %1; sent with the other five by \"Assign pods to "
                                     "slaves\"").arg(pod + 1));
+        pods_held_->watch(p.slave, QString("Pod %1 slave").arg(pod + 1));
         enter_presses(p.cooldown, set_cd);
         enter_presses(p.water_amount, set_water);
         enter_presses(p.moisture, set_moisture);
@@ -125,16 +131,18 @@ void panel_screen::set_water_mode() {
         refuse_choice(water_mode_, watering_refusals_, "Water mode: choose one");
         return;
     }
-    command("Water mode", [mode = water_mode_->currentIndex()](ardfunc::ser_com& port) {
-        return ardfunc::change_water_mode(port, mode);
-    });
+    command(
+        "Water mode",
+        [mode = water_mode_->currentIndex()](ardfunc::ser_com& port) { return ardfunc::change_water_mode(port, mode); },
+        [this] { watering_held_->sent(water_mode_); });
 }
 
 void panel_screen::set_pump_constant() {
     const auto v = values_of({pump_constant_});
     if (!v) return;
-    command("Pump constant",
-            [pconst = (*v)[0]](ardfunc::ser_com& port) { return ardfunc::change_pump_const(port, pconst); });
+    command(
+        "Pump constant", [pconst = (*v)[0]](ardfunc::ser_com& port) { return ardfunc::change_pump_const(port, pconst); },
+        [this] { watering_held_->sent(pump_constant_->edit()); });
 }
 
 void panel_screen::recalibrate_tank_sensor() {
@@ -180,11 +188,48 @@ void panel_screen::assign_pods() {
             refuse_choice(slave, pods_refusals_, QString("Pod %1 slave: choose one").arg(pod + 1));
             return;
         }
-        v.push_back(slave->currentIndex());  // the wire counts from 0
+        v.push_back(slave->currentData().toLongLong());  // the wire counts from 0
     }
-    command("Assign pods to slaves", [v](ardfunc::ser_com& port) {
-        return ardfunc::change_pods_param(port, v[0], v[1], v[2], v[3], v[4], v[5]);
-    });
+    // All six as shown: after Read parameters, changing one pod's slave is one change.
+    command(
+        "Assign pods to slaves",
+        [v](ardfunc::ser_com& port) { return ardfunc::change_pods_param(port, v[0], v[1], v[2], v[3], v[4], v[5]); },
+        [this] {
+            for (const pod_row& p : pods_) pods_held_->sent(p.slave);
+        });
+}
+
+void panel_screen::fill_parameters(const QTime& read_at, const ardfunc::reply& reply) {
+    if (!ardfunc::is_complete(reply)) return;
+    const std::span<const ardfunc::protocol::reply_byte> known = ardfunc::protocol::parameters_reply_layout();
+    bool watering_read = false, pods_read = false;
+    // Between the length byte and the end marker, each byte as the layout names it.
+    for (std::size_t i = 1; i + 1 < reply->size() && i - 1 < known.size(); ++i) {
+        const std::string_view name = known[i - 1].value.name;
+        const long long value = (*reply)[i];
+        if (name == "pconst") {
+            watering_held_->read(pump_constant_->edit(), value);
+            if (!pump_constant_->refusal().isEmpty()) pump_constant_->value();  // the refusal spoke of the old text
+            watering_read = true;
+        } else if (name == "mode") {
+            watering_held_->read(water_mode_, static_cast<int>(value));
+            watering_read = true;
+        } else if (name.starts_with("pod")) {
+            const auto pod = static_cast<std::size_t>(name.back() - '1');
+            if (pod >= pods_.size()) continue;
+            QComboBox* menu = pods_[pod].slave;
+            // A slave the menu does not offer is shown as the master holds it.
+            int at = menu->findData(value);
+            if (at < 0) {
+                menu->addItem(QString("Slave %1").arg(ardfunc::protocol::shown_number(value)), value);
+                at = menu->count() - 1;
+            }
+            pods_held_->read(menu, at);
+            pods_read = true;
+        }
+    }
+    if (watering_read) watering_held_->read_at(read_at);
+    if (pods_read) pods_held_->read_at(read_at);
 }
 
 }  // namespace master_panel

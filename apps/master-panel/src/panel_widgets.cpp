@@ -54,7 +54,9 @@ QLabel* label_for(const QString& text, QWidget* buddy, QWidget* parent) {
 QComboBox* unit_menu(const QString& word, const QString& name, QWidget* parent) {
     auto* menu = new QComboBox(parent);
     menu->setObjectName(name);
-    for (int i = 1; i <= pod_count; ++i) menu->addItem(QString("%1 %2").arg(word).arg(i));
+    for (int wire = 0; wire < pod_count; ++wire) {
+        menu->addItem(QString("%1 %2").arg(word).arg(ardfunc::protocol::shown_number(wire)), wire);
+    }
     return menu;
 }
 

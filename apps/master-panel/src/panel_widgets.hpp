@@ -28,7 +28,8 @@ QString meaning_of(const char* command, std::size_t index);
 // Enter in the field presses its Set.
 void enter_presses(number_field* f, QPushButton* set);
 QLabel* label_for(const QString& text, QWidget* buddy, QWidget* parent);
-// "Slave 1" … "Slave 6": units shown counted from 1, the wire counts them from 0.
+// "Slave 1" … "Slave 6": units shown counted from 1, each item's data its
+// number on the wire, which counts them from 0.
 QComboBox* unit_menu(const QString& word, const QString& name, QWidget* parent);
 
 }  // namespace master_panel::widgets

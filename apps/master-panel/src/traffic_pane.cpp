@@ -39,18 +39,27 @@ traffic_pane::traffic_pane(QWidget* parent) : QDockWidget("Traffic", parent), li
     column->addWidget(lines_);
     column->addLayout(buttons);
     setWidget(inside);
+    // Following is the user's choice, made by scrolling to the bottom or away
+    // from it; a range that changes (new lines, a pane resized or brought
+    // from behind another tab) keeps it, seen or not.
+    QScrollBar* bar = lines_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, [this, bar](int value) { following_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (following_) bar->setValue(maximum);
+    });
     connect(clear_button, &QPushButton::clicked, this, [this] { clear(); });
     connect(save_button, &QPushButton::clicked, this, [this] { save(); });
 }
 
 void traffic_pane::add_line(const std::string& line) {
     QMetaObject::invokeMethod(this, [this, text = QString::fromStdString(line)] {
-        // Follows new lines while at the bottom; stays put where the user scrolled to.
+        // Follows new lines while following; stays put where the user scrolled to.
         QScrollBar* bar = lines_->verticalScrollBar();
-        const bool at_bottom = bar->value() >= bar->maximum();
+        const bool follow = following_;
         const int kept = bar->value();
         lines_->appendPlainText(text);
-        bar->setValue(at_bottom ? bar->maximum() : kept);
+        bar->setValue(follow ? bar->maximum() : kept);
+        following_ = follow;
     });
 }
 

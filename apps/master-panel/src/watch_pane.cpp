@@ -148,7 +148,9 @@ watch_pane::watch_pane(desktop::action_runner& actions, ardfunc::traced_port::si
         if (watching()) stop();
         else start();
     });
-    connect(timer_, &QTimer::timeout, this, [this] { poll(); });
+    timer_->setSingleShot(true);
+    timer_->setTimerType(Qt::PreciseTimer);
+    connect(timer_, &QTimer::timeout, this, [this] { on_schedule(); });
     update_shortest();
 }
 
@@ -227,11 +229,22 @@ bool watch_pane::start() {
     interval_->setEnabled(false);
     record_->setEnabled(false);
     start_->setText("Stop watching");
-    timer_->start(static_cast<int>(interval->count()));
+    schedule_.emplace(*interval, ardfunc::round_schedule::clock::now());
     show_on_charts();
     show_status();
-    poll();
+    on_schedule();
     return true;
+}
+
+void watch_pane::on_schedule() {
+    using clock = ardfunc::round_schedule::clock;
+    if (!schedule_) return;
+    if (const clock::time_point now = clock::now(); schedule_->wait(now) == clock::duration::zero()) {
+        // Rounds missed while held up are skipped, as rounds are while the user's action runs.
+        schedule_->start_round(now);
+        poll();
+    }
+    timer_->start(std::chrono::ceil<std::chrono::milliseconds>(schedule_->wait(clock::now())));
 }
 
 bool watch_pane::open_recording(const QString& path) {
@@ -268,6 +281,7 @@ bool watch_pane::open_recording(const QString& path) {
 void watch_pane::stop() {
     if (!watching()) return;
     timer_->stop();
+    schedule_.reset();
     if (recording_.isOpen()) {
         if (const QString why = sync_to_disk(recording_); !why.isEmpty()) stop_recording(why);
         recording_.close();

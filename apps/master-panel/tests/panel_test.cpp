@@ -10,6 +10,7 @@
 #include <QStatusBar>
 #include <QApplication>
 #include <QComboBox>
+#include <QGroupBox>
 #include <QElapsedTimer>
 #include <QWheelEvent>
 #include <algorithm>
@@ -18,6 +19,8 @@
 #include <QListWidget>
 #include <QRegularExpression>
 #include <QMessageBox>
+#include <QPaintEvent>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
@@ -28,6 +31,7 @@
 
 #include "desktop/message_presenter.hpp"
 #include "master_panel/master_panel_window.hpp"
+#include "master_panel/path_label.hpp"
 #include "program_info/version.hpp"
 #include "qt_test_support/box_closer.hpp"
 #include "viewer/viewer_window.hpp"
@@ -254,6 +258,98 @@ TEST_P(PanelActions, WriteTheirFrameAndShowTheLibrarysBoxes) {
 INSTANTIATE_TEST_SUITE_P(AgainstUnitSim, PanelActions, testing::ValuesIn(action_cases()),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Read parameters fills what the reply holds: unit-sim's master holds pump
+// constant 12, water mode 1 and pods 1–6 on slaves 1 1 2 2 3 3. A reply one
+// byte short holds no slave of pod 6; one byte long, a further byte, shown
+// in the reply's field; none fills nothing.
+struct parameters_case {
+    const char* name;
+    std::vector<std::string> sim_args;
+    QString pump_constant, water_mode;
+    QStringList slaves;  // pods 1–6
+    QString watering_title, pods_title;
+    QString reply_ends;
+};
+
+void PrintTo(const parameters_case& c, std::ostream* os) { *os << c.name; }
+
+class PanelParameters : public PanelTest, public testing::WithParamInterface<parameters_case> {};
+
+TEST_P(PanelParameters, ReadParametersFillsTheFieldsTheReplyHolds) {
+    const parameters_case& c = GetParam();
+    connect_to(c.sim_args);
+    click("read_parameters");
+    EXPECT_EQ(find<QLineEdit>("pump_constant_edit")->text(), c.pump_constant);
+    EXPECT_EQ(find<QComboBox>("water_mode")->currentText(), c.water_mode);
+    QStringList slaves;
+    for (int pod = 1; pod <= 6; ++pod) slaves << find<QComboBox>(QString("pod%1_slave").arg(pod))->currentText();
+    EXPECT_EQ(slaves, c.slaves);
+    EXPECT_EQ(find<QGroupBox>("watering_group")->title(), c.watering_title);
+    EXPECT_EQ(find<QGroupBox>("pods_group")->title(), c.pods_title);
+    EXPECT_TRUE(find<QLineEdit>("parameters_reply")->text().endsWith(c.reply_ends))
+        << find<QLineEdit>("parameters_reply")->text().toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AgainstUnitSim, PanelParameters,
+    testing::Values(
+        parameters_case{"Whole", {}, "12", "mode 1", {"Slave 1", "Slave 1", "Slave 2", "Slave 2", "Slave 3", "Slave 3"},
+                        "&Watering   read 12:04:05", "P&ods   slaves read 12:04:05", "pod 6: Slave 3"},
+        parameters_case{"OneByteShort", {"--fault", "short"}, "12", "mode 1",
+                        {"Slave 1", "Slave 1", "Slave 2", "Slave 2", "Slave 3", ""},
+                        "&Watering   read 12:04:05", "P&ods   slaves read 12:04:05", "pod 5: Slave 3"},
+        parameters_case{"OneByteLong", {"--fault", "long"}, "12", "mode 1",
+                        {"Slave 1", "Slave 1", "Slave 2", "Slave 2", "Slave 3", "Slave 3"},
+                        "&Watering   read 12:04:05", "P&ods   slaves read 12:04:05", "pod 6: Slave 3 · byte 9: 0"},
+        parameters_case{"Silent", {"--fault", "silent"}, "", "", {"", "", "", "", "", ""}, "&Watering", "P&ods",
+                        "12:04:05  no reply"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// After a read, a field shows in italics that it no longer holds what the
+// master holds, and its group counts such fields, until the field holds that
+// value again or its Set is acknowledged. Assign sends the six slaves as
+// shown: changing one pod's slave is one change.
+TEST_F(PanelTest, AFieldChangedSinceTheReadIsMarkedUntilItIsSent) {
+    connect_to({});
+    click("read_parameters");
+    auto* pods = find<QGroupBox>("pods_group");
+    auto* pod3 = find<QComboBox>("pod3_slave");
+    auto* pconst = find<QLineEdit>("pump_constant_edit");
+    EXPECT_FALSE(pod3->font().italic());
+    pod3->setCurrentIndex(pod3->findText("Slave 5"));
+    EXPECT_TRUE(pod3->font().italic());
+    EXPECT_FALSE(find<QComboBox>("pod4_slave")->font().italic());
+    EXPECT_EQ(pods->title(), "P&ods   slaves read 12:04:05 · 1 changed since");
+    EXPECT_TRUE(pods->toolTip().contains("Pod 3 slave (the master holds Slave 2)")) << pods->toolTip().toStdString();
+
+    // The same number written otherwise is no change.
+    type("pump_constant", " 012");
+    EXPECT_FALSE(pconst->font().italic());
+    type("pump_constant", "13");
+    EXPECT_TRUE(pconst->font().italic());
+    EXPECT_EQ(find<QGroupBox>("watering_group")->title(), "&Watering   read 12:04:05 · 1 changed since");
+
+    now_ = now_.addSecs(60);
+    click("assign_pods");
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{success("Pods assign to slaves successfully.")}));
+    EXPECT_FALSE(pod3->font().italic());
+    EXPECT_EQ(pods->title(), "P&ods   slaves read 12:04:05");
+    EXPECT_TRUE(pconst->font().italic()) << "not sent";
+    // Back to what the master held at the read: a change from what it holds now.
+    pod3->setCurrentIndex(pod3->findText("Slave 2"));
+    EXPECT_TRUE(pod3->font().italic());
+
+    // A new read fills every field anew, none changed.
+    click("read_parameters");
+    EXPECT_FALSE(pod3->font().italic());
+    EXPECT_FALSE(pconst->font().italic());
+    EXPECT_EQ(pconst->text(), "12");
+    EXPECT_EQ(pods->title(), "P&ods   slaves read 12:05:05");
+    const std::vector<std::string> lines = requests();
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(lines[1].starts_with("change_pods_param pod1=0 pod2=0 pod3=4 pod4=1 pod5=2 pod6=2 -> ack")) << lines[1];
+}
+
 TEST_F(PanelTest, TheDumpWritesTheLogIntoTheWindowsFolderAndShowOpensIt) {
     connect_to({"--records", "3"});
     boxes_.press = "Show";  // the success box's: opens the log in the history viewer
@@ -342,6 +438,86 @@ TEST_F(PanelTest, TheClockFieldsTickWhileTheyFollowTheComputersTime) {
     now_ = QDateTime(QDate(2026, 2, 3), QTime(12, 6, 0));
     QTest::qWait(1200);
     EXPECT_EQ(clock_fields(), "12 5 0 3 2 26");
+}
+
+// Nobody sees the clock fields while the connect screen is back or the window
+// is minimized: they do not tick, and show the time at once when seen again.
+TEST_F(PanelTest, TheClockFieldsRestWhileNobodySeesThem) {
+    connect_to({});
+    auto* tick = find<QTimer>("clock_tick");
+    ASSERT_TRUE(tick->isActive());
+    find<QAction>("disconnect")->trigger();
+    EXPECT_FALSE(tick->isActive());
+    now_ = QDateTime(QDate(2026, 2, 3), QTime(13, 0, 0));
+    window_->open_com(QString::fromStdString(sim_->path()), "9600");
+    QApplication::processEvents();
+    EXPECT_TRUE(tick->isActive());
+    EXPECT_EQ(clock_fields(), "13 0 0 3 2 26");
+    window_->showMinimized();
+    QApplication::processEvents();
+    EXPECT_FALSE(tick->isActive());
+    now_ = QDateTime(QDate(2026, 2, 3), QTime(14, 0, 0));
+    window_->showNormal();
+    QApplication::processEvents();
+    EXPECT_TRUE(tick->isActive());
+    EXPECT_EQ(clock_fields(), "14 0 0 3 2 26");
+}
+
+// Records which widgets are painted, and where.
+class paint_spy final : public QObject {
+public:
+    paint_spy() { QApplication::instance()->installEventFilter(this); }
+    ~paint_spy() override { QApplication::instance()->removeEventFilter(this); }
+    std::vector<std::pair<QString, QRect>> painted;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted.emplace_back(watched->objectName(), static_cast<QPaintEvent*>(event)->region().boundingRect());
+        }
+        return false;
+    }
+};
+
+// At rest the clock's tick is all that happens: each second repaints the text
+// of the fields that changed, inside their frames, and nothing else; what it
+// leaves on screen is what the field's own painting gives.
+TEST_F(PanelTest, AClockTickRepaintsTheChangedTextAloneAsTheFieldPaintsIt) {
+    connect_to({});
+    QApplication::processEvents();
+    const auto tick_to = [&](const QTime& t) {
+        now_ = QDateTime(now_.date(), t);
+        window_->panel()->use_computer_time();
+        QApplication::processEvents();
+    };
+    tick_to(QTime(12, 5, 6));  // the first tick of each field checks the field's own painting once
+    const auto on_screen = [&](QLineEdit* edit) {
+        const QPoint at = edit->mapTo(window_.get(), QPoint(0, 0));
+        return window_->screen()->grabWindow(window_->winId(), at.x(), at.y(), edit->width(), edit->height()).toImage();
+    };
+    struct row {
+        QTime to;
+        std::vector<QString> changed;
+    };
+    for (const row& r : {row{QTime(12, 5, 7), {"clock_second_edit"}},
+                         row{QTime(12, 6, 0), {"clock_second_edit", "clock_minute_edit"}}}) {
+        paint_spy spy;
+        tick_to(r.to);
+        std::vector<QString> painted;
+        for (const auto& [name, where] : spy.painted) {
+            painted.push_back(name);
+            const QRect inside = find<QLineEdit>(name)->rect().adjusted(1, 1, -1, -1);
+            EXPECT_TRUE(inside.contains(where)) << name.toStdString() << " painted to its frame";
+        }
+        EXPECT_EQ(painted, r.changed);
+        for (const QString& name : r.changed) {
+            auto* edit = find<QLineEdit>(name);
+            const QImage ticked = on_screen(edit);
+            edit->repaint();
+            EXPECT_EQ(ticked, on_screen(edit)) << name.toStdString();
+        }
+    }
+    EXPECT_EQ(clock_fields(), "12 6 0 3 2 26");
 }
 
 TEST_F(PanelTest, SetTimeSendsTheMomentOfTheClickUntilAFieldIsEdited) {
@@ -614,6 +790,44 @@ TEST_F(PanelTest, TrafficFollowsNewLinesOnlyWhileScrolledToTheBottom) {
     EXPECT_EQ(bar->value(), bar->maximum());
 }
 
+// Behind the Watch's tab Traffic follows new lines as it does in front, the
+// window resized meanwhile or not: brought back, it shows the newest;
+// scrolled up before, it stays where the user left it.
+TEST_F(PanelTest, TrafficFollowsNewLinesWhileHiddenBehindTheWatchTab) {
+    connect_to({});
+    window_->resize(800, 600);
+    find<QAction>("view_traffic")->trigger();
+    QApplication::processEvents();
+    master_panel::traffic_pane* pane = window_->traffic();
+    QScrollBar* bar = pane->findChild<QPlainTextEdit*>("traffic_lines")->verticalScrollBar();
+    const auto add = [&](int n) {
+        for (int i = 0; i < n; ++i) pane->add_line("line " + std::to_string(i));
+        QApplication::processEvents();
+    };
+    const auto behind_the_watch = [&](int lines, QSize window) {
+        find<QAction>("view_watch")->trigger();
+        QApplication::processEvents();
+        ASSERT_TRUE(pane->visibleRegion().isEmpty());
+        add(lines);
+        window_->resize(window);
+        QApplication::processEvents();
+        pane->raise();
+        QApplication::processEvents();
+        ASSERT_FALSE(pane->visibleRegion().isEmpty());
+        find<QAction>("view_watch")->trigger();  // closed, for the next time
+        QApplication::processEvents();
+    };
+    add(200);
+    ASSERT_EQ(bar->value(), bar->maximum());
+    for (const QSize size : {QSize(800, 600), QSize(800, 900), QSize(800, 500)}) {
+        behind_the_watch(100, size);
+        EXPECT_EQ(bar->value(), bar->maximum()) << size.height();
+    }
+    bar->setValue(10);
+    behind_the_watch(100, QSize(800, 700));
+    EXPECT_EQ(bar->value(), 10);
+}
+
 TEST_F(PanelTest, ThePanelFitsAnEightHundredPixelWindowWithoutScrollingSideways) {
     connect_to({});
     window_->resize(800, 600);
@@ -776,6 +990,52 @@ TEST_F(PanelTest, TheStatusBarNamesTheLogFolderAndFileLogFolderChangesIt) {
     EXPECT_EQ(asked.size(), 3u);  // the position and two records, all from the second dump
 }
 
+// A long folder in the status bar gives way in its middle, one folder at a
+// time from the middle out, never at its end: each width below fits the text
+// it names exactly, and the next longer candidate does not.
+TEST(PathLabel, ALongPathGivesWayInItsMiddleNeverAtItsEnd) {
+    const QString path = "/home/someone/Documents/Plant watering logs";
+    const QFontMetrics metrics(QApplication::font());
+    const QString shorter[] = {
+        path,
+        "/home/someone/Documents/Plant watering logs",
+        "/home/…/Documents/Plant watering logs",
+        "/home/…/Plant watering logs",
+        "/…/Plant watering logs",
+        "…/Plant watering logs",
+    };
+    for (const QString& expected : shorter) {
+        EXPECT_EQ(master_panel::elide_path(path, metrics, metrics.horizontalAdvance(expected)), expected);
+    }
+    // Narrower than the folder's own name: its start gives way, its end stays.
+    const int narrow = metrics.horizontalAdvance("Plant watering logs") / 2;
+    const QString least = master_panel::elide_path(path, metrics, narrow);
+    EXPECT_TRUE(least.startsWith("…") && least.endsWith("ng logs")) << least.toStdString();
+    EXPECT_LE(metrics.horizontalAdvance(least), narrow);
+    // A Windows-style name without separators of this system is one name.
+    EXPECT_TRUE(master_panel::elide_path("Plant watering logs", metrics, narrow).endsWith("logs"));
+}
+
+// In a window 800 pixels wide the connection is told whole and the log
+// folder gives way, keeping its name's end in sight.
+TEST_F(PanelTest, ALongLogFolderGivesWayInTheStatusBarNotTheConnection) {
+    std::filesystem::path deep = logs_.path();
+    for (const char* name : {"a folder with a rather long name", "another folder with a long name", "Plant watering logs"}) {
+        deep /= name;
+    }
+    std::filesystem::create_directories(deep);
+    connect_to({});
+    window_->log_folder().choose(deep);
+    window_->resize(800, 600);
+    QApplication::processEvents();
+    auto* logs = find<master_panel::path_label>("log_folder_label");
+    auto* connection = find<QLabel>("connection_status");
+    EXPECT_EQ(logs->text(), "Logs: " + QString::fromStdString(deep.string()));
+    EXPECT_LT(logs->width(), logs->sizeHint().width()) << "not elided: the test's folder is too short";
+    EXPECT_GE(connection->width(), connection->sizeHint().width());
+    EXPECT_LE(logs->geometry().right(), window_->statusBar()->width());
+}
+
 }  // namespace
 
 // The Watch pane: the shortest interval at the tests' 150 ms time-out and
@@ -861,6 +1121,32 @@ TEST_F(WatchTest, RoundsAskEachChosenUnitDrawTheReadingsAndRecordThemAsCsv) {
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 
+// Rounds start on their schedule, never before it: round k's first request,
+// as Traffic stamps it, goes out k intervals or more after the watch started
+// (a timer that wakes early pulls the rounds in; a busy machine only makes
+// them later, or skips one).
+TEST_F(WatchTest, RoundsStartOnTheirScheduleNeverBeforeIt) {
+    // An interval a coarse timer is seen to cut short here.
+    const int interval_ms = 410;
+    auto& pane = watching({}, "0.41");
+    const QTime started = QTime::currentTime();
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(rounds(pane, 8));
+    pane.stop();
+    QApplication::processEvents();
+    std::vector<QTime> starts;
+    for (const QString& line : window_->traffic()->text().split('\n')) {
+        if (line.contains("  -> slave_sensors ")) starts.push_back(QTime::fromString(line.left(12), "HH:mm:ss.zzz"));
+    }
+    ASSERT_GE(starts.size(), 8u);
+    for (std::size_t k = 0; k < starts.size(); ++k) {
+        int after_start = started.msecsTo(starts[k]);
+        if (after_start < 0) after_start += 24 * 3600 * 1000;  // past midnight
+        // Both stamps cut to the millisecond.
+        EXPECT_GE(after_start, static_cast<int>(k) * interval_ms - 1) << "round " << k + 1;
+    }
+}
+
 TEST_F(WatchTest, SilentRepliesAreGapsAndACountNeverABox) {
     auto& pane = watching({"--fault", "silent"});
     ASSERT_TRUE(pane.start());
@@ -901,7 +1187,10 @@ TEST_F(WatchTest, ARoundWithoutRepliesBreaksEachLineInTwo) {
 // Before the first readings the charts would be empty: they say how to
 // start a watch, then that its first readings are awaited.
 TEST_F(WatchTest, BeforeAWatchStartsTheChartsSayHowToStartOne) {
-    auto& pane = watching({"--fault", "slow", "--delay", "100"});
+    // A round's end comes through the event loop: right after start() none has.
+    // (A unit answering 100 ms late within a 150 ms time-out gave no reading
+    // at all on a loaded machine.)
+    auto& pane = watching({});
     const auto hint = [&] { return pane.charts().set().content(viewer::index_of(viewer::chart_id::air)).empty_text; };
     EXPECT_TRUE(pane.charts().series().empty());
     EXPECT_TRUE(hint().contains("press Start watching")) << hint().toStdString();
@@ -1020,29 +1309,50 @@ TEST_F(WatchTest, AZoomedOrPannedChartStaysWhereTheUserPutItUntilADoubleClick) {
     EXPECT_TRUE(boxes_.titles_and_texts().empty());
 }
 
+// A disk that fills during a round: the recording ends at the last whole row
+// that fit, with one box, and watching goes on. Rounds of four units give
+// four rows; the disk has room for a few bytes of them, or for two and a half.
 TEST_F(WatchTest, AFullDiskStopsTheRecordingWithOneBoxKeepsWhatWasWrittenAndWatchingGoesOn) {
-    auto& pane = watching({});
-    const QString path = record_into(pane, "watch.csv");
-    const std::string csv = path.toStdString();
-    ASSERT_TRUE(pane.start());
-    ASSERT_TRUE(rounds(pane, 1));
-    const std::string before = test_support::read_file(csv);
-    {
-        // Room for a few bytes of the next round's rows, not for a whole one.
-        test_support::file_size_limit full_disk(before.size() + 10);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
+    struct room_case {
+        const char* name;
+        std::size_t whole_rows;  // of the round that fills the disk
+    };
+    for (const room_case& c : {room_case{"a few bytes", 0}, room_case{"two and a half rows", 2}}) {
+        SCOPED_TRACE(c.name);
+        auto& pane = watching({}, "0.8");
+        find<QCheckBox>("watch_slave2")->setChecked(true);
+        find<QCheckBox>("watch_pod2")->setChecked(true);
+        const QString path = record_into(pane, std::string("watch ") + c.name + ".csv");
+        const std::string csv = path.toStdString();
+        boxes_.seen.clear();
+        ASSERT_TRUE(pane.start());
+        ASSERT_TRUE(rounds(pane, 1));
+        // The next round's rows are written when it ends, on this thread: not before the limit.
+        const std::string before = test_support::read_file(csv);
+        const std::vector<std::string> first_round = csv_rows(before);
+        ASSERT_EQ(first_round.size(), 5u);
+        std::size_t room = 10;
+        if (c.whole_rows > 0) room = first_round[1].size() + first_round[2].size() + first_round[3].size() / 2 + 4;
+        {
+            test_support::file_size_limit full_disk(before.size() + room);
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
+        }
+        ASSERT_TRUE(rounds(pane, 2));
+        EXPECT_TRUE(pane.watching());
+        pane.stop();
+        EXPECT_EQ(boxes_.titles_and_texts(),
+                  (shown{{"Error", "Recording to " + path +
+                                       " stopped: File too large. What was recorded before is kept; watching goes on."}}));
+        // It ends at the last whole row that fit.
+        const std::string recorded = test_support::read_file(csv);
+        EXPECT_TRUE(recorded.starts_with(before));
+        EXPECT_TRUE(recorded.ends_with("\r\n"));
+        EXPECT_EQ(csv_rows(recorded).size(), first_round.size() + c.whole_rows);
+        EXPECT_EQ(watch_status(),
+                  QString("Watch stopped after %1 rounds; %2 holds what was recorded before writing failed")
+                      .arg(pane.rounds())
+                      .arg(path));
     }
-    ASSERT_TRUE(rounds(pane, 2));
-    EXPECT_TRUE(pane.watching());
-    pane.stop();
-    EXPECT_EQ(boxes_.titles_and_texts(),
-              (shown{{"Error", "Recording to " + path +
-                                   " stopped: File too large. What was recorded before is kept; watching goes on."}}));
-    // It ends at its last complete row.
-    EXPECT_EQ(test_support::read_file(csv), before);
-    EXPECT_EQ(watch_status(), QString("Watch stopped after %1 rounds; %2 holds what was recorded before writing failed")
-                                  .arg(pane.rounds())
-                                  .arg(path));
 }
 
 // The recording is synced to disk once a minute of the window's clock: a
@@ -1056,7 +1366,10 @@ TEST_F(WatchTest, TheRecordingIsSyncedEachMinuteOfTheWindowsClock) {
     test_support::faults().failing_sync_prefix = "watch";
     ASSERT_TRUE(rounds(pane, 2));
     EXPECT_TRUE(pane.recording()) << "not a minute yet";
-    now_ = now_.addSecs(60);
+    now_ = now_.addSecs(59);
+    ASSERT_TRUE(rounds(pane, 2));
+    EXPECT_TRUE(pane.recording()) << "59 s are not a minute";
+    now_ = now_.addSecs(1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.recording(); }, 20000));
     const int rounds_recorded = pane.rounds();
     test_support::faults().failing_sync_prefix.clear();
@@ -1065,6 +1378,27 @@ TEST_F(WatchTest, TheRecordingIsSyncedEachMinuteOfTheWindowsClock) {
               (shown{{"Error", "Recording to " + path +
                                    " stopped: Input/output error. What was recorded before is kept; watching goes on."}}));
     EXPECT_EQ(csv_rows(test_support::read_file(path.toStdString())).size(), 1u + 2 * static_cast<std::size_t>(rounds_recorded));
+}
+
+// The charts keep six hours of readings: a round exactly six hours old stays,
+// one older goes, as the window's clock moves on by hours.
+TEST_F(WatchTest, TheChartsKeepTheLastSixHoursOfReadings) {
+    clock_ = [this] { return now_; };
+    auto& pane = watching({});
+    const QDateTime first = now_;
+    ardfunc::history_entry reading;
+    reading.event = ardfunc::history_event::pod_sensors;
+    const ardfunc::watched_unit pod1{ardfunc::history_event::pod_sensors, 0};
+    struct step {
+        int seconds;  // after the first round
+        std::size_t kept;
+    };
+    for (const step s : {step{0, 1}, step{2 * 3600, 2}, step{5 * 3600, 3}, step{6 * 3600, 4}, step{6 * 3600 + 1, 4},
+                         step{8 * 3600 + 1, 4}, step{14 * 3600 + 2, 1}}) {
+        now_ = first.addSecs(s.seconds);
+        pane.take_round({{pod1, {ardfunc::reply_status::received, {}}, reading}});
+        EXPECT_EQ(pane.readings().size(), s.kept) << s.seconds << " s after the first round";
+    }
 }
 
 struct replaced_file_case {
@@ -1110,8 +1444,10 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Stopped mid-round and started again at once with other units: the old
 // round's readings go neither into the new watch's charts nor its recording.
+// (A round's end comes through the event loop, after the stop; a unit made
+// to answer late only risked time-outs on a loaded machine.)
 TEST_F(WatchTest, ARoundBelongsToTheWatchThatStartedIt) {
-    auto& pane = watching({"--fault", "slow", "--delay", "100"}, "0.6");
+    auto& pane = watching({}, "0.6");
     const QString first = record_into(pane, "first.csv");
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(pane.round_running());
@@ -1139,7 +1475,7 @@ TEST_F(WatchTest, ARoundBelongsToTheWatchThatStartedIt) {
 // Stopped mid-round: the round's end leaves no trace in the charts, the
 // count or the recording.
 TEST_F(WatchTest, ARoundEndingAfterTheWatchStoppedIsDropped) {
-    auto& pane = watching({"--fault", "slow", "--delay", "100"});
+    auto& pane = watching({});
     const QString csv = record_into(pane, "watch.csv");
     ASSERT_TRUE(pane.start());
     ASSERT_TRUE(pane.round_running());
@@ -1187,6 +1523,33 @@ TEST_F(WatchTest, AnActionDuringARoundWaitsForItThenPollingGoesOn) {
     EXPECT_TRUE(lines[1].starts_with("pod_sensors pod=0 ->"));
     EXPECT_TRUE(lines[2].starts_with("read_param ->"));
     EXPECT_TRUE(lines[3].starts_with("slave_sensors slave=0 ->"));
+}
+
+// File → Disconnect while a round is under way: the watch stops, the round is
+// dropped, the port closes and the connect screen shows, without a box;
+// connecting again brings the panel back as it was left. (A unit that answers
+// late would spoil the first exchange after connecting again, as after any
+// cancel: this one answers at once.)
+TEST_F(WatchTest, FileDisconnectEndsTheWatchAndTheConnectionWithoutABox) {
+    auto& pane = watching({});
+    type("pod2_cooldown", "77");
+    ASSERT_TRUE(pane.start());
+    ASSERT_TRUE(pane.round_running());
+    find<QAction>("disconnect")->trigger();
+    EXPECT_FALSE(window_->connected());
+    EXPECT_FALSE(pane.watching());
+    EXPECT_FALSE(find<QAction>("view_watch")->isEnabled());
+    ASSERT_NE(find<QLineEdit>("com_entry_port"), nullptr);
+    EXPECT_EQ(find<QLabel>("connection_status")->text(), "Not connected");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pane.round_running(); }, 20000));
+    EXPECT_EQ(pane.rounds(), 0);
+    window_->open_com(QString::fromStdString(sim_->path()), "9600");
+    ASSERT_TRUE(window_->connected());
+    EXPECT_EQ(find<QLineEdit>("pod2_cooldown_edit")->text(), "77");
+    click("read_parameters");
+    EXPECT_EQ(find<QLineEdit>("pump_constant_edit")->text(), "12");
+    EXPECT_TRUE(boxes_.titles_and_texts().empty());
+    EXPECT_EQ(window_->traffic()->text().count("port lost"), 0);
 }
 
 TEST_F(WatchTest, AnUnplugStopsTheWatchAndReturnsToTheConnectScreen) {

@@ -49,3 +49,26 @@ TEST(WatchReadings, AReadingExactlyAsOldAsWhatIsKeptStaysAnOlderOneGoes) {
     EXPECT_TRUE(kept.shown().records.empty());
     EXPECT_EQ(kept.dropped(), 0u);
 }
+
+// Each round tells what it let go of, not what the rounds before it did: the
+// charts slide by that many points.
+TEST(WatchReadings, EachRoundCountsOnlyTheReadingsItDropped) {
+    struct round {
+        double x;
+        std::vector<int> pods;
+        std::size_t dropped;
+        std::vector<int> kept;
+    };
+    const round rounds[] = {
+        {0, {0, 1}, 0, {0, 1}},       {30, {2}, 0, {0, 1, 2}}, {61, {3}, 2, {2, 3}},
+        {62, {4}, 0, {2, 3, 4}},      {91, {5}, 1, {3, 4, 5}}, {200, {6}, 3, {6}},
+    };
+    watch_readings kept(60ms);
+    for (const round& r : rounds) {
+        std::vector<ardfunc::history_entry> read;
+        for (int pod : r.pods) read.push_back(reading_of_pod(pod));
+        kept.add_round(r.x, read, {});
+        EXPECT_EQ(kept.dropped(), r.dropped) << "round at " << r.x;
+        EXPECT_EQ(pods(kept), r.kept) << "round at " << r.x;
+    }
+}

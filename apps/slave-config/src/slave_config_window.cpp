@@ -48,6 +48,12 @@ slave_config_window::slave_config_window(std::chrono::milliseconds read_timeout,
     addAction(log_folder_.choose_action(this));
     addAction(about);
     addAction(desktop::connection_menu(this)->menuAction());
+    // Back to the connect screen, for another port or speed.
+    disconnect_ = new QAction("&Disconnect", this);
+    disconnect_->setObjectName("disconnect");
+    disconnect_->setEnabled(false);
+    connect(disconnect_, &QAction::triggered, this, [this] { end_connection(); });
+    addAction(disconnect_);
     setContextMenuPolicy(Qt::ActionsContextMenu);
     actions_.on_connection_lost([this](const std::string& reason) { connection_lost(reason); });
 }
@@ -66,6 +72,7 @@ void slave_config_window::replace_screen(QWidget* screen) {
 }
 
 void slave_config_window::show_connect_screen(const QString& port_text, const QString& speed_text) {
+    disconnect_->setEnabled(false);
     id_menu_ = nullptr;
     num_entry_ = nullptr;
     auto* screen = new desktop::connect_screen(port_text, speed_text, this);
@@ -99,6 +106,7 @@ void slave_config_window::show_configuration_screen() {
     connect(his_button, &QPushButton::clicked, this, [this] { dump_history_log(); });
     connect(chis_button, &QPushButton::clicked, this, [this] { clear_history(); });
     replace_screen(screen);
+    disconnect_->setEnabled(true);
 }
 
 void slave_config_window::open_com(const QString& port, const QString& speed) {
@@ -150,6 +158,13 @@ void slave_config_window::clear_history() {
     actions_.run_and_report<ardfunc::command_outcome>(
         screen_, "Clear history on this slave",
         [](ardfunc::ser_com& port) { return ardfunc::clean_master_his(port); });
+}
+
+void slave_config_window::end_connection() {
+    // An action's progress dialog has Cancel; the port is not pulled from under it.
+    if (!port_.is_open() || busy()) return;
+    port_.close();
+    show_connect_screen(last_port_text_, last_speed_text_);
 }
 
 void slave_config_window::connection_lost(const std::string& reason) {

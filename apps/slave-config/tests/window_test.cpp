@@ -435,6 +435,34 @@ TEST_F(WindowTest, AUnitGoneWhileIdleReturnsToTheConnectScreen) {
     EXPECT_EQ(find<QLineEdit>("com_entry_speed")->text(), "19_200");
 }
 
+// Disconnect, on the window's context menu beside About, goes back to the
+// connect screen without a box, the port closed and the entries as typed;
+// connecting again works as the first time.
+TEST_F(WindowTest, DisconnectOnTheContextMenuReturnsToTheConnectScreenWithoutABox) {
+    auto* disconnect = find<QAction>("disconnect");
+    ASSERT_NE(disconnect, nullptr);
+    EXPECT_TRUE(window_.QWidget::actions().contains(disconnect));
+    EXPECT_FALSE(disconnect->isEnabled()) << "nothing to disconnect yet";
+    const QString port = " " + QString::fromStdString(unit_.path());
+    connect_with(port, "9_600");
+    ASSERT_TRUE(window_.port().is_open());
+    EXPECT_TRUE(disconnect->isEnabled());
+    disconnect->trigger();
+    EXPECT_FALSE(window_.port().is_open());
+    EXPECT_FALSE(disconnect->isEnabled());
+    EXPECT_EQ(count<QPushButton>("send_button"), 0);
+    ASSERT_EQ(count<QPushButton>("ok_button"), 1);
+    EXPECT_EQ(find<QLineEdit>("com_entry_port")->text(), port);
+    EXPECT_EQ(find<QLineEdit>("com_entry_speed")->text(), "9_600");
+    EXPECT_TRUE(boxes_.seen.empty());
+    click("ok_button");
+    ASSERT_TRUE(window_.port().is_open());
+    unit_.answer(3, {2, 55, 250});
+    click("send_button");
+    EXPECT_EQ(unit_.requests(), (std::vector<ardfunc::frame>{{1, 0, 1}}));
+    EXPECT_EQ(boxes_.titles_and_texts(), (shown{{"Success", "Slave configuration successful"}}));
+}
+
 TEST_F(WindowTest, ARelativePathOpensFromTheWorkingFolder) {
     // The working folder is the test's own folder; the links lead to the unit.
     const test_support::working_folder in_logs(logs_.path());

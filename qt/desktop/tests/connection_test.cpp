@@ -99,6 +99,33 @@ TEST(ConnectionMenu, SetsWhatIsRememberedAndShowsIt) {
     EXPECT_EQ(settle->text(), "&Wait after opening: 0.25 s…");
 }
 
+// Each item sets its own line and leaves the other as it was.
+TEST(ConnectionMenu, EachLineItemSetsItsOwnLineOnly) {
+    desktop::remember_line_options({});
+    QWidget window;
+    QMenu* menu = desktop::connection_menu(&window);
+    struct row {
+        const char* item;
+        line_seen after;
+    };
+    const row rows[] = {
+        {"raise_rts", {true, false, 0}},
+        {"raise_dtr", {false, false, 0}},
+        {"raise_rts", {false, true, 0}},
+        {"raise_dtr", {true, true, 0}},
+    };
+    for (const row& r : rows) {
+        SCOPED_TRACE(r.item);
+        QAction* item = action(menu, r.item);
+        ASSERT_NE(item, nullptr);
+        item->trigger();
+        EXPECT_EQ(remembered(), r.after);
+        emit menu->aboutToShow();
+        EXPECT_EQ(action(menu, "raise_dtr")->isChecked(), r.after.dtr);
+        EXPECT_EQ(action(menu, "raise_rts")->isChecked(), r.after.rts);
+    }
+}
+
 // The connect screen opens with what is remembered: a unit left a minute to
 // start is waited for by the first exchange, which says so and can be cancelled
 // before anything reaches the unit.

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "serial/modem_lines.hpp"
 #include "serial/open_failure.hpp"
 
 #include <grp.h>
@@ -237,6 +238,24 @@ bool has_no_modem_lines(const QSerialPort& port) {
     return ::ioctl(static_cast<int>(port.handle()), TIOCMGET, &lines) != 0 && (errno == ENOTTY || errno == EINVAL);
 }
 
+// The lines of an open QSerialPort.
+class qt_modem_lines final : public modem_lines {
+public:
+    explicit qt_modem_lines(QSerialPort& port) : port_(port) {}
+    std::string set(modem_line line, bool raised) override {
+        const bool done = line == modem_line::dtr ? port_.setDataTerminalReady(raised) : port_.setRequestToSend(raised);
+        if (done) return {};
+        if (has_no_modem_lines(port_)) {
+            port_.clearError();
+            return {};
+        }
+        return text(port_.errorString());
+    }
+
+private:
+    QSerialPort& port_;
+};
+
 }  // namespace
 
 open_outcome open_serial_port(const std::string& device, long long speed, std::chrono::milliseconds timeout,
@@ -255,16 +274,10 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     port->setStopBits(QSerialPort::OneStop);
     port->setFlowControl(QSerialPort::NoFlowControl);
     if (!port->open(QIODevice::ReadWrite)) return {nullptr, open_failure_reason(facts_of_failure(*port, path))};
-    // The system raised both lines as it opened the port; only lowering them is left to do.
-    for (const auto& [wanted, set, name] : {std::tuple{line.dtr, &QSerialPort::setDataTerminalReady, "DTR"},
-                                            std::tuple{line.rts, &QSerialPort::setRequestToSend, "RTS"}}) {
-        if (wanted || (port.get()->*set)(false)) continue;
-        if (has_no_modem_lines(*port)) {
-            port->clearError();
-            continue;
-        }
-        return {nullptr, path + ": " + name + " could not be lowered: " + text(port->errorString())};
-    }
+    // The system raised both lines as it opened the port; each is set as
+    // asked all the same, whatever the driver did.
+    qt_modem_lines lines(*port);
+    if (const std::string why = set_modem_lines(lines, line); !why.empty()) return {nullptr, path + ": " + why};
     return {std::make_unique<qt_serial_port>(std::move(port), timeout, line.settle), {}};
 }
 

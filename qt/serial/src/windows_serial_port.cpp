@@ -17,6 +17,7 @@
 #include <string>
 
 #include "serial/device_name.hpp"
+#include "serial/modem_lines.hpp"
 #include "serial/open_failure.hpp"
 #include "serial/port.hpp"
 
@@ -246,14 +247,23 @@ open_outcome open_serial_port(const std::string& device, long long speed, std::c
     line.fParity = FALSE;
     line.fOutxCtsFlow = FALSE;
     line.fOutxDsrFlow = FALSE;
-    line.fDtrControl = options.dtr ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
     line.fDsrSensitivity = FALSE;
     line.fOutX = FALSE;
     line.fInX = FALSE;
     line.fErrorChar = FALSE;
     line.fNull = FALSE;
-    line.fRtsControl = options.rts ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
     line.fAbortOnError = FALSE;
+    // The modem lines as the other adapter sets them, here into the line's settings.
+    struct dcb_lines final : modem_lines {
+        DCB& dcb;
+        explicit dcb_lines(DCB& d) : dcb(d) {}
+        std::string set(modem_line which, bool raised) override {
+            if (which == modem_line::dtr) dcb.fDtrControl = raised ? DTR_CONTROL_ENABLE : DTR_CONTROL_DISABLE;
+            else dcb.fRtsControl = raised ? RTS_CONTROL_ENABLE : RTS_CONTROL_DISABLE;
+            return {};
+        }
+    } lines(line);
+    set_modem_lines(lines, options);
     if (!::SetCommState(handle, &line)) return refuse(::GetLastError());
 
     // A read ends as soon as a byte is there, or with nothing after the

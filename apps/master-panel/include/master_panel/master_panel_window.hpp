@@ -35,6 +35,10 @@ public:
     void open_com(const QString& port, const QString& speed);
 
     bool connected() const { return port_.is_open(); }
+    // File → Disconnect: the watch stopped, a round on the line cancelled, the
+    // port closed and the connect screen back, nothing told. Not while an
+    // action runs (its progress dialog has Cancel).
+    void end_connection();
     // An exchange runs, or its boxes are still open.
     bool busy() const { return actions_.busy(); }
     // The panel once connected; kept, hidden, while the connect screen is back after a hang-up.
@@ -53,6 +57,8 @@ private:
     void show_panel();
     void replace_screen(QWidget* next);
     void connection_lost(const std::string& reason);
+    // The watch stopped and hidden until the next connection.
+    void end_watch();
     // The dock in front of its tab, at a fair share of the window the first time.
     void show_dock(QDockWidget* dock);
 

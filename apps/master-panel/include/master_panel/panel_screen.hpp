@@ -24,6 +24,9 @@
 
 namespace master_panel {
 
+class held_values;
+class ticking_text;
+
 // Opens a written history log for reading: the success box's "Show".
 using log_opener = std::function<void(const QString& log_path)>;
 
@@ -38,7 +41,9 @@ public:
 
     // The clock fields from the clock given at construction. While "Use this
     // computer's time" is on they follow it each second, and "Set time" sends
-    // the moment of its click; editing a field turns it off.
+    // the moment of its click; editing a field turns it off. Nobody sees them
+    // tick while the panel is hidden or its window minimized: they wait, and
+    // show the time again when the panel does.
     void use_computer_time();
 
     void set_time();
@@ -58,7 +63,14 @@ public:
     void erase_history();        // asks first
     void erase_slave_history();  // the chosen slave's, asking first
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    // The panel is on screen, not hidden or minimized.
+    bool seen() const;
     struct pod_row {
         number_field* cooldown;
         number_field* water_amount;
@@ -92,12 +104,17 @@ private:
     // What every exchange does first: a refusal in the status bar spoke of
     // input before this action, not of it.
     void starting_exchange();
-    // An acknowledged command; its outcome presented.
-    void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation);
+    // An acknowledged command; its outcome presented, after `acknowledged`
+    // ran when the unit acknowledged it.
+    void command(const QString& title, std::function<ardfunc::command_outcome(ardfunc::ser_com&)> operation,
+                 std::function<void()> acknowledged = {});
     // A query's reply into its read-only field, as `describe` words it, with
-    // the bytes as they came in its tooltip.
+    // the bytes as they came in its tooltip; then `fill` takes it, when given.
+    using reply_handler = std::function<void(const QTime& read_at, const ardfunc::reply&)>;
     void query(QLineEdit* shown, const QString& title, std::function<ardfunc::reply_outcome(ardfunc::ser_com&)> ask,
-               std::function<QString(const QTime& read_at, const ardfunc::reply&)> describe);
+               std::function<QString(const QTime& read_at, const ardfunc::reply&)> describe, reply_handler fill = {});
+    // The fields the parameters' reply holds a value of, filled from it.
+    void fill_parameters(const QTime& read_at, const ardfunc::reply& reply);
 
     desktop::action_runner& actions_;
     ardfunc::traced_port::sink trace_;
@@ -105,6 +122,8 @@ private:
     local_clock now_;
     log_opener show_log_;
     clock_fields clock_{};
+    // The clock fields' texts as the clock changes them, in show_clock's order.
+    std::array<ticking_text*, 6> clock_ticks_{};
     refusal_caption* clock_refusals_ = nullptr;
     refusal_caption* watering_refusals_ = nullptr;
     refusal_caption* pods_refusals_ = nullptr;
@@ -115,6 +134,9 @@ private:
     QComboBox* water_mode_ = nullptr;
     number_field* pump_constant_ = nullptr;
     std::array<pod_row, pod_count> pods_{};
+    // What the master holds of the Watering group's values and of the pods' slaves.
+    held_values* watering_held_ = nullptr;
+    held_values* pods_held_ = nullptr;
     QComboBox* sensor_slave_ = nullptr;
     QComboBox* sensor_pod_ = nullptr;
     QLineEdit* slave_sensors_reply_ = nullptr;

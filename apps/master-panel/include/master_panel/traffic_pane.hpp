@@ -27,6 +27,7 @@ public:
 
 private:
     QPlainTextEdit* lines_;
+    bool following_ = true;  // scrolled to the newest line by the user, or never away from it
 };
 
 }  // namespace master_panel

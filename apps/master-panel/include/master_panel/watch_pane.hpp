@@ -15,9 +15,11 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <sstream>
 
 #include "ardfunc/history_csv.hpp"
+#include "ardfunc/round_schedule.hpp"
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/traced_port.hpp"
 #include "desktop/action_runner.hpp"
@@ -61,7 +63,7 @@ public:
     // The CSV's name while recording; empty asks the user when watching starts.
     void record_to(const QString& path) { record_path_ = path; }
 
-    bool watching() const { return timer_->isActive(); }
+    bool watching() const { return schedule_.has_value(); }
     bool recording() const { return recording_.isOpen(); }
     // A round's exchange is on the line or its end not yet handled.
     bool round_running() const { return round_running_; }
@@ -79,6 +81,8 @@ public:
 private:
     std::vector<ardfunc::watched_unit> chosen_units() const;
     void update_shortest();
+    // Starts the round that is due, if one is, and sets the timer for the next.
+    void on_schedule();
     void poll();
     bool open_recording(const QString& path);
     // The round's rows, `text` of the CSV writer, appended to the recording.
@@ -103,7 +107,10 @@ private:
     QCheckBox* record_ = nullptr;
     QPushButton* start_ = nullptr;
     refusal_caption* refusals_ = nullptr;
+    // Wakes the pane when the next round is due; the schedule, not the
+    // timer, says whether it is (a timer may wake early).
     QTimer* timer_ = nullptr;
+    std::optional<ardfunc::round_schedule> schedule_;
     std::unique_ptr<viewer::history_charts> charts_;
     charts::series_list* legend_ = nullptr;
     watch_readings kept_{watch_kept};

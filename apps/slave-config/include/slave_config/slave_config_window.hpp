@@ -2,6 +2,7 @@
 // The tool's single window: the connect screen, then the configuration screen.
 #pragma once
 
+#include <QAction>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QStringList>
@@ -48,6 +49,10 @@ public:
     void dump_history_log();
     // Asks first; on No nothing is sent.
     void clear_history();
+    // "Disconnect" on the window's context menu: the port closed and the
+    // connect screen back with the entries as last typed, nothing told. Not
+    // while an action runs.
+    void end_connection();
 
     QWidget* screen() const { return screen_; }
     desktop::port_runner& port() { return port_; }
@@ -69,6 +74,7 @@ private:
     QWidget* screen_ = nullptr;
     QComboBox* id_menu_ = nullptr;
     QLineEdit* num_entry_ = nullptr;
+    QAction* disconnect_ = nullptr;  // on the context menu, while the configuration screen shows
     QString last_port_text_ = desktop::initial_port_text;
     QString last_speed_text_ = desktop::initial_speed_text;
     window_basics::log_folder log_folder_;

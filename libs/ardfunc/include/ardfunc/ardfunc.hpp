@@ -16,6 +16,7 @@
 #include "ardfunc/repeated_records.hpp"
 #include "ardfunc/reply.hpp"
 #include "ardfunc/reply_text.hpp"
+#include "ardfunc/round_schedule.hpp"
 #include "ardfunc/report.hpp"
 #include "ardfunc/sensor_watch.hpp"
 #include "ardfunc/ser_com.hpp"
